@@ -1,0 +1,21 @@
+// Message strings and the language module kvxlng.dll.
+#pragma once
+#include <windows.h>
+
+extern HMODULE ResourceModule;   // dialogs, icon and strings come from here
+extern HMODULE ProgramInstance;  // the program's own module
+
+class ExtResource {
+public:
+    ExtResource();
+    ~ExtResource();
+    bool Loaded;
+};
+extern ExtResource TheExtResource;
+
+// path NULL: look beside the program; else in the folder of path.
+void LoadLanguageModule(ExtResource& object, HINSTANCE instance, const char* path);
+void FreeLanguageModule(ExtResource& object);
+
+// A translated message in one of eight rotating 512-byte buffers.
+char* LoadMessage(int id);

@@ -1,0 +1,29 @@
+// Every registry access of the program. Key names given with
+// HKEY_CURRENT_USER are relative to the product key HKCU\Software\Quonzel.
+#pragma once
+#include <windows.h>
+
+bool MapKeyName(HKEY root, const char* name, char* dst, size_t size);
+HKEY CreateKeyForWrite(HKEY root, const char* name, LONG* error);
+HKEY OpenKeyForRead(HKEY root, const char* name);
+bool CloseKey(HKEY key);
+
+LONG SetRegString(HKEY root, const char* key, const char* value, const char* text);
+LONG SetRegDword(HKEY root, const char* key, const char* value, DWORD data);
+LONG SetRegBinary(HKEY root, const char* key, const char* value, const void* data, DWORD size);
+LONG SetProductString(const char* key, const char* value, const char* text);
+LONG SetProductDword(const char* key, const char* value, DWORD data);
+
+bool GetRegString(HKEY root, const char* key, const char* value, char* dst, const char* def, DWORD size);
+bool GetProductString(const char* key, const char* value, char* dst, const char* def, DWORD size);
+bool GetRegDword(HKEY root, const char* key, const char* value, DWORD* out, DWORD def);
+DWORD GetProductDword(const char* key, const char* value, DWORD def);
+
+void DeleteRegKey(HKEY root, const char* name);
+void DeleteProductKey(const char* name);
+void DeleteRegValue(HKEY root, const char* key, const char* value);
+bool RegKeyExists(HKEY root, const char* name);
+void SetWow64Writes(bool on);
+
+// Deletes a key with everything below it.
+void DeleteRegTree(HKEY root, const char* name);

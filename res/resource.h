@@ -1,0 +1,49 @@
+/* Resource ids shared by the resource scripts and the code. */
+#pragma once
+
+/* String table */
+#define IDS_DISPLAY_NAME      5101
+#define IDS_HELP_LINK         5102
+#define IDS_MANUAL_LINK       5103
+#define IDS_UNINSTALL_CAPTION 5104
+#define IDS_UNINSTALL_DONE    5105
+#define IDS_DELETE_MANUALLY   5106
+#define IDS_CONFIRM_UNINSTALL 5107
+#define IDS_CANNOT_OPEN_LIST  5108
+#define IDS_CLASS_ARCHIVE     5109
+#define IDS_CLASS_ZIP         5110
+#define IDS_CLASS_VOLUME      5111
+#define IDS_HOME_PAGE         5112
+#define IDS_LINK_DESCRIPTION  5113
+#define IDS_REBOOT_NEEDED     5114
+
+/* SETUPDLG */
+#define IDC_TYPE_FIRST        5101  /* 5101 to 5114: the archive types in table order */
+#define IDC_TYPE_LAST         5114
+#define IDC_DESKTOP_LINK      5115
+#define IDC_STARTMENU_LINK    5116
+#define IDC_PROGRAM_GROUP     5117
+#define IDC_SHELL_INTEGRATION 5118
+#define IDC_CASCADED_MENUS    5119
+#define IDC_MENU_ICONS        5120
+#define IDC_SELECT_ALL        5121
+#define IDC_EXPLANATION       5122
+#define IDC_CONTEXT_ITEMS     5123
+#define IDC_HELP_BUTTON       9
+
+/* CONTEXTITEMS: 101 to 111, the context-menu items in table order */
+#define IDC_ITEM_FIRST        101
+#define IDC_ITEM_LAST         111
+
+/* DONEDLG */
+#define IDC_INSTALL_FOLDER    5101
+#define IDC_RUN_PROGRAM       5102
+#define IDC_READ_HELP         5103
+#define IDC_VIEW_LICENSE      5104
+#define IDC_ORDER             5105
+#define IDC_HOME_PAGE         5106
+#define IDC_THANKS            5107
+#define IDC_DONE_NOTE1        5108
+#define IDC_DONE_NOTE2        5109
+
+#define IDC_STATIC_NOID       65535

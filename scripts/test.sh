@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: the Windows tests under Wine (each
+# in a private prefix, dialogs on a private Xvfb) and the native tests.
+set -u
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${QZ_BUILD:-$root/build}
+"$root/scripts/build.sh" || exit 1
+
+. "$root/scripts/xvfb.sh"
+start_xvfb
+trap stop_xvfb EXIT
+export QZ_PREFIXES="$build/prefixes"
+# Boot both template prefixes up front, side by side.
+"$root/tests/make-prefix.sh" "$QZ_PREFIXES/win64" win64 &
+"$root/tests/make-prefix.sh" "$QZ_PREFIXES/win32" win32 &
+wait
+
+jobs=$(nproc)
+status=0
+ctest --test-dir "$build-native" --output-on-failure -j "$jobs" || status=1
+ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@" || status=1
+exit $status

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Boots a template Wine prefix once (about 20 s); later calls return at once.
+#   make-prefix.sh <folder> <win64|win32>
+set -u
+dir=$1 arch=$2
+[ -f "$dir/.ready" ] && exit 0
+mkdir -p "$(dirname "$dir")"
+exec 9>"$dir.lock"
+flock 9
+[ -f "$dir/.ready" ] && exit 0
+rm -rf "$dir"
+export WINEPREFIX="$dir" WINEARCH="$arch" WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+wineboot -i </dev/null >/dev/null 2>&1
+# Without a window manager Wine waits up to 2 s whenever a window hides.
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
+wineserver -w
+[ -f "$dir/system.reg" ] || { echo "make-prefix: wineboot failed for $dir" >&2; exit 1; }
+touch "$dir/.ready"

@@ -1,0 +1,78 @@
+// Helpers for tests that run under Wine: processes, windows, registry
+// values read back with their types, files, Windows versions.
+#pragma once
+#include <windows.h>
+#include <string>
+#include <vector>
+
+namespace wt {
+
+// Windows path ("Z:\...") of a file in the build or source tree.
+std::string BuildPath(const std::string& relative);
+std::string SourcePath(const std::string& relative);
+// The program under test: the built uninstall.exe.
+std::string ProgramPath();
+
+// Arch and Windows version the test was started for ("win64"/"win32", "" = default).
+std::string ArchUnderTest();
+std::string WinVersionUnderTest();
+// Makes Wine report a Windows version to every program named exeName (e.g. "uninstall.exe").
+void SetWineVersion(const std::string& exeName, const std::string& version);
+void ClearWineVersion(const std::string& exeName);
+
+// Processes. Environment changes apply to the child only (NAME=VALUE pairs).
+struct Process {
+    HANDLE handle = nullptr;
+    DWORD pid = 0;
+};
+Process StartProcess(const std::string& commandLine, const std::string& currentDir = "",
+                     const std::vector<std::string>& environment = {});
+// Exit code, or -1 when it did not end within timeoutMs (then it is killed).
+int WaitProcess(Process& p, DWORD timeoutMs = 30000);
+int RunProcess(const std::string& commandLine, const std::string& currentDir = "",
+               const std::vector<std::string>& environment = {}, DWORD timeoutMs = 30000);
+std::string Quote(const std::string& s);
+
+// Windows. Top-level windows of a process, or found by class and title.
+HWND WaitForWindow(DWORD pid, const char* className, const char* title, DWORD timeoutMs = 10000);
+HWND WaitForDialog(DWORD pid, const char* title, DWORD timeoutMs = 10000);  // class "#32770"
+std::string WindowText(HWND w);
+std::string ControlText(HWND dialog, int id);
+bool WaitWindowGone(HWND w, DWORD timeoutMs = 10000);
+
+// Registry, in the process's own view unless extraSam adds KEY_WOW64_64KEY/32KEY.
+struct RegValue {
+    bool exists = false;
+    DWORD type = 0;
+    std::string data;  // raw bytes as stored, a string's terminator included
+};
+RegValue ReadValue(HKEY root, const std::string& key, const std::string& name, REGSAM extraSam = 0);
+std::string ReadString(HKEY root, const std::string& key, const std::string& name, REGSAM extraSam = 0);  // without terminator
+bool KeyExists(HKEY root, const std::string& key, REGSAM extraSam = 0);
+void WriteString(HKEY root, const std::string& key, const std::string& name, const std::string& value, REGSAM extraSam = 0);
+void WriteDword(HKEY root, const std::string& key, const std::string& name, DWORD value, REGSAM extraSam = 0);
+void DeleteTree(HKEY root, const std::string& key, REGSAM extraSam = 0);
+std::vector<std::string> SubkeyNames(HKEY root, const std::string& key, REGSAM extraSam = 0);
+// Text dump of a whole tree (keys, value names, types, bytes), for before/after comparisons.
+std::string DumpTree(HKEY root, const std::string& key, REGSAM extraSam = 0);
+
+// Files.
+std::string MakeTempDir(const std::string& tag);  // fresh empty folder, no trailing backslash
+bool WriteFileBytes(const std::string& path, const std::string& bytes);
+std::string ReadFileBytes(const std::string& path);
+bool FileExists(const std::string& path);
+void RemoveTree(const std::string& path);
+bool CopyFileTo(const std::string& from, const std::string& to);
+
+// Sleeps in small steps until pred() holds or timeoutMs passed.
+template <class Pred> bool WaitUntil(Pred pred, DWORD timeoutMs = 10000)
+{
+    DWORD start = GetTickCount();
+    for (;;) {
+        if (pred()) return true;
+        if (GetTickCount() - start > timeoutMs) return false;
+        Sleep(20);
+    }
+}
+
+}  // namespace wt

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Runs one Windows executable under Wine in a private prefix of its own, so
+# that tests may change the registry, the shell folders and the Windows
+# version without seeing each other.
+#   QZ_ARCH     win64 (default) or win32: the kind of Windows the prefix is
+#   QZ_WINVER   optional: win98, winme, nt40, win2k, winxp, win7, win10
+#   QZ_PREFIXES folder that holds the booted template prefixes
+#   QZ_KEEP_PREFIX=1 keeps the private prefix for a look afterwards
+set -u
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+arch=${QZ_ARCH:-win64}
+prefixes=${QZ_PREFIXES:-${TMPDIR:-/tmp}/quonzel-prefixes}
+template="$prefixes/$arch"
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+export DISPLAY=${DISPLAY:-:99}
+
+"$here/make-prefix.sh" "$template" "$arch" || { echo "wine-run: no template prefix" >&2; exit 90; }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/qz-run.XXXXXX")
+export WINEPREFIX="$work/prefix"
+# Hard links share the big system folders; registry files and user folders
+# are copied, since those are what tests change.
+cp -al "$template" "$WINEPREFIX"
+for f in "$template"/*.reg; do cp --remove-destination "$f" "$WINEPREFIX/"; done
+for d in users ProgramData "Program Files" "Program Files (x86)"; do
+  if [ -e "$template/drive_c/$d" ]; then
+    rm -rf "$WINEPREFIX/drive_c/$d"
+    cp -a "$template/drive_c/$d" "$WINEPREFIX/drive_c/$d"
+  fi
+done
+export WINEARCH=$arch
+
+cleanup() {
+  wineserver -k >/dev/null 2>&1
+  if [ "${QZ_KEEP_PREFIX:-0}" = 1 ]; then echo "wine-run: prefix kept in $work" >&2; else rm -rf "$work"; fi
+}
+trap cleanup EXIT
+
+wineserver -p </dev/null >/dev/null 2>&1
+wine cmd /c exit 0 </dev/null >/dev/null 2>&1
+if [ -n "${QZ_WINVER:-}" ]; then
+  wine reg add 'HKCU\Software\Wine' /v Version /d "$QZ_WINVER" /f </dev/null >/dev/null 2>&1
+fi
+wine "$@" 2>"$work/stderr" </dev/null
+rc=$?
+# A test's own diagnostics go to stdout; Wine's noise on stderr is shown only on failure.
+if [ $rc -ne 0 ] && [ -s "$work/stderr" ]; then grep -v '^[0-9a-f]*:fixme' "$work/stderr" | tail -n 40 >&2; fi
+exit $rc

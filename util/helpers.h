@@ -1,0 +1,29 @@
+// Path, text and platform helpers on ANSI strings in the caller's buffers.
+#pragma once
+#include <windows.h>
+
+bool IsPathSeparator(char c);
+bool IsDriveColon(char c);
+const char* NextChar(const char* p);
+char* NextChar(char* p);
+const char* LastChar(const char* s);
+char* FileNamePart(char* path);
+const char* FileNamePart(const char* path);
+void AppendSlash(char* path);
+void StripFileName(char* path);
+char* TrimTrailingSpace(char* s);
+int CompareNamesNoCase(const char* a, const char* b);
+bool WideToNarrow(const wchar_t* wide, char* narrow, int size);
+void CopyWide(wchar_t* dst, const wchar_t* src);
+bool DeleteFileEither(const char* narrow, const wchar_t* wide);
+bool FileExistsEither(const char* narrow, const wchar_t* wide);
+
+// Major version on the NT family, 0 on the 9x family; asked once.
+DWORD NtMajorVersion();
+// The platform branches of the program, named once.
+inline bool IsNtFamily() { return NtMajorVersion() != 0; }
+inline bool IsNt6OrLater() { return NtMajorVersion() >= 6; }
+
+// The running program's path with its name part replaced by siblingName
+// (a file beside the program); false when it does not fit into size bytes.
+bool BuildSiblingPath(const char* siblingName, char* dst, size_t size);
