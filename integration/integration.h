@@ -11,6 +11,9 @@ void RegisterUninstallEntry();
 // Archive associations with their backup records, and New-menu templates.
 void ApplyAssociations(const SetupOptions* options);
 void AssociateExtension(const char* ext, bool associate, bool shell, bool native, bool zip);
+// True where the New menu takes the template bytes (Data) rather than a file
+// (Windows 98 and NT 4.0 and older).
+bool NewMenuTakesTemplateData();
 
 // The product's file classes; ends with the shell's association notification.
 void RegisterFileClasses();

@@ -2,13 +2,16 @@
 #pragma once
 #include <stddef.h>
 
+#include "lang/array.h"
+#include "lang/langbody.h"
+
 enum { kKindMessage = 0, kKindDialog = 1 };
 
-template <class T> class Array;  // lang/array.h
-
-class LanguageResources;
 extern LanguageResources TheLanguage;
 
+// Loads name (a path when it holds a backslash, else a file beside the
+// program) into object and decides the text direction. Whatever object
+// held before is dropped first.
 void LoadLanguageFile(LanguageResources& object, const char* name);
 bool HasLanguageFile();
 bool IsRightToLeft();

@@ -27,3 +27,5 @@ void SetWow64Writes(bool on);
 
 // Deletes a key with everything below it.
 void DeleteRegTree(HKEY root, const char* name);
+// Passes that the last DeleteRegTree took (0 when one 9x call did it); for tests.
+int LastTreeDeletionPasses();

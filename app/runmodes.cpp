@@ -1,0 +1,93 @@
+#include "app/runmodes.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+#include "app/globals.h"
+#include "lang/messages.h"
+#include "res/resource.h"
+#include "util/text.h"
+
+HMODULE LoadRichEditLibrary()
+{
+    char path[1024];
+    UINT n = GetSystemDirectoryA(path, sizeof path);
+    if (n == 0 || n >= sizeof path) return NULL;
+    if (!AppendText(path, sizeof path, "\\riched32.dll")) return NULL;
+    return LoadLibraryA(path);
+}
+
+HFONT CreateBoldFont()
+{
+    return CreateFontA(-12, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "MS Sans Serif");
+}
+
+bool SfxcmdSetsSilent()
+{
+    char buffer[1024];
+    buffer[0] = 0;
+    DWORD n = GetEnvironmentVariableA("sfxcmd", buffer, sizeof buffer);
+    if (n < sizeof buffer) {
+        buffer[n] = 0;
+        return SfxcmdAsksSilent(buffer);
+    }
+    // Longer than the buffer: n is the size it needs; read it whole.
+    char* whole = (char*)malloc(n);
+    if (!whole) return false;
+    DWORD got = GetEnvironmentVariableA("sfxcmd", whole, n);
+    bool silent = got < n && (whole[got] = 0, SfxcmdAsksSilent(whole));
+    free(whole);
+    return silent;
+}
+
+void PauseForScript() { Sleep(2000); }
+
+void PerformSwitch(SwitchAction action, void*)
+{
+    switch (action) {
+    case kSwitchSilent:
+        SilentMode = true;
+        break;
+    case kSwitchWait:
+        PauseForScript();
+        break;
+    case kSwitchWarning:
+        ShowWarning();
+        break;
+    case kSwitchSetup:
+    case kSwitchOther:
+        break;
+    }
+}
+
+// The format of the second line: a translation is used only when it asks
+// for the path and nothing else; otherwise the program's English text.
+static const char* ChooseDeleteFormat(const char* translated, char* english, size_t size)
+{
+    if (HasSingleStringConversion(translated)) return translated;
+    english[0] = 0;
+    (void)LoadStringA(ProgramInstance, IDS_DELETE_MANUALLY, english, (int)size);
+    return HasSingleStringConversion(english) ? english : "%s";
+}
+
+bool ComposeWarningText(char* dst, size_t size, const char* programPath)
+{
+    const char* done = LoadMessage(IDS_UNINSTALL_DONE);
+    char english[512];
+    const char* format = ChooseDeleteFormat(LoadMessage(IDS_DELETE_MANUALLY), english, sizeof english);
+    if (!FormatText(dst, size, "%s\n", done)) return false;
+    size_t used = strlen(dst);
+    return FormatText(dst + used, size - used, format, programPath);
+}
+
+void ShowWarning()
+{
+    char path[1024];
+    DWORD n = GetModuleFileNameA(NULL, path, sizeof path);
+    if (n >= sizeof path) n = 0;  // a cut path would name another file
+    path[n] = 0;
+    char text[512];
+    (void)ComposeWarningText(text, sizeof text, path);
+    (void)MessageBoxA(NULL, text, LoadMessage(IDS_UNINSTALL_CAPTION), MB_ICONINFORMATION | MB_SETFOREGROUND);
+}

@@ -1,0 +1,26 @@
+// The pieces of the main routine: start-up resources, the installer's
+// silent switch, the actions of the switches and the warning message.
+#pragma once
+#include <windows.h>
+#include <stddef.h>
+
+#include "app/switches.h"
+
+// riched32.dll from the system folder, never by bare name; NULL when absent.
+HMODULE LoadRichEditLibrary();
+// The bold font of the completion dialog.
+HFONT CreateBoldFont();
+
+// The S switch in the installer's sfxcmd variable, whatever its length.
+bool SfxcmdSetsSilent();
+
+// Does a switch's action at once, as the line is read (a SwitchHandler).
+void PerformSwitch(SwitchAction action, void* context);
+// The wait switch: the self-removal script's only pause.
+void PauseForScript();
+
+// "<5105>\n<5106 with programPath>" into dst; a text that does not fit is
+// cut at the end of dst, terminated, and false is returned.
+bool ComposeWarningText(char* dst, size_t size, const char* programPath);
+// The warning switch: the program file is still there, the user deletes it.
+void ShowWarning();

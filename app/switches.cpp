@@ -1,0 +1,67 @@
+#include "app/switches.h"
+
+#include <stddef.h>
+
+// ASCII only, as the C library does in the "C" locale the program runs in.
+static bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+static char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? (char)(c - 'A' + 'a') : c; }
+
+// Case-insensitive prefix comparison: trailing text after the word does not matter.
+static bool StartsWithNoCase(const char* text, const char* word)
+{
+    for (; *word; ++text, ++word)
+        if (LowerAscii(*text) != *word) return false;
+    return true;
+}
+
+static bool IsSilentWord(const char* word) { return LowerAscii(word[0]) == 's' && !IsLetter(word[1]); }
+
+static bool IsSwitchSeparator(char c) { return c == '/' || c == '-'; }
+
+SwitchAction ClassifySwitchWord(const char* word)
+{
+    if (StartsWithNoCase(word, "setup")) return kSwitchSetup;
+    if (IsSilentWord(word)) return kSwitchSilent;
+    if (StartsWithNoCase(word, "wait")) return kSwitchWait;
+    if (StartsWithNoCase(word, "warning")) return kSwitchWarning;
+    return kSwitchOther;
+}
+
+int SwitchCountOf(SwitchAction action) { return action == kSwitchSilent ? 0 : 1; }
+
+const char* NextSwitch(const char* position, SwitchAction* action)
+{
+    while (*position && !IsSwitchSeparator(*position)) ++position;
+    if (!*position) return NULL;
+    const char* word = position + 1;
+    *action = ClassifySwitchWord(word);
+    return word;
+}
+
+bool SfxcmdAsksSilent(const char* sfxcmd)
+{
+    for (const char* p = sfxcmd; *p; ++p)
+        if (IsSwitchSeparator(*p) && IsSilentWord(p + 1)) return true;
+    return false;
+}
+
+SwitchSummary ReadSwitches(const char* line, bool silent, SwitchHandler handler, void* context)
+{
+    SwitchSummary summary = {false, silent, 0};
+    SwitchAction action;
+    for (const char* p = line; (p = NextSwitch(p, &action)) != NULL;) {
+        if (action == kSwitchSetup) summary.setup = true;
+        if (action == kSwitchSilent) summary.silent = true;
+        summary.count += SwitchCountOf(action);
+        if (handler) handler(action, context);
+    }
+    return summary;
+}
+
+RunMode DecideRunMode(const SwitchSummary& summary)
+{
+    if (summary.setup) return kRunSetup;
+    if (summary.count == 0) return kRunUninstall;
+    return kRunNone;
+}

@@ -1,0 +1,44 @@
+// Reading the switches of the command line and of the installer's sfxcmd
+// variable, and the choice of the run mode. Free of windows.h.
+#pragma once
+
+enum SwitchAction {
+    kSwitchSetup,    // "setup": setup mode after all switches were read
+    kSwitchSilent,   // S: SilentMode
+    kSwitchWait,     // "wait": pause 2 seconds
+    kSwitchWarning,  // "warning": tell the user to delete the program by hand
+    kSwitchOther,    // any other word, the empty one included
+};
+
+// The action of the switch word that starts at word (after its / or -).
+SwitchAction ClassifySwitchWord(const char* word);
+// What a switch adds to the switch count: 0 for S, 1 for all others.
+int SwitchCountOf(SwitchAction action);
+
+// Finds the next switch at or after position. Returns where the search goes
+// on (the first character of the word), or 0 when there is none.
+const char* NextSwitch(const char* position, SwitchAction* action);
+
+// True when sfxcmd holds a / or - followed by s or S and then no letter.
+bool SfxcmdAsksSilent(const char* sfxcmd);
+
+struct SwitchSummary {
+    bool setup;   // the setup word was seen
+    bool silent;  // S on the line or in sfxcmd
+    int count;    // switches other than S
+};
+
+// Called for every switch, in the order they stand on the line, at once.
+typedef void (*SwitchHandler)(SwitchAction action, void* context);
+
+// Reads every switch of line (any length), calling handler (may be 0) for
+// each as it is read; silent starts as given (from sfxcmd).
+SwitchSummary ReadSwitches(const char* line, bool silent, SwitchHandler handler, void* context);
+
+enum RunMode {
+    kRunNone,       // wait or warning did their work while being read
+    kRunSetup,      // setup and completion dialogs
+    kRunUninstall,  // no switch at all, or only S
+};
+
+RunMode DecideRunMode(const SwitchSummary& summary);

@@ -1,0 +1,54 @@
+// Turns the confirmed setup choices into system state, and enters the
+// product in the list of installed programs.
+#include "integration/integration.h"
+#include "lang/messages.h"
+#include "registry/registry.h"
+#include "util/helpers.h"
+#include "util/text.h"
+
+static const char kAppPathKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Quonzel.exe";
+static const char kUninstallKey[] =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quonzel archiver";
+
+bool ApplySetupOptions(const SetupOptions* options, char* openAfterSetup)
+{
+    // The application path doubles as the test for machine-wide write access:
+    // without it nothing at all is applied.
+    if (!RegisterAppPath())
+        return false;
+    RegisterShellExtension(options);
+    ApplyAssociations(options);
+    RegisterFileClasses();  // its change notification covers the associations too
+    ApplyShortcuts(options, openAfterSetup);
+    return true;
+}
+
+bool RegisterAppPath()
+{
+    char path[1024];
+    // Without a usable program path there is nothing sound to register, and
+    // the steps after this one would name files that cannot be found.
+    if (!BuildSiblingPath("Quonzel.exe", path, sizeof path))
+        return false;
+    if (SetRegString(HKEY_LOCAL_MACHINE, kAppPathKey, "", path) == ERROR_ACCESS_DENIED)
+        return false;
+    StripFileName(path);
+    (void)SetRegString(HKEY_LOCAL_MACHINE, kAppPathKey, "Path", path);
+    return true;
+}
+
+void RegisterUninstallEntry()
+{
+    (void)SetRegString(HKEY_LOCAL_MACHINE, kUninstallKey, "DisplayName", LoadMessage(5101));
+
+    char path[1024];
+    DWORD n = GetModuleFileNameA(NULL, path, sizeof path);
+    // A cut path is not terminated on every system and would name another file.
+    if (n != 0 && n < sizeof path)
+        (void)SetRegString(HKEY_LOCAL_MACHINE, kUninstallKey, "UninstallString", path);
+
+    if (BuildSiblingPath("Quonzel.exe", path, sizeof path))
+        (void)SetRegString(HKEY_LOCAL_MACHINE, kUninstallKey, "DisplayIcon", path);
+    (void)SetRegDword(HKEY_LOCAL_MACHINE, kUninstallKey, "NoModify", 1);
+    (void)SetRegDword(HKEY_LOCAL_MACHINE, kUninstallKey, "NoRepair", 1);
+}

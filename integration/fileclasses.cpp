@@ -1,0 +1,48 @@
+// The product's file classes: description, open command and icon of the
+// native, ZIP and recovery-volume classes.
+#include <shlobj.h>
+
+#include "integration/integration.h"
+#include "lang/messages.h"
+#include "registry/registry.h"
+#include "util/helpers.h"
+#include "util/text.h"
+
+// Room for the longest program path plus the quotes and "%1" around it,
+// so a formatted value is never cut.
+enum { kCommandSize = 1024 + 16 };
+
+static void WriteFileClass(const char* name, int descriptionId, const char* command, const char* icon)
+{
+    char key[64];
+    (void)SetRegString(HKEY_CLASSES_ROOT, name, "", LoadMessage(descriptionId));
+    (void)FormatText(key, sizeof key, "%s\\shell\\open\\command", name);
+    (void)SetRegString(HKEY_CLASSES_ROOT, key, "", command);
+
+    // An icon chosen earlier (by an earlier setup or by the user) is kept.
+    char current[1024];
+    (void)FormatText(key, sizeof key, "%s\\DefaultIcon", name);
+    (void)GetRegString(HKEY_CLASSES_ROOT, key, "", current, "", sizeof current);
+    if (!current[0])
+        (void)SetRegString(HKEY_CLASSES_ROOT, key, "", icon);
+}
+
+void RegisterFileClasses()
+{
+    char program[1024];
+    if (BuildSiblingPath("Quonzel.exe", program, sizeof program)) {
+        char command[kCommandSize];
+        char archiveIcon[kCommandSize];
+        char volumeIcon[kCommandSize];
+        (void)FormatText(command, sizeof command, "\"%s\" \"%%1\"", program);
+        (void)FormatText(archiveIcon, sizeof archiveIcon, "%s,0", program);
+        (void)FormatText(volumeIcon, sizeof volumeIcon, "%s,1", program);
+
+        WriteFileClass("Quonzel", 5109, command, archiveIcon);
+        WriteFileClass("Quonzel.ZIP", 5110, command, archiveIcon);
+        (void)SetRegString(HKEY_CLASSES_ROOT, ".rev", "", "Quonzel.REV");
+        WriteFileClass("Quonzel.REV", 5111, command, volumeIcon);
+    }
+    // Also covers the association changes made just before.
+    SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, NULL, NULL);
+}

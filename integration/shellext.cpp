@@ -1,0 +1,140 @@
+// Registration of the shell extension modules as in-process servers and as
+// handlers of the product's classes and the shell's shared classes.
+#include "integration/integration.h"
+
+#include "registry/registry.h"
+#include "util/helpers.h"
+#include "util/text.h"
+
+static const char kClassId32[] = "{3F7A2C91-5DB0-4E8A-B1C4-6E2D9A0F5C37}";
+static const char kClassId64[] = "{3F7A2C91-64B0-4E8A-B1C4-6E2D9A0F5C37}";
+
+static const char kClassKey[] = "CLSID\\%s";
+static const char kServerKey[] = "CLSID\\%s\\InProcServer32";
+static const char kApprovedKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Shell Extensions\\Approved";
+
+// Handler keys named by the class id, with an empty default value.
+static const char* const kClassIdHandlerKeys[] = {
+    "Quonzel\\shellex\\ContextMenuHandlers\\%s",
+    "Quonzel\\shellex\\PropertySheetHandlers\\%s",
+    "Quonzel.ZIP\\shellex\\ContextMenuHandlers\\%s",
+    "Quonzel.ZIP\\shellex\\PropertySheetHandlers\\%s",
+    "exefile\\shellex\\PropertySheetHandlers\\%s",
+};
+// Keys whose default value is the class id.
+static const char* const kDropHandlerKeys[] = {
+    "Quonzel\\shellex\\DropHandler",
+    "Quonzel.ZIP\\shellex\\DropHandler",
+};
+// Handler keys of the shared classes, named by the handler name; they hold the class id.
+static const char* const kHandlerNameKeys[] = {
+    "*\\shellex\\ContextMenuHandlers\\%s",
+    "Folder\\shellex\\ContextMenuHandlers\\%s",
+    "Folder\\shellex\\DragDropHandlers\\%s",
+    "Drive\\shellex\\DragDropHandlers\\%s",
+    "Directory\\shellex\\ContextMenuHandlers\\%s",
+    "Directory\\shellex\\DragDropHandlers\\%s",
+};
+
+enum { kKeySize = 1024, kPathSize = 1024 };
+
+// -1 until IsWow64Process has answered once.
+static int Wow64State = -1;
+
+bool IsWow64()
+{
+    if (Wow64State == -1) {
+        typedef BOOL(WINAPI * IsWow64ProcessFn)(HANDLE, PBOOL);
+        IsWow64ProcessFn query =
+            (IsWow64ProcessFn)(void*)GetProcAddress(GetModuleHandleA("kernel32"), "IsWow64Process");
+        BOOL wow = FALSE;
+        if (query && query(GetCurrentProcess(), &wow)) Wow64State = wow ? 1 : 0;
+    }
+    return Wow64State == 1;
+}
+
+// A key name from one of the formats above; false when it does not fit.
+static bool FormatKey(char* key, const char* format, const char* argument)
+{
+    return FormatText(key, kKeySize, format, argument);
+}
+
+static void SetClassesDefault(const char* key, const char* data)
+{
+    (void)SetRegString(HKEY_CLASSES_ROOT, key, "", data);
+}
+
+// Registering wrote these in the 64-bit view; the plain deleters only reach
+// the process's own view. Where IsWow64 holds, RegDeleteKeyExA exists.
+static void DeleteClassKey64(const char* key)
+{
+    typedef LONG(WINAPI * DeleteKeyExFn)(HKEY, LPCSTR, REGSAM, DWORD);
+    DeleteKeyExFn deleteKeyEx =
+        (DeleteKeyExFn)(void*)GetProcAddress(GetModuleHandleA("advapi32"), "RegDeleteKeyExA");
+    if (deleteKeyEx) (void)deleteKeyEx(HKEY_CLASSES_ROOT, key, KEY_WOW64_64KEY, 0);
+}
+
+static void WriteClassKeys(const char* classId, const char* modulePath, bool view64)
+{
+    char key[kKeySize];
+    if (view64) SetWow64Writes(true);
+    if (FormatKey(key, kClassKey, classId)) SetClassesDefault(key, "Quonzel");
+    if (FormatKey(key, kServerKey, classId)) {
+        SetClassesDefault(key, modulePath);
+        (void)SetRegString(HKEY_CLASSES_ROOT, key, "ThreadingModel", "Apartment");
+    }
+    if (view64) SetWow64Writes(false);
+}
+
+static void RegisterModule(const char* moduleName, const char* classId, const char* handlerName, bool view64)
+{
+    char path[kPathSize];
+    // A module path that does not fit counts as a missing module.
+    if (BuildSiblingPath(moduleName, path, sizeof path) && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES)
+        WriteClassKeys(classId, path, view64);
+
+    char key[kKeySize];
+    for (const char* format : kClassIdHandlerKeys)
+        if (FormatKey(key, format, classId)) SetClassesDefault(key, "");
+    for (const char* name : kDropHandlerKeys) SetClassesDefault(name, classId);
+    for (const char* format : kHandlerNameKeys)
+        if (FormatKey(key, format, handlerName)) SetClassesDefault(key, classId);
+    (void)SetRegString(HKEY_LOCAL_MACHINE, kApprovedKey, classId, "Quonzel shell extension");
+}
+
+static void UnregisterModule(const char* classId, const char* handlerName, bool view64)
+{
+    char key[kKeySize];
+    // The subkey first: a key with subkeys is not deleted.
+    if (FormatKey(key, kServerKey, classId)) {
+        DeleteRegKey(HKEY_CLASSES_ROOT, key);
+        if (view64) DeleteClassKey64(key);
+    }
+    if (FormatKey(key, kClassKey, classId)) {
+        DeleteRegKey(HKEY_CLASSES_ROOT, key);
+        if (view64) DeleteClassKey64(key);
+    }
+    for (const char* format : kClassIdHandlerKeys)
+        if (FormatKey(key, format, classId)) DeleteRegKey(HKEY_CLASSES_ROOT, key);
+    for (const char* name : kDropHandlerKeys) DeleteRegKey(HKEY_CLASSES_ROOT, name);
+    // The shared classes' handler keys stay; only their value goes.
+    for (const char* format : kHandlerNameKeys)
+        if (FormatKey(key, format, handlerName)) DeleteRegValue(HKEY_CLASSES_ROOT, key, "");
+    DeleteRegValue(HKEY_LOCAL_MACHINE, kApprovedKey, classId);
+}
+
+void RegisterShellModule(bool registering, const char* moduleName, const char* classId,
+                         const char* handlerName, bool view64)
+{
+    if (registering)
+        RegisterModule(moduleName, classId, handlerName, view64);
+    else
+        UnregisterModule(classId, handlerName, view64);
+}
+
+void RegisterShellExtension(const SetupOptions* options)
+{
+    bool on = options->Flag[kFlagShellIntegration] != 0;
+    RegisterShellModule(on, "kvxext.dll", kClassId32, IsWow64() ? "Quonzel32" : "Quonzel", false);
+    if (IsWow64()) RegisterShellModule(on, "kvxext64.dll", kClassId64, "Quonzel", true);
+}

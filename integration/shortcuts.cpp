@@ -1,0 +1,172 @@
+// Shell links to the main program on the desktop and in the Start menu, and
+// the program group folders with their links.
+#include "integration/integration.h"
+
+#include <shlobj.h>
+#include <shellapi.h>
+#include <string.h>
+
+#include "lang/messages.h"
+#include "res/resource.h"
+#include "util/helpers.h"
+#include "util/text.h"
+
+enum { kPathSize = 1024, kMessageSize = 512, kWidePathSize = 260 };
+
+static const char kProgramName[] = "Quonzel.exe";
+static const char kLinkFileName[] = "Quonzel.lnk";
+static const char kGroupName[] = "Quonzel";
+
+struct GroupLink {
+    int NameMessage;     // 0: the fixed name below
+    const char* Name;
+    const char* Target;  // a file beside the program
+};
+static const GroupLink GroupLinkTable[] = {
+    {0, "Quonzel", "Quonzel.exe"},
+    {IDS_HELP_LINK, NULL, "Quonzel.chm"},
+    {IDS_MANUAL_LINK, NULL, "Kvx.txt"},
+};
+enum { kGroupLinkCount = sizeof GroupLinkTable / sizeof GroupLinkTable[0] };
+
+// The folder's path into dst (1024 bytes); false, with dst empty, when the
+// shell cannot give it.
+static bool ReadSpecialFolder(IMalloc* shellMalloc, int csidl, char* dst)
+{
+    dst[0] = 0;
+    if (!shellMalloc) return false;
+    LPITEMIDLIST list = NULL;
+    if (FAILED(SHGetSpecialFolderLocation(NULL, csidl, &list)) || !list) return false;
+    // SHGetPathFromIDListA writes at most MAX_PATH bytes.
+    bool ok = SHGetPathFromIDListA(list, dst) != FALSE;
+    shellMalloc->Free(list);
+    if (!ok) dst[0] = 0;
+    return ok && dst[0] != 0;
+}
+
+void GetSpecialFolderPath(int csidl, char* dst)
+{
+    IMalloc* shellMalloc = NULL;
+    if (FAILED(SHGetMalloc(&shellMalloc))) shellMalloc = NULL;
+    (void)ReadSpecialFolder(shellMalloc, csidl, dst);
+    if (shellMalloc) shellMalloc->Release();
+}
+
+// folder + backslash + name + suffix into dst (1024 bytes), leaving one byte
+// spare after the terminator for DeleteFolderTree; false when it does not fit.
+static bool JoinPath(char* dst, const char* folder, const char* name, const char* suffix)
+{
+    const size_t limit = kPathSize - 1;
+    if (!CopyText(dst, limit, folder) || strlen(dst) + 1 >= limit) return false;
+    AppendSlash(dst);
+    return AppendText(dst, limit, name) && AppendText(dst, limit, suffix);
+}
+
+bool CreateShellLink(const char* target, const char* linkFile, const char* description)
+{
+    IShellLinkA* link = NULL;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, NULL, CLSCTX_INPROC_SERVER, IID_IShellLinkA, (void**)&link)))
+        return false;
+    (void)link->SetPath(target);
+    (void)link->SetDescription(description);
+    bool saved = false;
+    IPersistFile* file = NULL;
+    if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, (void**)&file))) {
+        WCHAR wide[kWidePathSize];
+        // A path that does not convert whole into 260 characters is not saved.
+        if (MultiByteToWideChar(CP_ACP, 0, linkFile, -1, wide, kWidePathSize) != 0)
+            saved = SUCCEEDED(file->Save(wide, TRUE));
+        file->Release();
+    }
+    link->Release();
+    return saved;
+}
+
+bool DeleteFolderTree(char* path)
+{
+    if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) return false;
+    path[strlen(path) + 1] = 0;  // a one-entry, double-terminated list
+    SHFILEOPSTRUCTA op;
+    memset(&op, 0, sizeof op);
+    op.wFunc = FO_DELETE;
+    op.pFrom = path;
+    op.fFlags = FOF_SILENT | FOF_NOCONFIRMATION;
+    return SHFileOperationA(&op) == 0;
+}
+
+struct LinkTexts {
+    char Description[kMessageSize];
+    char GroupNames[kGroupLinkCount][kMessageSize];
+};
+
+static void ApplyGroupLinks(const char* group, const LinkTexts& texts)
+{
+    for (int i = 0; i < kGroupLinkCount; ++i) {
+        char linkFile[kPathSize], target[kPathSize];
+        if (!JoinPath(linkFile, group, texts.GroupNames[i], ".lnk")) continue;
+        if (!BuildSiblingPath(GroupLinkTable[i].Target, target, sizeof target)) continue;
+        (void)CreateShellLink(target, linkFile, texts.Description);
+    }
+}
+
+// One program group below the given Programs folder. Only the all-users
+// group takes the output when it exists after being made; the per-user
+// group always does.
+static void ApplyProgramGroup(const char* programs, bool on, bool allUsers, const LinkTexts& texts, char* groupPath)
+{
+    char group[kPathSize];
+    if (!JoinPath(group, programs, kGroupName, "")) return;
+    if (!on) {
+        (void)DeleteFolderTree(group);
+        return;
+    }
+    if (groupPath && !allUsers) (void)CopyText(groupPath, kPathSize, group);
+    (void)CreateDirectoryA(group, NULL);
+    if (groupPath && allUsers && FileExistsEither(group, NULL)) (void)CopyText(groupPath, kPathSize, group);
+    ApplyGroupLinks(group, texts);
+}
+
+void ApplyShortcuts(const SetupOptions* options, char* groupPath)
+{
+    char program[kPathSize];
+    bool haveProgram = BuildSiblingPath(kProgramName, program, sizeof program);
+
+    IMalloc* shellMalloc = NULL;
+    if (FAILED(SHGetMalloc(&shellMalloc))) shellMalloc = NULL;
+
+    LinkTexts texts;
+    (void)CopyText(texts.Description, kMessageSize, LoadMessage(IDS_LINK_DESCRIPTION));
+    for (int i = 0; i < kGroupLinkCount; ++i) {
+        const GroupLink& row = GroupLinkTable[i];
+        (void)CopyText(texts.GroupNames[i], kMessageSize, row.NameMessage ? LoadMessage(row.NameMessage) : row.Name);
+    }
+
+    // From NT 6 on the single links go to the all-users folders.
+    bool common = IsNt6OrLater();
+    char folder[kPathSize], link[kPathSize];
+
+    // A folder the shell cannot give, or a path that does not fit, skips its link.
+    if (ReadSpecialFolder(shellMalloc, common ? CSIDL_COMMON_DESKTOPDIRECTORY : CSIDL_DESKTOPDIRECTORY, folder) &&
+        JoinPath(link, folder, kLinkFileName, "")) {
+        if (!options->Flag[kFlagDesktopLink])
+            (void)DeleteFileA(link);
+        else if (haveProgram && !FileExistsEither(link, NULL))  // the user's own link stays as it is
+            (void)CreateShellLink(program, link, texts.Description);
+    }
+
+    if (ReadSpecialFolder(shellMalloc, common ? CSIDL_COMMON_STARTMENU : CSIDL_STARTMENU, folder) &&
+        JoinPath(link, folder, kLinkFileName, "")) {
+        if (!options->Flag[kFlagStartMenuLink])
+            (void)DeleteFileA(link);
+        else if (haveProgram)
+            (void)CreateShellLink(program, link, texts.Description);
+    }
+
+    bool group = options->Flag[kFlagProgramGroup] != 0;
+    if (ReadSpecialFolder(shellMalloc, CSIDL_PROGRAMS, folder))
+        ApplyProgramGroup(folder, group, false, texts, groupPath);
+    if (IsNtFamily() && ReadSpecialFolder(shellMalloc, CSIDL_COMMON_PROGRAMS, folder))
+        ApplyProgramGroup(folder, group, true, texts, groupPath);
+
+    if (shellMalloc) shellMalloc->Release();
+}

@@ -1,0 +1,8 @@
+#include "lang/array.h"
+
+static void AbortOnOutOfMemory()
+{
+    abort();
+}
+
+void (*ArrayOutOfMemory)() = AbortOnOutOfMemory;

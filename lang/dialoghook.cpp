@@ -1,0 +1,123 @@
+#include "lang/dialoghook.h"
+
+#include <commctrl.h>
+#include <prsht.h>
+
+#include "lang/dialogscale.h"
+#include "lang/language.h"
+#include "setupui/help.h"
+#include "util/helpers.h"
+
+enum { kDialogTextSize = 1024, kScaleEntrySize = 520, kMaxScaledChildren = 512 };
+
+void MirrorWindow(HWND window)
+{
+    if (!IsRightToLeft()) return;
+    LONG style = GetWindowLongA(window, GWL_EXSTYLE);
+    (void)SetWindowLongA(window, GWL_EXSTYLE, style | WS_EX_LAYOUTRTL);
+}
+
+bool ReadDialogScale(const char* templateName, int* width, int* height)
+{
+    char value[kScaleEntrySize];
+    TranslateText(value, sizeof value, "", templateName, kKindDialog);
+    return ParseDialogScale(value, width, height);
+}
+
+static void TranslateWindowText(HWND window, const char* templateName)
+{
+    char text[kDialogTextSize];
+    text[0] = 0;
+    (void)GetWindowTextA(window, text, sizeof text);
+    // An empty text would fetch the scaling entry, whose key is that of "".
+    if (!text[0]) return;
+    TranslateText(text, sizeof text, text, templateName, kKindDialog);
+    (void)SetWindowTextA(window, text);
+}
+
+static bool IsDropDownCombo(HWND child)
+{
+    char className[kDialogTextSize];
+    if (!GetClassNameA(child, className, sizeof className)) return false;
+    if (CompareNamesNoCase(className, "COMBOBOX") != 0) return false;
+    return (GetWindowLongA(child, GWL_STYLE) & 3) != CBS_SIMPLE;
+}
+
+static void ScaleChild(HWND child, const RECT& wr, int fx, int fy, int w, int h)
+{
+    RECT r;
+    if (!GetWindowRect(child, &r)) return;
+    int x = ScaleLength(r.left - wr.left - fx / 2, w);
+    int y = ScaleLength(r.top - wr.top - fy, h);
+    int cx = ScaleLength(r.right - r.left + 1, w);
+    int cy = ScaleLength(r.bottom - r.top + 1, h);
+    if (IsDropDownCombo(child)) {
+        RECT d = {0, 0, 0, 0};
+        (void)SendMessageA(child, CB_GETDROPPEDCONTROLRECT, 0, (LPARAM)&d);
+        cy += ScaleLength(d.bottom - d.top + 1, h);
+    }
+    (void)SetWindowPos(child, NULL, x, y, cx, cy, SWP_NOZORDER | SWP_NOOWNERZORDER);
+}
+
+void TranslateDialog(HWND dialog, const char* templateName, bool propertySheetPage)
+{
+    int w = 100, h = 100;
+    bool scaled = ReadDialogScale(templateName, &w, &h);
+    RECT wr = {0, 0, 0, 0}, cr = {0, 0, 0, 0};
+    (void)GetWindowRect(dialog, &wr);
+    (void)GetClientRect(dialog, &cr);
+    // The non-client widths, each plus one.
+    int fx = (wr.right - wr.left + 1) - cr.right;
+    int fy = (wr.bottom - wr.top + 1) - cr.bottom;
+    if (scaled && !propertySheetPage) {
+        (void)SetWindowPos(dialog, NULL, 0, 0, ScaleLength(cr.right, w) + fx, ScaleLength(cr.bottom, h) + fy,
+                           SWP_NOZORDER | SWP_NOMOVE | SWP_NOOWNERZORDER);
+    }
+    if (!propertySheetPage) TranslateWindowText(dialog, templateName);
+    fy -= GetSystemMetrics(SM_CYDLGFRAME);
+    HWND first = GetWindow(dialog, GW_CHILD);
+    HWND child = first;
+    for (int i = 0; child && i < kMaxScaledChildren; ++i) {
+        TranslateWindowText(child, templateName);
+        if (scaled) ScaleChild(child, wr, fx, fy, w, h);
+        child = GetWindow(child, GW_HWNDNEXT);
+        if (child == first) break;
+    }
+}
+
+static void MirrorPropertySheet(HWND page)
+{
+    HWND sheet = GetParent(page);
+    if (!sheet) return;
+    HWND tab = (HWND)SendMessageA(sheet, PSM_GETTABCONTROL, 0, 0);
+    MirrorWindow(sheet);
+    if (tab) {
+        MirrorWindow(tab);
+        (void)InvalidateRect(tab, NULL, TRUE);
+    }
+}
+
+BOOL CommonDialogHook(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                      const char* helpTopic, const char* templateName, bool propertySheetPage)
+{
+    switch (message) {
+    case WM_SETFONT:
+        if (propertySheetPage && IsRightToLeft()) MirrorPropertySheet(window);
+        MirrorWindow(window);
+        break;
+    case WM_INITDIALOG:
+        TranslateDialog(window, templateName, propertySheetPage);
+        break;
+    case WM_HELP:
+        if (helpTopic) ShowHelp(window, helpTopic);
+        break;
+    case WM_NOTIFY:
+        if (propertySheetPage && helpTopic && lParam && ((const NMHDR*)lParam)->code == (UINT)PSN_HELP)
+            ShowHelp(window, helpTopic);
+        break;
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IDHELP && helpTopic) ShowHelp(window, helpTopic);
+        break;
+    }
+    return FALSE;
+}

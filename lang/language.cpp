@@ -1,0 +1,74 @@
+#include "lang/language.h"
+
+#include <windows.h>
+#include <string.h>
+
+#include "fileio/file.h"
+#include "lang/messages.h"
+#include "util/helpers.h"
+#include "util/initorder.h"
+#include "util/text.h"
+
+LanguageResources TheLanguage QZ_INIT_ORDER(kInitLanguageResources);
+
+static void ReportArrayOutOfMemory()
+{
+    TheFailureReporter().OnOutOfMemory();
+}
+
+// The file's path: name itself when it holds a backslash, else name in the
+// program's folder. False when there is none or it does not fit.
+static bool BuildLanguageFilePath(const char* name, char* path, size_t size)
+{
+    if (strchr(name, '\\')) return CopyText(path, size, name);
+    DWORD n = GetModuleFileNameA(NULL, path, (DWORD)size);
+    if (n == 0 || n >= size) return false;  // a cut path names another file
+    char* afterSlash = NULL;
+    for (char* p = path; *p; p = NextChar(p))
+        if (*p == '\\') afterSlash = p + 1;
+    if (!afterSlash) return false;
+    *afterSlash = 0;
+    return AppendText(path, size, name);
+}
+
+static void LoadBody(LanguageResources& object, const char* name)
+{
+    char path[1024];
+    if (!BuildLanguageFilePath(name, path, sizeof path)) return;
+    File file;
+    if (!file.OpenExisting(path, NULL, false, true)) return;
+    (void)LoadBodyFrom(object, file);
+}
+
+// Right to left when the language module carries an "RTL" dialog, or the
+// file maps "LTR" to "RTL".
+static bool DecideRightToLeft(const LanguageResources& object)
+{
+    if (FindResourceA(ResourceModule, "RTL", MAKEINTRESOURCEA(5) /* RT_DIALOG */)) return true;
+    char direction[1024];
+    TranslateWith(object, direction, sizeof direction, "LTR", "LTR", kKindDialog);
+    return strcmp(direction, "RTL") == 0;
+}
+
+void LoadLanguageFile(LanguageResources& object, const char* name)
+{
+    ArrayOutOfMemory = ReportArrayOutOfMemory;
+    object.Reset();
+    LoadBody(object, name);
+    object.RightToLeft = DecideRightToLeft(object);
+}
+
+bool HasLanguageFile()
+{
+    return TheLanguage.Text != NULL;
+}
+
+bool IsRightToLeft()
+{
+    return TheLanguage.RightToLeft;
+}
+
+void TranslateText(char* dst, size_t dstSize, const char* text, const char* context, int kind)
+{
+    TranslateWith(TheLanguage, dst, dstSize, text, context, kind);
+}

@@ -1,0 +1,69 @@
+#include "lang/messages.h"
+
+#include "lang/language.h"
+#include "util/helpers.h"
+#include "util/initorder.h"
+#include "util/text.h"
+
+HMODULE ResourceModule;
+HMODULE ProgramInstance;
+
+ExtResource TheExtResource QZ_INIT_ORDER(kInitExtResource);
+
+ExtResource::ExtResource() : Loaded(false) {}
+
+ExtResource::~ExtResource() { FreeLanguageModule(*this); }
+
+// The language module's full path in the folder of base (the program's
+// own path when base is NULL); false when it does not fit.
+static bool BuildModulePath(const char* base, char* path, size_t size)
+{
+    if (base) {
+        if (!CopyText(path, size, base)) return false;
+    } else {
+        DWORD n = GetModuleFileNameA(NULL, path, (DWORD)size);
+        if (n == 0 || n >= size) return false;
+    }
+    *FileNamePart(path) = 0;
+    return AppendText(path, size, "kvxlng.dll");
+}
+
+void LoadLanguageModule(ExtResource& object, HINSTANCE instance, const char* path)
+{
+    FreeLanguageModule(object);
+    char modulePath[1024];
+    // Only ever by full path: a cut or bare name could load another DLL.
+    HMODULE module = NULL;
+    if (BuildModulePath(path, modulePath, sizeof modulePath)) module = LoadLibraryA(modulePath);
+    object.Loaded = module != NULL;
+    ResourceModule = module ? module : instance;
+    ProgramInstance = instance;
+}
+
+void FreeLanguageModule(ExtResource& object)
+{
+    if (!object.Loaded) return;
+    (void)FreeLibrary(ResourceModule);
+    ResourceModule = ProgramInstance;
+    object.Loaded = false;
+}
+
+enum { kRingSize = 8, kMessageSize = 512 };
+static char MessageRing[kRingSize][kMessageSize];
+static int RingIndex;
+
+char* LoadMessage(int id)
+{
+    if (++RingIndex == kRingSize) RingIndex = 0;
+    char* buffer = MessageRing[RingIndex];
+    buffer[0] = 0;
+    if (HasLanguageFile()) {
+        // The language file translates the program's own English texts.
+        (void)LoadStringA(ProgramInstance, id, buffer, kMessageSize);
+    } else if (LoadStringA(ResourceModule, id, buffer, kMessageSize) == 0) {
+        buffer[0] = 0;
+        (void)LoadStringA(ProgramInstance, id, buffer, kMessageSize);
+    }
+    TranslateText(buffer, kMessageSize, buffer, NULL, kKindMessage);
+    return buffer;
+}

@@ -1,0 +1,105 @@
+// Lines of the installation list: whole lines only, and names that stay
+// inside the installation folder.
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <string>
+#include <vector>
+#include "uninstall/listline.h"
+
+namespace {
+
+struct Read {
+    ListLineKind kind;
+    std::string line;
+};
+
+std::vector<Read> ReadAll(const std::string& bytes, size_t size)
+{
+    FILE* f = tmpfile();
+    fwrite(bytes.data(), 1, bytes.size(), f);
+    rewind(f);
+    std::vector<Read> out;
+    std::vector<char> buf(size + 1, 'x');
+    for (;;) {
+        ListLineKind k = ReadListLine(f, buf.data(), size);
+        if (k == kListEnd) break;
+        out.push_back({k, buf.data()});
+        EXPECT_LT(out.size(), 100u);
+        if (out.size() >= 100) break;
+    }
+    fclose(f);
+    return out;
+}
+
+}  // namespace
+
+TEST(ListLine, ReadsLinesWithTheirCarriageReturnsAndWithoutLineFeeds)
+{
+    std::vector<Read> r = ReadAll("a.txt\r\nsub\\b \n\n  lead\nlast", 2048);
+    ASSERT_EQ(r.size(), 5u);
+    EXPECT_EQ(r[0].line, "a.txt\r");
+    EXPECT_EQ(r[1].line, "sub\\b ");
+    EXPECT_EQ(r[2].line, "");
+    EXPECT_EQ(r[3].line, "  lead");
+    EXPECT_EQ(r[4].line, "last");
+    for (const Read& x : r) EXPECT_EQ(x.kind, kListLineRead);
+}
+
+TEST(ListLine, LineLongerThanTheBufferIsSkippedWholeNotSplit)
+{
+    // With 8 bytes a line holds 7; the long line must not come back as pieces.
+    std::vector<Read> r = ReadAll("1234567\n12345678..\\x\nok\n", 8);
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r[0].kind, kListLineRead);
+    EXPECT_EQ(r[0].line, "1234567");
+    EXPECT_EQ(r[1].kind, kListLineSkipped);
+    EXPECT_EQ(r[1].line, "");
+    EXPECT_EQ(r[2].kind, kListLineRead);
+    EXPECT_EQ(r[2].line, "ok");
+}
+
+TEST(ListLine, LongLastLineWithoutLineFeedIsSkipped)
+{
+    std::string longLine(3000, 'a');
+    std::vector<Read> r = ReadAll("x\n" + longLine, 2048);
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[1].kind, kListLineSkipped);
+}
+
+TEST(ListLine, LineOfExactlyTheBufferSizeMinusOneIsRead)
+{
+    std::string line(2047, 'b');
+    std::vector<Read> r = ReadAll(line + "\n" + line, 2048);
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0].kind, kListLineRead);
+    EXPECT_EQ(r[0].line, line);
+    EXPECT_EQ(r[1].kind, kListLineRead);
+    EXPECT_EQ(r[1].line, line);
+}
+
+TEST(ListLine, LineHoldingAZeroByteIsSkipped)
+{
+    std::vector<Read> r = ReadAll(std::string("keep.txt\0tail\nnext\n", 19), 2048);
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0].kind, kListLineSkipped);
+    EXPECT_EQ(r[1].line, "next");
+}
+
+TEST(ListLine, NamesThatLeaveTheFolderAreRefused)
+{
+    const char* outside[] = {
+        "..\\outside.txt", "C:\\victim.txt", "C:victim.txt", "\\victim.txt", "/victim.txt",
+        "sub\\..\\..\\x", "\\\\server\\share\\x", "//server/share/x", "sub/../../x", "..",
+        "sub\\..", "a\\...\\b", "a\\.. \\b", "a\\ ..\\b", "file.txt:stream", "\\\\?\\C:\\x", "",
+    };
+    for (const char* name : outside) EXPECT_FALSE(IsNameInsideFolder(name)) << name;
+}
+
+TEST(ListLine, RelativeNamesInsideTheFolderAreTaken)
+{
+    const char* inside[] = {
+        "a.txt", "sub\\b.txt", "sub/b.txt", " lead.txt", ".hidden", "sub\\.\\c", "a..b", "x.",
+        "name..", "sub\\deeper\\", "Quonzel.exe",
+    };
+    for (const char* name : inside) EXPECT_TRUE(IsNameInsideFolder(name)) << name;
+}

@@ -1,0 +1,187 @@
+#include "registry/registry.h"
+
+#include <string.h>
+
+#include "util/text.h"
+
+namespace {
+
+const char kProductKey[] = "Software\\Quonzel";
+// Every mapped key name lives in a buffer of this size; the mapping keeps
+// 20 bytes in reserve, so names of up to 236 characters are accepted.
+const size_t kKeyNameSize = 256;
+const size_t kMappingReserve = 20;
+
+bool wow64Writes = false;
+
+}  // namespace
+
+bool MapKeyName(HKEY root, const char* name, char* dst, size_t size)
+{
+    if (!name || size < kMappingReserve || strlen(name) > size - kMappingReserve) return false;
+    if (root != HKEY_CURRENT_USER) return CopyText(dst, size, name);
+    if (name[0] == '\\') return CopyText(dst, size, name + 1);
+    return FormatText(dst, size, "%s%s%s", kProductKey, name[0] ? "\\" : "", name);
+}
+
+HKEY CreateKeyForWrite(HKEY root, const char* name, LONG* error)
+{
+    char mapped[kKeyNameSize];
+    if (!MapKeyName(root, name, mapped, sizeof mapped)) {
+        *error = ERROR_INVALID_NAME;
+        return NULL;
+    }
+    REGSAM access = KEY_WRITE;
+    if (wow64Writes) access |= KEY_WOW64_64KEY;
+    HKEY key = NULL;
+    DWORD disposition;
+    LONG result = RegCreateKeyExA(root, mapped, 0, NULL, REG_OPTION_NON_VOLATILE, access, NULL,
+                                  &key, &disposition);
+    *error = result;
+    return result == ERROR_SUCCESS ? key : NULL;
+}
+
+HKEY OpenKeyForRead(HKEY root, const char* name)
+{
+    char mapped[kKeyNameSize];
+    if (!MapKeyName(root, name, mapped, sizeof mapped)) return NULL;
+    HKEY key = NULL;
+    if (RegOpenKeyExA(root, mapped, 0, KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS, &key) != ERROR_SUCCESS)
+        return NULL;
+    return key;
+}
+
+bool CloseKey(HKEY key)
+{
+    if (!key) return false;
+    return RegCloseKey(key) == ERROR_SUCCESS;
+}
+
+static LONG SetRegValue(HKEY root, const char* key, const char* value, DWORD type,
+                        const void* data, DWORD size)
+{
+    LONG error;
+    HKEY k = CreateKeyForWrite(root, key, &error);
+    if (!k) return error;
+    LONG result = RegSetValueExA(k, value, 0, type, (const BYTE*)data, size);
+    (void)CloseKey(k);
+    return result;
+}
+
+LONG SetRegString(HKEY root, const char* key, const char* value, const char* text)
+{
+    return SetRegValue(root, key, value, REG_SZ, text, (DWORD)strlen(text) + 1);
+}
+
+LONG SetRegDword(HKEY root, const char* key, const char* value, DWORD data)
+{
+    return SetRegValue(root, key, value, REG_DWORD, &data, sizeof data);
+}
+
+LONG SetRegBinary(HKEY root, const char* key, const char* value, const void* data, DWORD size)
+{
+    return SetRegValue(root, key, value, REG_BINARY, data, size);
+}
+
+LONG SetProductString(const char* key, const char* value, const char* text)
+{
+    return SetRegString(HKEY_CURRENT_USER, key, value, text);
+}
+
+LONG SetProductDword(const char* key, const char* value, DWORD data)
+{
+    return SetRegDword(HKEY_CURRENT_USER, key, value, data);
+}
+
+// Reads a value of at most size bytes; a value that is missing, empty or
+// does not fit counts as not read.
+static bool QueryValue(HKEY root, const char* key, const char* value, void* dst, DWORD size,
+                       DWORD* count)
+{
+    HKEY k = OpenKeyForRead(root, key);
+    if (!k) return false;
+    DWORD type;
+    *count = size;
+    LONG result = RegQueryValueExA(k, value, NULL, &type, (BYTE*)dst, count);
+    (void)CloseKey(k);
+    return result == ERROR_SUCCESS && *count != 0 && *count <= size;
+}
+
+bool GetRegString(HKEY root, const char* key, const char* value, char* dst, const char* def, DWORD size)
+{
+    if (size == 0) return false;
+    DWORD count = 0;
+    if (QueryValue(root, key, value, dst, size, &count)) {
+        // A value stored without its terminator is terminated here; one that
+        // fills the whole buffer that way does not fit.
+        if (dst[count - 1] == 0) return true;
+        if (count < size) {
+            dst[count] = 0;
+            return true;
+        }
+    }
+    (void)CopyText(dst, size, def);
+    return false;
+}
+
+bool GetProductString(const char* key, const char* value, char* dst, const char* def, DWORD size)
+{
+    return GetRegString(HKEY_CURRENT_USER, key, value, dst, def, size);
+}
+
+bool GetRegDword(HKEY root, const char* key, const char* value, DWORD* out, DWORD def)
+{
+    DWORD data = 0;
+    DWORD count = 0;
+    if (QueryValue(root, key, value, &data, sizeof data, &count)) {
+        *out = data;
+        return true;
+    }
+    *out = def;
+    return false;
+}
+
+DWORD GetProductDword(const char* key, const char* value, DWORD def)
+{
+    DWORD data;
+    (void)GetRegDword(HKEY_CURRENT_USER, key, value, &data, def);
+    return data;
+}
+
+void DeleteRegKey(HKEY root, const char* name)
+{
+    char mapped[kKeyNameSize];
+    // An empty mapped name would be the root itself.
+    if (!MapKeyName(root, name, mapped, sizeof mapped) || !mapped[0]) return;
+    (void)RegDeleteKeyA(root, mapped);
+}
+
+void DeleteProductKey(const char* name)
+{
+    DeleteRegKey(HKEY_CURRENT_USER, name);
+}
+
+void DeleteRegValue(HKEY root, const char* key, const char* value)
+{
+    char mapped[kKeyNameSize];
+    if (!MapKeyName(root, key, mapped, sizeof mapped)) return;
+    HKEY k;
+    if (RegOpenKeyExA(root, mapped, 0, KEY_WRITE, &k) != ERROR_SUCCESS) return;
+    (void)RegDeleteValueA(k, value);
+    (void)CloseKey(k);
+}
+
+bool RegKeyExists(HKEY root, const char* name)
+{
+    char mapped[kKeyNameSize];
+    if (!MapKeyName(root, name, mapped, sizeof mapped)) return false;
+    HKEY k;
+    if (RegOpenKeyExA(root, mapped, 0, KEY_QUERY_VALUE, &k) != ERROR_SUCCESS) return false;
+    (void)CloseKey(k);
+    return true;
+}
+
+void SetWow64Writes(bool on)
+{
+    wow64Writes = on;
+}

@@ -1,0 +1,64 @@
+#include "registry/registry.h"
+
+#include "util/helpers.h"
+#include "util/text.h"
+
+namespace {
+
+// Keys deleted by the pass that is running.
+int deletionCounter = 0;
+int lastPasses = 0;
+
+const DWORD kSubkeyNameSize = 200;
+const size_t kTreePathSize = 512;
+const size_t kKeyNameSize = 256;
+
+}  // namespace
+
+// One depth-first walk that deletes every key it can reach leaves first.
+// The index advances after each subkey even when that subkey went away, so
+// one pass reaches only part of the siblings; the next passes take the rest.
+static void DeleteTreePass(HKEY root, const char* name)
+{
+    if (!name[0]) return;
+    HKEY key;
+    if (RegOpenKeyExA(root, name, 0, KEY_READ, &key) != ERROR_SUCCESS) return;
+    for (DWORD index = 0;; ++index) {
+        char subkey[kSubkeyNameSize];
+        DWORD length = kSubkeyNameSize;
+        FILETIME written;
+        if (RegEnumKeyExA(key, index, subkey, &length, NULL, NULL, NULL, &written) != ERROR_SUCCESS)
+            break;
+        // A full name that would be cut could name another key: leave that
+        // subkey (and so this key) in place.
+        char path[kTreePathSize];
+        if (FormatText(path, sizeof path, "%s\\%s", name, subkey)) DeleteTreePass(root, path);
+    }
+    (void)CloseKey(key);
+    if (RegDeleteKeyA(root, name) == ERROR_SUCCESS) ++deletionCounter;
+}
+
+static void DeleteKeyRecursive(HKEY root, const char* name)
+{
+    lastPasses = 0;
+    // The 9x family deletes a whole tree in one call. An empty name would
+    // name the root itself there, which is never meant.
+    if (!IsNtFamily() && name[0] && RegDeleteKeyA(root, name) == ERROR_SUCCESS) return;
+    do {
+        deletionCounter = 0;
+        DeleteTreePass(root, name);
+        ++lastPasses;
+    } while (deletionCounter != 0);
+}
+
+void DeleteRegTree(HKEY root, const char* name)
+{
+    char mapped[kKeyNameSize];
+    if (!MapKeyName(root, name, mapped, sizeof mapped)) return;
+    DeleteKeyRecursive(root, mapped);
+}
+
+int LastTreeDeletionPasses()
+{
+    return lastPasses;
+}

@@ -1,0 +1,86 @@
+#include "setupui/dialogs.h"
+
+#include "app/globals.h"
+#include "lang/dialoghook.h"
+#include "lang/messages.h"
+#include "res/resource.h"
+#include "setupui/help.h"
+#include "util/helpers.h"
+#include "util/text.h"
+
+#include <shellapi.h>
+
+namespace {
+
+// The current directory (the InstallFolder) into a 1024-byte buffer; false
+// when it cannot be read or leaves no room for a slash.
+bool GetInstallFolder(char* dst)
+{
+    dst[0] = 0;
+    DWORD n = GetCurrentDirectoryA(1024, dst);
+    if (n == 0 || n >= 1023) {
+        dst[0] = 0;
+        return false;
+    }
+    return true;
+}
+
+void OpenTarget(const char* target)
+{
+    (void)ShellExecuteA(NULL, "open", target, NULL, "", SW_SHOWNORMAL);
+}
+
+// A cut path would name another file: open nothing then.
+void OpenInstalledFile(const char* name)
+{
+    char path[1024];
+    if (!GetInstallFolder(path)) return;
+    AppendSlash(path);
+    if (AppendText(path, sizeof path, name)) OpenTarget(path);
+}
+
+void InitDoneDialog(HWND window)
+{
+    SendMessageA(window, WM_SETICON, ICON_BIG, (LPARAM)DialogIcon);
+    SendDlgItemMessageA(window, IDC_THANKS, WM_SETFONT, (WPARAM)BoldFont, 0);
+    char folder[1024];
+    (void)GetInstallFolder(folder);
+    SetDlgItemTextA(window, IDC_INSTALL_FOLDER, folder);
+    if (SilentMode) SendMessageA(window, WM_COMMAND, IDOK, 0);
+}
+
+}  // namespace
+
+INT_PTR CALLBACK DoneDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    (void)CommonDialogHook(window, message, wParam, lParam, NULL, "DONEDLG", false);
+    switch (message) {
+    case WM_INITDIALOG:
+        InitDoneDialog(window);
+        return TRUE;
+    case WM_COMMAND:
+        switch (LOWORD(wParam)) {
+        case IDOK:
+        case IDCANCEL:
+            EndDialog(window, 1);
+            break;
+        case IDC_RUN_PROGRAM:
+            OpenInstalledFile("Quonzel.exe");
+            break;
+        case IDC_READ_HELP:
+            ShowHelp(window, NULL);
+            break;
+        case IDC_VIEW_LICENSE:
+            OpenInstalledFile("terms.txt");
+            break;
+        case IDC_ORDER:
+            OpenInstalledFile("buyinfo.htm");
+            break;
+        case IDC_HOME_PAGE:
+            OpenTarget(LoadMessage(IDS_HOME_PAGE));
+            break;
+        }
+        return TRUE;
+    }
+    return FALSE;
+}

@@ -1,0 +1,136 @@
+#include "setupui/options.h"
+
+#include "registry/registry.h"
+#include "res/resource.h"
+#include "util/helpers.h"
+#include "util/text.h"
+
+const ArchiveType ArchiveTypeTable[kArchiveTypeCount] = {
+    {"KVX", ".kvx", ".kvx", IDC_TYPE_FIRST + 0},
+    {"ZIP", ".zip", ".zip", IDC_TYPE_FIRST + 1},
+    {"CAB", ".cab", ".cab", IDC_TYPE_FIRST + 2},
+    {"ARJ", ".arj", ".arj", IDC_TYPE_FIRST + 3},
+    {"LZH", ".lzh.lha", ".lzh", IDC_TYPE_FIRST + 4},
+    {"ACE", ".ace", ".ace", IDC_TYPE_FIRST + 5},
+    {"7-Zip", ".7z", ".7z", IDC_TYPE_FIRST + 6},
+    {"TAR", ".tar", ".tar", IDC_TYPE_FIRST + 7},
+    {"GZip", ".gz.tgz", ".gz", IDC_TYPE_FIRST + 8},
+    {"UUE", ".uue.xxe.uu", ".uue", IDC_TYPE_FIRST + 9},
+    {"BZ2", ".bz2.tbz2.bz.tbz", ".bz2", IDC_TYPE_FIRST + 10},
+    {"JAR", ".jar", ".jar", IDC_TYPE_FIRST + 11},
+    {"ISO", ".iso", ".iso", IDC_TYPE_FIRST + 12},
+    {"Z", ".z.taz", ".z", IDC_TYPE_FIRST + 13},
+};
+
+namespace {
+
+const int kJarRow = 11;
+const int kIsoRow = 12;
+const DWORD kClassNameSize = 80;
+const int kLinkAndShellCount = 6;  // flags 20 to 25, check boxes 5115 to 5120
+
+struct StoredFlag {
+    const char* Key;
+    const char* Value;
+    int Flag;
+    DWORD Default;
+};
+
+// The choices besides the archive types, in the order they are stored.
+const StoredFlag kStoredFlags[kLinkAndShellCount] = {
+    {"Setup\\Links", "Desktop", kFlagDesktopLink, 0},
+    {"Setup\\Links", "StartMenu", kFlagStartMenuLink, 0},
+    {"Setup\\Links", "Programs", kFlagProgramGroup, 1},
+    {"Setup", "ShellExt", kFlagShellIntegration, 1},
+    {"Setup", "CascadedMenu", kFlagCascadedMenus, 0},
+    {"Setup", "MenuIcons", kFlagMenuIcons, 1},
+};
+
+// "Setup\.zip": where the choice for one archive type is kept.
+void FormatTypeKey(int row, char* dst, size_t size)
+{
+    (void)FormatText(dst, size, "Setup\\%s", ArchiveTypeTable[row].MainExtension);
+}
+
+// A class name that is cut reads as the empty string.
+void ReadExtensionClass(const char* extension, char* dst)
+{
+    (void)GetRegString(HKEY_CLASSES_ROOT, extension, "", dst, "", kClassNameSize);
+}
+
+bool IsOwnedByAnotherProgram(const char* extension)
+{
+    if (IsAssociatedWithProduct(extension)) return false;
+    char cls[kClassNameSize];
+    ReadExtensionClass(extension, cls);
+    return cls[0] != 0;
+}
+
+}  // namespace
+
+bool IsAssociatedWithProduct(const char* extension)
+{
+    char cls[kClassNameSize];
+    ReadExtensionClass(extension, cls);
+    return CompareNamesNoCase(cls, "Quonzel") == 0 || CompareNamesNoCase(cls, "Quonzel.ZIP") == 0;
+}
+
+void LoadSetupOptions(SetupOptions* options)
+{
+    for (int i = 0; i < kArchiveTypeCount; ++i) {
+        char key[32];
+        FormatTypeKey(i, key, sizeof key);
+        options->Flag[i] = GetProductDword(key, "Set", 1) != 0;
+        // JAR and ISO are often owned by other programs: offer them unchecked then.
+        if ((i == kJarRow || i == kIsoRow) && IsOwnedByAnotherProgram(ArchiveTypeTable[i].MainExtension))
+            options->Flag[i] = 0;
+    }
+    for (int j = 0; j < kLinkAndShellCount; ++j) {
+        const StoredFlag& s = kStoredFlags[j];
+        options->Flag[s.Flag] = GetProductDword(s.Key, s.Value, s.Default) != 0;
+    }
+}
+
+void SaveSetupOptions(const SetupOptions* options)
+{
+    for (int i = 0; i < kArchiveTypeCount; ++i) {
+        char key[32];
+        FormatTypeKey(i, key, sizeof key);
+        (void)SetProductDword(key, "Set", options->Flag[i] ? 1 : 0);
+    }
+    for (int j = 0; j < kLinkAndShellCount; ++j) {
+        const StoredFlag& s = kStoredFlags[j];
+        (void)SetProductDword(s.Key, s.Value, options->Flag[s.Flag] ? 1 : 0);
+    }
+}
+
+void ReadOptionsFromDialog(HWND dialog, SetupOptions* options)
+{
+    for (int i = 0; i < kArchiveTypeCount; ++i)
+        options->Flag[i] = IsDlgButtonChecked(dialog, IDC_TYPE_FIRST + i) != 0;
+    for (int j = 0; j < kLinkAndShellCount; ++j)
+        options->Flag[kFlagDesktopLink + j] = IsDlgButtonChecked(dialog, IDC_DESKTOP_LINK + j) != 0;
+}
+
+void ShowOptionsInDialog(HWND dialog, const SetupOptions* options)
+{
+    for (int i = 0; i < kArchiveTypeCount; ++i)
+        (void)CheckDlgButton(dialog, IDC_TYPE_FIRST + i, options->Flag[i] ? BST_CHECKED : BST_UNCHECKED);
+    for (int j = 0; j < kLinkAndShellCount; ++j)
+        (void)CheckDlgButton(dialog, IDC_DESKTOP_LINK + j,
+                             options->Flag[kFlagDesktopLink + j] ? BST_CHECKED : BST_UNCHECKED);
+    // The menu style choices mean something only with the shell extension.
+    bool shell = options->Flag[kFlagShellIntegration] != 0;
+    EnableDialogItem(dialog, IDC_CASCADED_MENUS, shell);
+    EnableDialogItem(dialog, IDC_MENU_ICONS, shell);
+}
+
+void SelectAllArchiveTypes(HWND dialog)
+{
+    for (int i = 0; i < kArchiveTypeCount; ++i) (void)CheckDlgButton(dialog, IDC_TYPE_FIRST + i, BST_CHECKED);
+}
+
+void EnableDialogItem(HWND dialog, int id, bool enable)
+{
+    (void)EnableWindow(GetDlgItem(dialog, id), enable);
+}

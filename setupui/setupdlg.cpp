@@ -1,0 +1,74 @@
+#include "setupui/dialogs.h"
+
+#include "app/globals.h"
+#include "integration/integration.h"
+#include "lang/dialoghook.h"
+#include "lang/messages.h"
+#include "res/resource.h"
+#include "setupui/options.h"
+
+#include <richedit.h>
+
+namespace {
+
+void InitSetupDialog(HWND window)
+{
+    SetupOptions options;
+    LoadSetupOptions(&options);
+    ShowOptionsInDialog(window, &options);
+    (void)SetForegroundWindow(window);
+    SendMessageA(window, WM_SETICON, ICON_BIG, (LPARAM)DialogIcon);
+    // The read-only explanation takes the dialog's face colour.
+    SendDlgItemMessageA(window, IDC_EXPLANATION, EM_SETBKGNDCOLOR, 0, (LPARAM)GetSysColor(COLOR_BTNFACE));
+    if (SilentMode) SendMessageA(window, WM_COMMAND, IDOK, 0);
+}
+
+void AcceptSetupDialog(HWND window)
+{
+    SetupOptions options;
+    ReadOptionsFromDialog(window, &options);
+    SaveSetupOptions(&options);
+    // A partly failed integration still leaves an entry to uninstall it with.
+    (void)ApplySetupOptions(&options, OpenAfterSetup);
+    RegisterUninstallEntry();
+    EndDialog(window, 1);
+}
+
+void UpdateShellStyleBoxes(HWND window)
+{
+    SetupOptions scratch;
+    ReadOptionsFromDialog(window, &scratch);
+    ShowOptionsInDialog(window, &scratch);
+}
+
+}  // namespace
+
+INT_PTR CALLBACK SetupDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    (void)CommonDialogHook(window, message, wParam, lParam, "HELPIntegrationSettings", "SETUPDLG", false);
+    switch (message) {
+    case WM_INITDIALOG:
+        InitSetupDialog(window);
+        return TRUE;
+    case WM_COMMAND:
+        switch (LOWORD(wParam)) {
+        case IDOK:
+            AcceptSetupDialog(window);
+            break;
+        case IDCANCEL:
+            EndDialog(window, 0);
+            break;
+        case IDC_SHELL_INTEGRATION:
+            UpdateShellStyleBoxes(window);
+            break;
+        case IDC_SELECT_ALL:
+            SelectAllArchiveTypes(window);
+            break;
+        case IDC_CONTEXT_ITEMS:
+            (void)DialogBoxParamA(ResourceModule, "CONTEXTITEMS", window, ContextItemsDialogProc, 0);
+            break;
+        }
+        return TRUE;
+    }
+    return FALSE;
+}

@@ -1,0 +1,168 @@
+#include "tests/dialogs/setupdriver.h"
+
+#include <cstring>
+#include <map>
+
+namespace sd {
+
+static std::string CopyRecorder(const std::string& to)
+{
+    wt::CopyFileTo(wt::BuildPath("tests/doubles/recorder.exe"), to);
+    return to;
+}
+
+Install MakeInstall(const std::string& tag)
+{
+    Install in;
+    in.dir = wt::MakeTempDir(tag);
+    in.exe = in.dir + "\\uninstall.exe";
+    wt::CopyFileTo(wt::ProgramPath(), in.exe);
+    in.program = CopyRecorder(in.dir + "\\Quonzel.exe");
+    wt::WriteFileBytes(in.dir + "\\terms.txt", "Terms\r\n");
+    wt::WriteFileBytes(in.dir + "\\buyinfo.htm", "<html><body>Order</body></html>\r\n");
+    return in;
+}
+
+void DeleteProductKey() { wt::DeleteTree(HKEY_CURRENT_USER, "Software\\Quonzel"); }
+
+std::string ProductDump() { return wt::DumpTree(HKEY_CURRENT_USER, "Software\\Quonzel"); }
+
+wt::Process StartSetup(const Install& install, const std::string& switches, const std::string& currentDir,
+                       const std::vector<std::string>& env)
+{
+    return wt::StartProcess(wt::Quote(install.exe) + " " + switches,
+                            currentDir.empty() ? install.dir : currentDir, env);
+}
+
+struct FindWith {
+    DWORD pid;
+    const char* title;
+    int id;
+    HWND found;
+};
+
+static BOOL CALLBACK FindDialog(HWND w, LPARAM lp)
+{
+    FindWith* f = (FindWith*)lp;
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    if (pid != f->pid || !IsWindowVisible(w)) return TRUE;
+    char cls[64], text[256];
+    GetClassNameA(w, cls, sizeof cls);
+    GetWindowTextA(w, text, sizeof text);
+    if (strcmp(cls, "#32770") || strcmp(text, f->title)) return TRUE;
+    if (f->id && !GetDlgItem(w, f->id)) return TRUE;
+    f->found = w;
+    return FALSE;
+}
+
+HWND WaitForDialogWith(DWORD pid, const char* title, int controlId, DWORD timeoutMs)
+{
+    FindWith f = {pid, title, controlId, nullptr};
+    wt::WaitUntil([&] {
+        EnumWindows(FindDialog, (LPARAM)&f);
+        return f.found != nullptr;
+    }, timeoutMs);
+    return f.found;
+}
+
+HWND WaitForSetupDialog(DWORD pid) { return WaitForDialogWith(pid, "Quonzel Setup", 5122); }
+HWND WaitForDoneDialog(DWORD pid) { return WaitForDialogWith(pid, "Quonzel Setup", 5107); }
+HWND WaitForContextItems(DWORD pid) { return WaitForDialogWith(pid, "Context menu items", 111); }
+
+static BOOL CALLBACK CollectVisible(HWND w, LPARAM lp)
+{
+    std::pair<DWORD, std::vector<HWND>*>* p = (std::pair<DWORD, std::vector<HWND>*>*)lp;
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    if (pid == p->first && IsWindowVisible(w)) p->second->push_back(w);
+    return TRUE;
+}
+
+std::vector<HWND> VisibleWindows(DWORD pid)
+{
+    std::vector<HWND> out;
+    std::pair<DWORD, std::vector<HWND>*> p(pid, &out);
+    EnumWindows(CollectVisible, (LPARAM)&p);
+    return out;
+}
+
+static LRESULT Send(HWND w, UINT msg, WPARAM wp, LPARAM lp)
+{
+    DWORD_PTR result = 0;
+    SendMessageTimeoutA(w, msg, wp, lp, SMTO_ABORTIFHUNG, 10000, &result);
+    return (LRESULT)result;
+}
+
+bool IsChecked(HWND dialog, int id) { return Send(GetDlgItem(dialog, id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+bool IsEnabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)) != 0; }
+void Click(HWND dialog, int id) { Send(GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
+void PostClick(HWND dialog, int id) { PostMessageA(GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
+
+void PressEscape(HWND dialog)
+{
+    DWORD tid = GetWindowThreadProcessId(dialog, NULL);
+    GUITHREADINFO gui;
+    memset(&gui, 0, sizeof gui);
+    gui.cbSize = sizeof gui;
+    HWND target = dialog;
+    if (GetGUIThreadInfo(tid, &gui) && gui.hwndFocus) target = gui.hwndFocus;
+    UINT scan = MapVirtualKeyA(VK_ESCAPE, 0);
+    PostMessageA(target, WM_KEYDOWN, VK_ESCAPE, 1 | (scan << 16));
+    PostMessageA(target, WM_KEYUP, VK_ESCAPE, 1 | (scan << 16) | 0xC0000000u);
+}
+
+void CloseByCloseBox(HWND dialog) { PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0); }
+void SendClose(HWND dialog) { PostMessageA(dialog, WM_CLOSE, 0, 0); }
+
+std::string MakeViewer(const std::string& dir, const std::string& name) { return CopyRecorder(dir + "\\" + name); }
+
+std::vector<std::string> LogLines(const std::string& viewerExe)
+{
+    std::vector<std::string> lines;
+    std::string log = wt::ReadFileBytes(viewerExe + ".log");
+    size_t start = 0;
+    for (;;) {
+        size_t end = log.find("\r\n", start);
+        if (end == std::string::npos) break;
+        lines.push_back(log.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
+void RegisterClassOpen(const std::string& className, const std::string& viewer)
+{
+    wt::WriteString(HKEY_CLASSES_ROOT, className + "\\shell\\open\\command", "", wt::Quote(viewer) + " \"%1\"");
+    // Wine would otherwise try DDE with a browser or explorer first.
+    wt::DeleteTree(HKEY_CLASSES_ROOT, className + "\\shell\\open\\ddeexec");
+}
+
+void RegisterOpenCommand(const std::string& ext, const std::string& className, const std::string& viewer)
+{
+    wt::WriteString(HKEY_CLASSES_ROOT, ext, "", className);
+    RegisterClassOpen(className, viewer);
+}
+
+COLORREF DominantClientColour(HWND w)
+{
+    RECT rc;
+    GetClientRect(w, &rc);
+    POINT origin = {0, 0};
+    ClientToScreen(w, &origin);
+    HDC screen = GetDC(NULL);
+    std::map<COLORREF, int> counts;
+    for (int y = 1; y < rc.bottom - 1; y += 2)
+        for (int x = 1; x < rc.right - 1; x += 2) ++counts[GetPixel(screen, origin.x + x, origin.y + y)];
+    ReleaseDC(NULL, screen);
+    COLORREF best = CLR_INVALID;
+    int most = 0;
+    for (const auto& c : counts)
+        if (c.second > most) {
+            most = c.second;
+            best = c.first;
+        }
+    return best;
+}
+
+}  // namespace sd

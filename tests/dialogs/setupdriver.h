@@ -1,0 +1,62 @@
+// Drives a setup run of the real program as a user would: an install
+// folder with the program and stand-ins for the product's files, the
+// dialogs of the child found by title and control, clicks and keys sent
+// to them, and viewers registered for the documents it opens.
+#pragma once
+#include <windows.h>
+#include <string>
+#include <vector>
+
+#include "tests/support/wintest.h"
+
+namespace sd {
+
+// Install folder: uninstall.exe, Quonzel.exe (a recorder), terms.txt, buyinfo.htm.
+struct Install {
+    std::string dir;
+    std::string exe;
+    std::string program;  // Quonzel.exe
+};
+Install MakeInstall(const std::string& tag);
+
+// HKCU\Software\Quonzel and everything below it.
+void DeleteProductKey();
+// The product's setup values only (keeps nothing of an earlier test).
+std::string ProductDump();
+
+wt::Process StartSetup(const Install& install, const std::string& switches = "setup",
+                       const std::string& currentDir = "", const std::vector<std::string>& env = {});
+
+// Top-level dialog of pid with the title that has a child with the given id
+// (the setup and completion dialogs share their title).
+HWND WaitForDialogWith(DWORD pid, const char* title, int controlId, DWORD timeoutMs = 15000);
+HWND WaitForSetupDialog(DWORD pid);    // has the explanation 5122
+HWND WaitForDoneDialog(DWORD pid);     // has the closing line 5107
+HWND WaitForContextItems(DWORD pid);   // "Context menu items"
+// Visible top-level windows of pid, whatever they are.
+std::vector<HWND> VisibleWindows(DWORD pid);
+
+bool IsChecked(HWND dialog, int id);
+bool IsEnabled(HWND dialog, int id);
+// A click whose handling ends before the call returns (check boxes, Select all).
+void Click(HWND dialog, int id);
+// A click whose handling opens or ends a modal dialog: posted, not waited for.
+void PostClick(HWND dialog, int id);
+// Esc as typed on the focused control (the dialog's keyboard handling makes IDCANCEL of it).
+void PressEscape(HWND dialog);
+void CloseByCloseBox(HWND dialog);   // WM_SYSCOMMAND SC_CLOSE
+void SendClose(HWND dialog);         // WM_CLOSE
+
+// A recorder copied as <dir>\<name>; its log lists each start.
+std::string MakeViewer(const std::string& dir, const std::string& name);
+std::vector<std::string> LogLines(const std::string& viewerExe);
+// Registers viewer as the open command of the class of ext (class made up here).
+void RegisterOpenCommand(const std::string& ext, const std::string& className, const std::string& viewer);
+// Registers viewer as the open command of a URL protocol (http, https) or of a
+// shell class (Folder, Directory).
+void RegisterClassOpen(const std::string& className, const std::string& viewer);
+
+// Colour most pixels of the window's client area have on the screen.
+COLORREF DominantClientColour(HWND w);
+
+}  // namespace sd

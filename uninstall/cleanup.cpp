@@ -1,0 +1,46 @@
+#include "uninstall/uninstall.h"
+
+#include <windows.h>
+#include <shlobj.h>
+#include <string.h>
+#include "integration/integration.h"
+#include "registry/registry.h"
+#include "setupui/options.h"
+
+namespace {
+
+struct ProductKey {
+    HKEY root;
+    const char* name;
+    bool tree;  // with all subkeys; otherwise the key alone
+};
+
+// The product key goes last: the associations are given back from it.
+const ProductKey kProductKeys[] = {
+    {HKEY_CLASSES_ROOT, "Quonzel", true},
+    {HKEY_CLASSES_ROOT, "Quonzel.ZIP", true},
+    {HKEY_CLASSES_ROOT, "Quonzel.REV", true},
+    {HKEY_CLASSES_ROOT, ".rev", true},
+    {HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quonzel archiver", false},
+    {HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Quonzel.exe", false},
+    {HKEY_CURRENT_USER, "", true},
+};
+
+}  // namespace
+
+void RemoveIntegration()
+{
+    // Every option off: the setup steps themselves withdraw what they made.
+    SetupOptions options;
+    memset(&options, 0, sizeof options);
+    ApplyAssociations(&options);
+    SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_FLUSH, NULL, NULL);
+    RegisterShellExtension(&options);
+    ApplyShortcuts(&options, NULL);
+    for (const ProductKey& key : kProductKeys) {
+        if (key.tree)
+            DeleteRegTree(key.root, key.name);
+        else
+            DeleteRegKey(key.root, key.name);
+    }
+}

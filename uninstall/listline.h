@@ -1,0 +1,20 @@
+// Lines of the installation list Uninstall.lst: reading them whole and
+// telling whether a name stays inside the installation folder.
+#pragma once
+#include <stddef.h>
+#include <stdio.h>
+
+enum ListLineKind {
+    kListLineRead,     // a whole line is in the buffer, its line feed removed
+    kListLineSkipped,  // too long for the buffer or holding a zero byte: consumed, not usable
+    kListEnd,          // nothing more to read
+};
+
+// Reads one line of up to size - 1 bytes. A longer line is consumed whole
+// and reported as skipped, so that no piece of it is taken for a name.
+ListLineKind ReadListLine(FILE* list, char* line, size_t size);
+
+// True for a name relative to the installation folder that cannot leave it:
+// not empty, no drive, no leading slash or backslash (so no UNC either), no
+// colon (drive or stream), and no component made of dots alone such as "..".
+bool IsNameInsideFolder(const char* name);

@@ -1,0 +1,226 @@
+#include "uninstall/uninstall.h"
+
+#include <windows.h>
+#include <stdio.h>
+#include <string.h>
+#include "app/globals.h"
+#include "lang/messages.h"
+#include "res/resource.h"
+#include "uninstall/listline.h"
+#include "uninstall/script.h"
+#include "uninstall/selfremoval.h"
+#include "util/helpers.h"
+#include "util/text.h"
+
+namespace {
+
+enum { kPathSize = 1024, kLineSize = 2048, kTemporaryNames = 1000 };
+const char kListName[] = "Uninstall.lst";
+
+struct Removal {
+    char program[kPathSize];   // the running program's full path
+    char folder[kPathSize];    // the installation folder, ending with a backslash
+    char resolved[kPathSize];  // the same as the system resolves it
+    bool restartNeeded;
+};
+
+int ShowUninstallMessage(const char* text, UINT type)
+{
+    return MessageBoxA(NULL, text, LoadMessage(IDS_UNINSTALL_CAPTION), type | MB_SETFOREGROUND);
+}
+
+// A translated text is a format only when it asks for the one name it gets.
+void ShowListError()
+{
+    const char* format = LoadMessage(IDS_CANNOT_OPEN_LIST);
+    char own[512];
+    if (!HasSingleStringConversion(format)) {
+        own[0] = 0;
+        (void)LoadStringA(ProgramInstance, IDS_CANNOT_OPEN_LIST, own, sizeof own);
+        format = HasSingleStringConversion(own) ? own : "Cannot open list file %s";
+    }
+    char text[600];
+    (void)FormatText(text, sizeof text, format, kListName);  // a cut message still informs
+    ShowUninstallMessage(text, MB_ICONERROR);
+}
+
+// Cuts the program path to its folder; false when it has no backslash.
+bool FindInstallFolder(const char* program, char* folder)
+{
+    CopyText(folder, kPathSize, program);
+    char* last = NULL;
+    for (char* p = folder; *p; p = NextChar(p))
+        if (*p == '\\') last = p;
+    if (!last) return false;
+    if (last != folder && last[-1] == ':')
+        last[1] = 0;  // a drive root keeps its backslash
+    else
+        last[0] = 0;
+    return true;
+}
+
+// The entry's full name, when it stays inside the installation folder and
+// fits: a name that would leave the folder or be cut is never acted on.
+bool BuildEntryName(const Removal& r, const char* line, char* full)
+{
+    if (!IsNameInsideFolder(line)) return false;
+    if (!FormatText(full, kPathSize, "%s%s", r.folder, line)) return false;
+    char resolved[kPathSize];
+    char* namePart = NULL;
+    DWORD n = GetFullPathNameA(full, kPathSize, resolved, &namePart);
+    size_t folderLength = strlen(r.resolved);
+    return n > folderLength && n < kPathSize && memcmp(resolved, r.resolved, folderLength) == 0;
+}
+
+// The program itself and the list are removed later, not by the passes.
+bool IsRemovedLater(const Removal& r, const char* full)
+{
+    const char* name = FileNamePart(full);
+    return CompareNamesNoCase(name, FileNamePart(r.program)) == 0 || CompareNamesNoCase(name, kListName) == 0;
+}
+
+// The first name "<full>.<N>.tmp" that is free; 999 when all are taken.
+bool FindTemporaryName(const char* full, char* temporary)
+{
+    for (int i = 0; i < kTemporaryNames; ++i) {
+        if (!FormatText(temporary, kPathSize, "%s.%d.tmp", full, i)) return false;
+        if (GetFileAttributesA(temporary) == INVALID_FILE_ATTRIBUTES) break;
+    }
+    return true;
+}
+
+// Adds one "NUL=" line to [Rename] of wininit.ini, beside those already there.
+bool AddWininitEntry(const char* wininit, const char* name)
+{
+    HANDLE f = CreateFileA(wininit, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+    DWORD length = 0;
+    if (f != INVALID_HANDLE_VALUE) {
+        length = GetFileSize(f, NULL);
+        if (length > (1u << 24)) {
+            CloseHandle(f);
+            return false;
+        }
+    } else if (GetLastError() != ERROR_FILE_NOT_FOUND) {
+        return false;
+    }
+    size_t size = length + strlen(name) + 32;
+    char* text = (char*)HeapAlloc(GetProcessHeap(), 0, length + 1);
+    char* out = (char*)HeapAlloc(GetProcessHeap(), 0, size);
+    bool done = false;
+    DWORD read = 0;
+    if (text && out && (f == INVALID_HANDLE_VALUE || (ReadFile(f, text, length, &read, NULL) && read == length))) {
+        if (f != INVALID_HANDLE_VALUE) CloseHandle(f);
+        f = INVALID_HANDLE_VALUE;
+        size_t outLength = 0;
+        if (AddRenameEntry(text, length, name, out, size, &outLength)) {
+            HANDLE w = CreateFileA(wininit, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+            if (w != INVALID_HANDLE_VALUE) {
+                DWORD written = 0;
+                done = WriteFile(w, out, (DWORD)outLength, &written, NULL) && written == outLength;
+                CloseHandle(w);
+            }
+        }
+    }
+    if (f != INVALID_HANDLE_VALUE) CloseHandle(f);
+    if (text) HeapFree(GetProcessHeap(), 0, text);
+    if (out) HeapFree(GetProcessHeap(), 0, out);
+    return done;
+}
+
+void ScheduleDeletion(const char* name)
+{
+    if (IsNtFamily()) {
+        (void)MoveFileExA(name, NULL, MOVEFILE_DELAY_UNTIL_REBOOT);
+        return;
+    }
+    char wininit[kPathSize];
+    UINT n = GetWindowsDirectoryA(wininit, kPathSize);
+    if (n == 0 || n >= kPathSize) return;
+    AppendSlash(wininit);
+    if (!AppendText(wininit, kPathSize, "wininit.ini")) return;
+    char shortName[kPathSize];
+    DWORD s = GetShortPathNameA(name, shortName, kPathSize);
+    if (s == 0 || s >= kPathSize) CopyText(shortName, kPathSize, name);
+    // The profile writer keeps one NUL key only; it is the fallback when the
+    // file cannot be read or written as a whole.
+    if (!AddWininitEntry(wininit, shortName))
+        (void)WritePrivateProfileStringA("Rename", "NUL", shortName, wininit);
+}
+
+// One listed name; true when it was removed.
+bool RemoveEntry(Removal& r, const char* full)
+{
+    DWORD attributes = GetFileAttributesA(full);
+    (void)SetFileAttributesA(full, 0);  // read-only, hidden and system off
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return RemoveDirectoryA(full) != 0;  // only when empty by now
+    if (DeleteFileA(full)) return true;
+    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+    // In use: out of the way under a free name, deleted at the next restart.
+    if (IsRemovedLater(r, full)) return false;
+    char temporary[kPathSize];
+    if (!FindTemporaryName(full, temporary)) return false;
+    if (!MoveFileA(full, temporary)) {
+        CopyText(temporary, kPathSize, full);
+        r.restartNeeded = true;
+    }
+    ScheduleDeletion(temporary);
+    return false;
+}
+
+int RunRemovalPass(FILE* list, Removal& r)
+{
+    int removed = 0;
+    char line[kLineSize];
+    for (;;) {
+        ListLineKind kind = ReadListLine(list, line, sizeof line);
+        if (kind == kListEnd) break;
+        if (kind == kListLineSkipped) continue;
+        TrimTrailingSpace(line);
+        if (!line[0]) continue;
+        char full[kPathSize];
+        if (BuildEntryName(r, line, full) && RemoveEntry(r, full)) ++removed;
+    }
+    return removed;
+}
+
+Removal TheRemoval;
+
+}  // namespace
+
+bool RunUninstall()
+{
+    Removal& r = TheRemoval;
+    r.restartNeeded = false;
+    DWORD n = GetModuleFileNameA(NULL, r.program, kPathSize);
+    if (n == 0 || n >= kPathSize) return false;
+    if (!FindInstallFolder(r.program, r.folder)) return false;
+    (void)SetCurrentDirectoryA(r.folder);
+    AppendSlash(r.folder);
+    n = GetFullPathNameA(r.folder, kPathSize, r.resolved, NULL);
+    if (n == 0 || n >= kPathSize) return false;
+
+    if (!SilentMode && ShowUninstallMessage(LoadMessage(IDS_CONFIRM_UNINSTALL), MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return false;
+    FILE* list = fopen(kListName, "rb");
+    if (!list) {
+        ShowListError();
+        return false;
+    }
+    RemoveIntegration();
+    // The language module is a listed file too; messages now come from the program.
+    FreeLanguageModule(TheExtResource);
+    static const char* const kHelpIndexFiles[] = {"quonzel.gid", "quonzel.fts"};
+    for (const char* name : kHelpIndexFiles) {
+        (void)SetFileAttributesA(name, 0);
+        (void)DeleteFileA(name);
+    }
+    while (RunRemovalPass(list, r) > 0) {
+        if (fseek(list, 0, SEEK_SET) != 0) break;
+    }
+    fclose(list);
+    (void)DeleteFileA(kListName);
+    if (r.restartNeeded) ShowUninstallMessage(LoadMessage(IDS_REBOOT_NEEDED), MB_ICONINFORMATION);
+    StartSelfRemoval(r.program);
+    return true;
+}

@@ -1,0 +1,151 @@
+#include "util/helpers.h"
+
+#include <string.h>
+
+#include "util/initorder.h"
+#include "util/text.h"
+
+// Lead bytes of the ANSI code page, looked up once so that the walkers
+// below never call into the system per character.
+class LeadByteTable {
+public:
+    LeadByteTable();
+    bool Lead[256];
+    bool MultiByte;
+};
+
+LeadByteTable::LeadByteTable()
+{
+    CPINFO info;
+    info.MaxCharSize = 1;
+    (void)GetCPInfo(CP_ACP, &info);
+    MultiByte = info.MaxCharSize > 1u;
+    for (int b = 0; b < 256; ++b) Lead[b] = IsDBCSLeadByte((BYTE)b) != 0;
+}
+
+static LeadByteTable TheLeadByteTable QZ_INIT_ORDER(kInitLeadByteTable);
+
+bool IsPathSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool IsDriveColon(char c) { return c == ':'; }
+
+const char* NextChar(const char* p)
+{
+    // A lead byte right before the terminator stands alone: stepping two
+    // bytes would walk past the end of the string.
+    if (TheLeadByteTable.MultiByte && TheLeadByteTable.Lead[(unsigned char)*p] && p[1] != 0) return p + 2;
+    return p + 1;
+}
+
+char* NextChar(char* p) { return const_cast<char*>(NextChar(const_cast<const char*>(p))); }
+
+const char* LastChar(const char* s)
+{
+    const char* last = s;
+    for (const char* p = s; *p; p = NextChar(p)) last = p;
+    return last;
+}
+
+const char* FileNamePart(const char* path)
+{
+    const char* afterSeparator = NULL;
+    for (const char* p = path; *p; p = NextChar(p))
+        if (IsPathSeparator(*p)) afterSeparator = p + 1;
+    if (afterSeparator) return afterSeparator;
+    if (*path == 0) return path;
+    if (IsDriveColon(path[1]) && NextChar(path) == path + 1) return path + 2;
+    return path;
+}
+
+char* FileNamePart(char* path) { return const_cast<char*>(FileNamePart(const_cast<const char*>(path))); }
+
+void AppendSlash(char* path)
+{
+    const char* q = LastChar(path);
+    if (*q == 0 || *q == '\\') return;
+    char* end = path + strlen(path);
+    end[0] = '\\';
+    end[1] = 0;
+}
+
+void StripFileName(char* path)
+{
+    char* q = FileNamePart(path);
+    // A root keeps its separator: "C:\" and "\" stay as they are.
+    if (q >= path + 2 && (!IsDriveColon(path[1]) || q >= path + 4)) --q;
+    *q = 0;
+}
+
+char* TrimTrailingSpace(char* s)
+{
+    size_t n = strlen(s);
+    while (n > 0) {
+        char c = s[n - 1];
+        if (c != '\r' && c != '\n' && c != ' ' && c != '\t') break;
+        s[--n] = 0;
+    }
+    return s;
+}
+
+int CompareNamesNoCase(const char* a, const char* b)
+{
+    return CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE | SORT_STRINGSORT, a, -1, b, -1) - 2;
+}
+
+bool WideToNarrow(const wchar_t* wide, char* narrow, int size)
+{
+    if (WideCharToMultiByte(CP_ACP, 0, wide, -1, narrow, size, NULL, NULL) != 0) return true;
+    // A failed conversion leaves no half-written name behind.
+    if (size > 0) narrow[0] = 0;
+    return false;
+}
+
+void CopyWide(wchar_t* dst, const wchar_t* src)
+{
+    while ((*dst++ = *src++) != 0) {
+    }
+}
+
+static bool UseWideName(const wchar_t* wide) { return IsNtFamily() && wide && wide[0]; }
+
+bool DeleteFileEither(const char* narrow, const wchar_t* wide)
+{
+    if (UseWideName(wide)) return DeleteFileW(wide) != 0;
+    return DeleteFileA(narrow) != 0;
+}
+
+bool FileExistsEither(const char* narrow, const wchar_t* wide)
+{
+    DWORD attributes = UseWideName(wide) ? GetFileAttributesW(wide) : GetFileAttributesA(narrow);
+    return attributes != INVALID_FILE_ATTRIBUTES;
+}
+
+static DWORD CachedPlatformId = (DWORD)-1;
+static DWORD CachedMajorVersion;
+
+DWORD NtMajorVersion()
+{
+    if (CachedPlatformId == (DWORD)-1) {
+        OSVERSIONINFOA info;
+        memset(&info, 0, sizeof info);
+        info.dwOSVersionInfoSize = sizeof info;
+        (void)GetVersionExA(&info);
+        CachedPlatformId = info.dwPlatformId;
+        CachedMajorVersion = info.dwMajorVersion;
+    }
+    return CachedPlatformId == VER_PLATFORM_WIN32_NT ? CachedMajorVersion : 0;
+}
+
+bool BuildSiblingPath(const char* siblingName, char* dst, size_t size)
+{
+    char path[1024];
+    DWORD n = GetModuleFileNameA(NULL, path, sizeof path);
+    // A cut path would name another file: give nothing rather than that.
+    bool ok = n > 0 && n < sizeof path;
+    if (ok) {
+        *FileNamePart(path) = 0;
+        ok = CopyText(dst, size, path) && AppendText(dst, size, siblingName);
+    }
+    if (!ok && size > 0) dst[0] = 0;
+    return ok;
+}
