@@ -3,6 +3,7 @@
 #include "integration/integration.h"
 #include "lang/messages.h"
 #include "registry/registry.h"
+#include "res/resource.h"
 #include "util/helpers.h"
 #include "util/text.h"
 
@@ -39,7 +40,7 @@ bool RegisterAppPath()
 
 void RegisterUninstallEntry()
 {
-    (void)SetRegString(HKEY_LOCAL_MACHINE, kUninstallKey, "DisplayName", LoadMessage(5101));
+    (void)SetRegString(HKEY_LOCAL_MACHINE, kUninstallKey, "DisplayName", LoadMessage(IDS_DISPLAY_NAME));
 
     char path[1024];
     DWORD n = GetModuleFileNameA(NULL, path, sizeof path);

@@ -5,6 +5,7 @@
 #include "integration/integration.h"
 #include "lang/messages.h"
 #include "registry/registry.h"
+#include "res/resource.h"
 #include "util/helpers.h"
 #include "util/text.h"
 
@@ -38,10 +39,10 @@ void RegisterFileClasses()
         (void)FormatText(archiveIcon, sizeof archiveIcon, "%s,0", program);
         (void)FormatText(volumeIcon, sizeof volumeIcon, "%s,1", program);
 
-        WriteFileClass("Quonzel", 5109, command, archiveIcon);
-        WriteFileClass("Quonzel.ZIP", 5110, command, archiveIcon);
+        WriteFileClass("Quonzel", IDS_CLASS_ARCHIVE, command, archiveIcon);
+        WriteFileClass("Quonzel.ZIP", IDS_CLASS_ZIP, command, archiveIcon);
         (void)SetRegString(HKEY_CLASSES_ROOT, ".rev", "", "Quonzel.REV");
-        WriteFileClass("Quonzel.REV", 5111, command, volumeIcon);
+        WriteFileClass("Quonzel.REV", IDS_CLASS_VOLUME, command, volumeIcon);
     }
     // Also covers the association changes made just before.
     SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, NULL, NULL);

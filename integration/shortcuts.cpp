@@ -94,6 +94,13 @@ bool DeleteFolderTree(char* path)
     return SHFileOperationA(&op) == 0;
 }
 
+// A file of the group's name is no group: it must not be opened as one.
+static bool IsFolder(const char* path)
+{
+    DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 struct LinkTexts {
     char Description[kMessageSize];
     char GroupNames[kGroupLinkCount][kMessageSize];
@@ -109,9 +116,9 @@ static void ApplyGroupLinks(const char* group, const LinkTexts& texts)
     }
 }
 
-// One program group below the given Programs folder. Only the all-users
-// group takes the output when it exists after being made; the per-user
-// group always does.
+// One program group below the given Programs folder. The per-user group
+// always takes the output; the all-users one replaces it only when its
+// folder exists after being made.
 static void ApplyProgramGroup(const char* programs, bool on, bool allUsers, const LinkTexts& texts, char* groupPath)
 {
     char group[kPathSize];
@@ -122,7 +129,7 @@ static void ApplyProgramGroup(const char* programs, bool on, bool allUsers, cons
     }
     if (groupPath && !allUsers) (void)CopyText(groupPath, kPathSize, group);
     (void)CreateDirectoryA(group, NULL);
-    if (groupPath && allUsers && FileExistsEither(group, NULL)) (void)CopyText(groupPath, kPathSize, group);
+    if (groupPath && allUsers && IsFolder(group)) (void)CopyText(groupPath, kPathSize, group);
     ApplyGroupLinks(group, texts);
 }
 

@@ -15,5 +15,10 @@ wineboot -i </dev/null >/dev/null 2>&1
 # Without a window manager Wine waits up to 2 s whenever a window hides.
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
 wineserver -w
+# Wine links the user's Desktop, Documents, ... to the host's home folder;
+# tests must write links into the prefix, not onto the host.
+for link in "$dir"/drive_c/users/*/*; do
+  if [ -L "$link" ]; then rm -f "$link"; mkdir -p "$link"; fi
+done
 [ -f "$dir/system.reg" ] || { echo "make-prefix: wineboot failed for $dir" >&2; exit 1; }
 touch "$dir/.ready"

@@ -7,13 +7,21 @@
 // batch file, the doubled one stands for itself.
 static bool AppendQuotedPath(char* dst, size_t size, const char* path)
 {
-    bool fits = AppendText(dst, size, "\"");
-    for (const char* p = path; *p && fits; ++p) {
-        char one[3] = {*p, 0, 0};
-        if (*p == '%') one[1] = '%';
-        fits = AppendText(dst, size, one);
+    size_t used = strlen(dst);
+    for (const char* p = path;; ++p) {
+        bool first = p == path;
+        bool last = *p == 0;
+        size_t need = (first ? 1 : 0) + (last ? 1 : *p == '%' ? 2 : 1);
+        if (used + need >= size) return false;
+        if (first) dst[used++] = '"';
+        if (last) {
+            dst[used++] = '"';
+            dst[used] = 0;
+            return true;
+        }
+        if (*p == '%') dst[used++] = '%';
+        dst[used++] = *p;
     }
-    return fits && AppendText(dst, size, "\"");
 }
 
 bool BuildRemovalScript(char* dst, size_t size, const char* program, const char* folder,

@@ -59,7 +59,7 @@ TEST(RemovalScript, NinexScriptWaitsThroughStart)
 TEST(RemovalScript, PercentInAPathIsDoubledForTheInterpreter)
 {
     std::string got = Script("C:\\100%\\u.exe", "C:\\100%", "C:\\T\\Uninstall_Kvx.Bat", true);
-    EXPECT_EQ(got.substr(0, 23), "\"C:\\100%%\\u.exe\" /wait\r\n");
+    EXPECT_EQ(got.substr(0, 24), "\"C:\\100%%\\u.exe\" /wait\r\n");
     EXPECT_NE(got.find("rd \"C:\\100%%\"\r\n"), std::string::npos);
     EXPECT_EQ(got.find("100%\\"), std::string::npos);
 }

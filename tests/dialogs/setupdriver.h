@@ -24,7 +24,7 @@ void DeleteProductKey();
 // The product's setup values only (keeps nothing of an earlier test).
 std::string ProductDump();
 
-wt::Process StartSetup(const Install& install, const std::string& switches = "setup",
+wt::Process StartSetup(const Install& install, const std::string& switches = "/setup",
                        const std::string& currentDir = "", const std::vector<std::string>& env = {});
 
 // Top-level dialog of pid with the title that has a child with the given id

@@ -5,7 +5,8 @@
 static const HKEY kRoots[3] = {HKEY_CURRENT_USER, HKEY_CLASSES_ROOT, HKEY_LOCAL_MACHINE};
 static const char* const kRootNames[3] = {"HKCU", "HKCR", "HKLM"};
 
-ScratchRoots::ScratchRoots(const std::string& tag) : base_("Software\\QzScratch\\" + tag)
+// Short names: Wine's ANSI registry calls take at most 260 characters.
+ScratchRoots::ScratchRoots(const std::string& tag) : base_("Software\\QzScratch\\" + tag.substr(0, 8))
 {
     wt::DeleteTree(HKEY_CURRENT_USER, base_);
     for (int i = 0; i < 3; ++i) {
@@ -23,6 +24,13 @@ ScratchRoots::~ScratchRoots()
         if (keys_[i]) RegCloseKey(keys_[i]);
     }
     wt::DeleteTree(HKEY_CURRENT_USER, "Software\\QzScratch");
+}
+
+HKEY ScratchRoots::Handle(HKEY root) const
+{
+    for (int i = 0; i < 3; ++i)
+        if (kRoots[i] == root) return keys_[i];
+    return nullptr;
 }
 
 std::string ScratchRoots::RealPath(HKEY root) const

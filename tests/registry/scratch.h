@@ -13,6 +13,8 @@ public:
     ~ScratchRoots();
     // Where the given root really is, below the real HKEY_CURRENT_USER.
     std::string RealPath(HKEY root) const;
+    // The scratch key that stands for the given root.
+    HKEY Handle(HKEY root) const;
 
 private:
     std::string base_;

@@ -185,7 +185,9 @@ TEST_F(ShellExtension, RegisteringWritesClassKeysOnlyForPresentModulesAndHandler
             } else {
                 EXPECT_FALSE(wt::KeyExists(HKEY_CLASSES_ROOT, classKey, m.view));
             }
-            if (m.otherView) EXPECT_FALSE(wt::KeyExists(HKEY_CLASSES_ROOT, classKey, m.otherView));
+            if (m.otherView) {
+                EXPECT_FALSE(wt::KeyExists(HKEY_CLASSES_ROOT, classKey, m.otherView));
+            }
             for (const char* parent : kClassIdHandlerParents)
                 ExpectString(HKEY_CLASSES_ROOT, parent + m.id, "", "");
             for (const char* parent : kHandlerNameParents)

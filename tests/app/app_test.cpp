@@ -1,0 +1,241 @@
+// The pieces of the main routine, in this process: the switch table built
+// for Windows, sfxcmd, the start-up resources and the warning text.
+#include <gtest/gtest.h>
+#include <string.h>
+#include <string>
+
+#include "app/globals.h"
+#include "app/runmodes.h"
+#include "lang/language.h"
+#include "lang/messages.h"
+#include "tests/app/switch_cases.h"
+#include "tests/support/wintest.h"
+
+#include "tests/app/switch_table.inc"
+
+namespace {
+
+HMODULE Self() { return GetModuleHandleA(NULL); }
+
+std::string SelfPath()
+{
+    char self[1024];
+    GetModuleFileNameA(NULL, self, sizeof self);
+    return self;
+}
+
+std::string Lower(std::string s)
+{
+    for (char& c : s) c = (char)tolower((unsigned char)c);
+    return s;
+}
+
+std::string ModulePath(HMODULE m)
+{
+    char path[1024] = "";
+    GetModuleFileNameA(m, path, sizeof path);
+    return path;
+}
+
+std::string SystemFolder()
+{
+    char path[1024] = "";
+    GetSystemDirectoryA(path, sizeof path);
+    return path;
+}
+
+}  // namespace
+
+TEST(Sfxcmd, SilentOnlyForAnSFollowedByNoLetter)
+{
+    struct {
+        const char* value;
+        bool silent;
+    } cases[] = {
+        {"-s ", true}, {"-silent", false}, {"/S", true}, {"-s1", true}, {"x-sx", false}, {"", false}, {"-sx -s", true},
+    };
+    for (auto& c : cases) {
+        ASSERT_TRUE(SetEnvironmentVariableA("sfxcmd", c.value));
+        EXPECT_EQ(SfxcmdSetsSilent(), c.silent) << "[" << c.value << "]";
+    }
+    ASSERT_TRUE(SetEnvironmentVariableA("sfxcmd", NULL));
+    EXPECT_FALSE(SfxcmdSetsSilent()) << "no variable";
+}
+
+TEST(Sfxcmd, AValueOfAnyLengthIsReadWhole)
+{
+    for (size_t length : {1022u, 1023u, 1024u, 1025u, 5000u, 32000u}) {
+        std::string value(length - 2, 'x');
+        value += "-s";
+        ASSERT_TRUE(SetEnvironmentVariableA("sfxcmd", value.c_str()));
+        EXPECT_TRUE(SfxcmdSetsSilent()) << "length " << length;
+        value.back() = 'x';
+        ASSERT_TRUE(SetEnvironmentVariableA("sfxcmd", value.c_str()));
+        EXPECT_FALSE(SfxcmdSetsSilent()) << "length " << length;
+    }
+    SetEnvironmentVariableA("sfxcmd", NULL);
+}
+
+TEST(PerformSwitch, TheSSwitchSetsSilentMode)
+{
+    SilentMode = false;
+    PerformSwitch(kSwitchOther, NULL);
+    PerformSwitch(kSwitchSetup, NULL);
+    EXPECT_FALSE(SilentMode);
+    PerformSwitch(kSwitchSilent, NULL);
+    EXPECT_TRUE(SilentMode);
+    SilentMode = false;
+}
+
+TEST(PerformSwitch, WaitPausesTwoSeconds)
+{
+    DWORD start = GetTickCount();
+    PerformSwitch(kSwitchWait, NULL);
+    DWORD elapsed = GetTickCount() - start;
+    EXPECT_GE(elapsed, 1900u);
+    EXPECT_LT(elapsed, 5000u);
+}
+
+TEST(Globals, StartEmpty)
+{
+    EXPECT_STREQ(OpenAfterSetup, "");
+    EXPECT_EQ(sizeof OpenAfterSetup, 1024u);
+}
+
+TEST(StartUp, RichEditComesFromTheSystemFolder)
+{
+    HMODULE richEdit = LoadRichEditLibrary();
+    ASSERT_NE(richEdit, (HMODULE)NULL);
+    EXPECT_EQ(Lower(ModulePath(richEdit)), Lower(SystemFolder() + "\\riched32.dll"));
+    WNDCLASSA wc;
+    EXPECT_TRUE(GetClassInfoA(NULL, "RICHEDIT", &wc)) << "the setup dialog's rich edit class exists";
+    FreeLibrary(richEdit);
+}
+
+// Started by the test below from a folder that holds a planted riched32.dll.
+TEST(StartUp, DISABLED_PlantedRichEditChild)
+{
+    HMODULE richEdit = LoadRichEditLibrary();
+    if (!richEdit) exit(2);
+    exit(Lower(ModulePath(richEdit)) == Lower(SystemFolder() + "\\riched32.dll") ? 0 : 1);
+}
+
+TEST(StartUp, ARichEditBesideTheProgramIsNotLoaded)
+{
+    std::string folder = wt::MakeTempDir("planted");
+    std::string exe = folder + "\\app_test.exe";
+    ASSERT_TRUE(wt::CopyFileTo(SelfPath(), exe));
+    ASSERT_TRUE(wt::CopyFileTo(wt::BuildPath("tests/fixtures/langmodule/kvxlng.dll"), folder + "\\riched32.dll"));
+    EXPECT_EQ(wt::RunProcess(wt::Quote(exe) + " --gtest_also_run_disabled_tests"
+                                              " --gtest_filter=StartUp.DISABLED_PlantedRichEditChild",
+                             folder),
+              0);
+    wt::RemoveTree(folder);
+}
+
+TEST(StartUp, BoldFontIsTwelveUnitsBoldMsSansSerif)
+{
+    HFONT font = CreateBoldFont();
+    ASSERT_NE(font, (HFONT)NULL);
+    LOGFONTA lf;
+    ASSERT_EQ(GetObjectA(font, sizeof lf, &lf), (int)sizeof lf);
+    EXPECT_EQ(lf.lfHeight, -12);
+    EXPECT_EQ(lf.lfWidth, 0);
+    EXPECT_EQ(lf.lfEscapement, 0);
+    EXPECT_EQ(lf.lfOrientation, 0);
+    EXPECT_EQ(lf.lfWeight, FW_BOLD);
+    EXPECT_EQ(lf.lfItalic, 0);
+    EXPECT_EQ(lf.lfUnderline, 0);
+    EXPECT_EQ(lf.lfStrikeOut, 0);
+    EXPECT_EQ(lf.lfCharSet, ANSI_CHARSET);
+    EXPECT_EQ(lf.lfOutPrecision, OUT_DEFAULT_PRECIS);
+    EXPECT_EQ(lf.lfClipPrecision, CLIP_DEFAULT_PRECIS);
+    EXPECT_EQ(lf.lfQuality, DEFAULT_QUALITY);
+    EXPECT_EQ(lf.lfPitchAndFamily, DEFAULT_PITCH | FF_DONTCARE);
+    EXPECT_STREQ(lf.lfFaceName, "MS Sans Serif");
+    DeleteObject(font);
+}
+
+namespace {
+
+class WarningText : public ::testing::Test {
+protected:
+    void SetUp() override { folder = wt::MakeTempDir("warning"); }
+    void TearDown() override
+    {
+        FreeLanguageModule(TheExtResource);
+        if (HasLanguageFile()) LoadLanguageFile(TheLanguage, (folder + "\\none.lng").c_str());
+        wt::RemoveTree(folder);
+    }
+    void UseModule(const std::string& moduleFolder)
+    {
+        LoadLanguageModule(TheExtResource, Self(), (moduleFolder + "\\").c_str());
+    }
+    void UseLanguageFile(const std::string& entries)
+    {
+        std::string lng = folder + "\\uninstall.lng";
+        ASSERT_TRUE(wt::WriteFileBytes(lng, "***messages**\r\n" + entries));
+        LoadLanguageFile(TheLanguage, lng.c_str());
+        ASSERT_TRUE(HasLanguageFile());
+    }
+    std::string Compose(const std::string& path, bool* fits = NULL)
+    {
+        char text[512];
+        memset(text, 'z', sizeof text);
+        bool ok = ComposeWarningText(text, sizeof text, path.c_str());
+        if (fits) *fits = ok;
+        EXPECT_NE(memchr(text, 0, sizeof text), (void*)NULL) << "always terminated";
+        return text;
+    }
+    std::string folder;
+};
+
+const char kPath[] = "C:\\Program Files\\Quonzel\\uninstall.exe";
+
+}  // namespace
+
+TEST_F(WarningText, EnglishWithTheProgramPath)
+{
+    UseModule(folder);
+    bool fits = false;
+    EXPECT_EQ(Compose(kPath, &fits), std::string("Uninstall completed\nYou should delete ") + kPath + " manually");
+    EXPECT_TRUE(fits);
+}
+
+TEST_F(WarningText, TranslatedByTheLanguageModule)
+{
+    UseModule(wt::BuildPath("tests/fixtures/langmodule"));
+    ASSERT_TRUE(TheExtResource.Loaded);
+    EXPECT_EQ(Compose(kPath), std::string("Deinstallation abgeschlossen\nSie sollten ") + kPath + " von Hand l\xF6schen");
+}
+
+TEST_F(WarningText, AHostileTranslatedFormatGivesWayToTheEnglishOne)
+{
+    UseModule(wt::BuildPath("tests/fixtures/hostile"));
+    ASSERT_TRUE(TheExtResource.Loaded);
+    ASSERT_STREQ(LoadMessage(5106), "%s %s %n %x");
+    EXPECT_EQ(Compose(kPath), std::string("Uninstall completed\nYou should delete ") + kPath + " manually");
+}
+
+TEST_F(WarningText, LanguageFileFormatsAreCheckedToo)
+{
+    // 9f3e75c0 is the key of "You should delete %s manually", 29b544f7 of "Uninstall completed".
+    UseLanguageFile("29b544f7=\"Fertig\"\r\n9f3e75c0=\"%n%s%s\"\r\n");
+    EXPECT_EQ(Compose(kPath), std::string("Fertig\nYou should delete ") + kPath + " manually");
+    UseLanguageFile("9f3e75c0=\"100%% sicher: %s entfernen\"\r\n");
+    EXPECT_EQ(Compose(kPath), std::string("Uninstall completed\n100% sicher: ") + kPath + " entfernen");
+}
+
+TEST_F(WarningText, ALongPathIsCutAtTheEndOfTheBuffer)
+{
+    UseModule(folder);
+    std::string path = "C:\\" + std::string(1016, 'p') + ".exe";
+    ASSERT_EQ(path.size(), 1023u);
+    bool fits = true;
+    std::string text = Compose(path, &fits);
+    EXPECT_FALSE(fits);
+    EXPECT_EQ(text.size(), 511u);
+    std::string head = "Uninstall completed\nYou should delete C:\\ppp";
+    EXPECT_EQ(text.substr(0, head.size()), head);
+    EXPECT_EQ(text.back(), 'p');
+}

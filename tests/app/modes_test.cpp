@@ -1,0 +1,380 @@
+// The run modes of uninstall.exe, started as a real process: wait, warning,
+// the choice between uninstall and nothing, exit codes.
+#include <gtest/gtest.h>
+#include <string.h>
+#include <string>
+#include <vector>
+
+#include "tests/support/wintest.h"
+
+namespace {
+
+// A folder holding a copy of the program and, when given, a language module.
+std::string PrepareProgram(const std::string& tag, const std::string& moduleFolder = "")
+{
+    std::string folder = wt::MakeTempDir(tag);
+    EXPECT_FALSE(folder.empty());
+    EXPECT_TRUE(wt::CopyFileTo(wt::ProgramPath(), folder + "\\uninstall.exe"));
+    if (!moduleFolder.empty())
+        EXPECT_TRUE(wt::CopyFileTo(wt::BuildPath(moduleFolder + "/kvxlng.dll"), folder + "\\kvxlng.dll"));
+    return folder;
+}
+
+// The full path as the program sees it (GetModuleFileName), long form.
+std::string FullPath(const std::string& path)
+{
+    char full[2048];
+    DWORD n = GetLongPathNameA(path.c_str(), full, sizeof full);
+    return n > 0 && n < sizeof full ? std::string(full) : path;
+}
+
+struct BoxControls {
+    std::vector<std::string> texts;  // static texts, in z-order
+    HWND icon = NULL;                // the static that shows an icon
+};
+
+BOOL CALLBACK CollectControl(HWND w, LPARAM lp)
+{
+    BoxControls* c = (BoxControls*)lp;
+    char cls[64];
+    GetClassNameA(w, cls, sizeof cls);
+    if (_stricmp(cls, "Static") != 0) return TRUE;
+    LONG style = GetWindowLongA(w, GWL_STYLE);
+    if ((style & SS_TYPEMASK) == SS_ICON) {
+        if (IsWindowVisible(w)) c->icon = w;
+        return TRUE;
+    }
+    std::string text = wt::WindowText(w);
+    if (!text.empty()) c->texts.push_back(text);
+    return TRUE;
+}
+
+BoxControls ReadBox(HWND box)
+{
+    BoxControls c;
+    EnumChildWindows(box, CollectControl, (LPARAM)&c);
+    return c;
+}
+
+// Pixels of a screen rectangle, 32 bits each.
+std::vector<DWORD> Capture(HDC source, int x, int y, int w, int h)
+{
+    BITMAPINFO bi;
+    memset(&bi, 0, sizeof bi);
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = w;
+    bi.bmiHeader.biHeight = -h;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = NULL;
+    HDC mem = CreateCompatibleDC(source);
+    HBITMAP bmp = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, NULL, 0);
+    HGDIOBJ old = SelectObject(mem, bmp);
+    BitBlt(mem, 0, 0, w, h, source, x, y, SRCCOPY);
+    GdiFlush();
+    std::vector<DWORD> out((DWORD*)bits, (DWORD*)bits + w * h);
+    SelectObject(mem, old);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+    return out;
+}
+
+// A standard icon drawn on a background of the given colour.
+std::vector<DWORD> Render(LPCSTR which, DWORD background, int w, int h)
+{
+    HDC screen = GetDC(NULL);
+    BITMAPINFO bi;
+    memset(&bi, 0, sizeof bi);
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = w;
+    bi.bmiHeader.biHeight = -h;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = NULL;
+    HDC mem = CreateCompatibleDC(screen);
+    HBITMAP bmp = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, NULL, 0);
+    HGDIOBJ old = SelectObject(mem, bmp);
+    for (int i = 0; i < w * h; ++i) ((DWORD*)bits)[i] = background;
+    DrawIcon(mem, 0, 0, LoadIconA(NULL, which));
+    GdiFlush();
+    std::vector<DWORD> out((DWORD*)bits, (DWORD*)bits + w * h);
+    SelectObject(mem, old);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+    ReleaseDC(NULL, screen);
+    return out;
+}
+
+long long Distance(const std::vector<DWORD>& a, const std::vector<DWORD>& b)
+{
+    long long d = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        for (int shift = 0; shift < 24; shift += 8) {
+            int x = (int)((a[i] >> shift) & 0xFF), y = (int)((b[i] >> shift) & 0xFF);
+            d += x > y ? x - y : y - x;
+        }
+    return d;
+}
+
+// Which standard icon the icon control shows on screen: the closest of the
+// standard icons drawn on the control's own background.
+std::string ShownStandardIcon(HWND box, HWND icon)
+{
+    SetWindowPos(box, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    Sleep(300);
+    RECT r;
+    GetWindowRect(icon, &r);
+    int w = GetSystemMetrics(SM_CXICON), h = GetSystemMetrics(SM_CYICON);
+    HDC screen = GetDC(NULL);
+    std::vector<DWORD> shown = Capture(screen, r.left, r.top, w, h);
+    ReleaseDC(NULL, screen);
+    DWORD background = shown[0] & 0xFFFFFF;
+    struct {
+        const char* name;
+        LPCSTR id;
+    } candidates[] = {{"error", IDI_HAND}, {"question", IDI_QUESTION}, {"warning", IDI_EXCLAMATION},
+                      {"information", IDI_ASTERISK}, {"application", IDI_APPLICATION}};
+    std::string best;
+    long long bestDistance = -1;
+    for (auto& c : candidates) {
+        std::vector<DWORD> drawn = Render(c.id, background, w, h);
+        for (DWORD& p : drawn) p &= 0xFFFFFF;
+        for (DWORD& p : shown) p &= 0xFFFFFF;
+        long long d = Distance(shown, drawn);
+        if (bestDistance < 0 || d < bestDistance) {
+            bestDistance = d;
+            best = c.name;
+        }
+    }
+    return best;
+}
+
+void PressButton(HWND box, int id)
+{
+    HWND button = GetDlgItem(box, id);
+    if (button)
+        PostMessageA(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)button);
+    else
+        PostMessageA(box, WM_COMMAND, id, 0);
+}
+
+// Visible top-level windows of a process.
+struct VisibleCount {
+    DWORD pid;
+    int count;
+};
+BOOL CALLBACK CountVisible(HWND w, LPARAM lp)
+{
+    VisibleCount* v = (VisibleCount*)lp;
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    if (pid == v->pid && IsWindowVisible(w)) ++v->count;
+    return TRUE;
+}
+int VisibleWindows(DWORD pid)
+{
+    VisibleCount v = {pid, 0};
+    EnumWindows(CountVisible, (LPARAM)&v);
+    return v.count;
+}
+
+// Runs the program and, while it lives, watches for any visible window.
+struct QuietRun {
+    int exitCode;
+    DWORD elapsedMs;
+    int windowsSeen;
+};
+QuietRun RunWatching(const std::string& commandLine, const std::string& folder,
+                     const std::vector<std::string>& environment = {})
+{
+    QuietRun run = {-2, 0, 0};
+    DWORD start = GetTickCount();
+    wt::Process p = wt::StartProcess(commandLine, folder, environment);
+    if (!p.handle) return run;
+    while (WaitForSingleObject(p.handle, 25) == WAIT_TIMEOUT) {
+        run.windowsSeen += VisibleWindows(p.pid);
+        if (GetTickCount() - start > 20000) break;
+    }
+    run.elapsedMs = GetTickCount() - start;
+    run.exitCode = wt::WaitProcess(p, 1000);
+    return run;
+}
+
+const char kCaption[] = "Uninstall Quonzel";
+
+}  // namespace
+
+TEST(WaitMode, LivesAboutTwoSecondsShowsNothingAndExitsZero)
+{
+    std::string folder = PrepareProgram("wait");
+    QuietRun run = RunWatching(wt::Quote(folder + "\\uninstall.exe") + " /wait", folder);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_GE(run.elapsedMs, 1900u);
+    EXPECT_LT(run.elapsedMs, 10000u);
+    EXPECT_EQ(run.windowsSeen, 0);
+    wt::RemoveTree(folder);
+}
+
+TEST(WarningMode, ShowsTheInformationBoxWithTheProgramPathAndExitsZero)
+{
+    std::string folder = PrepareProgram("warning");
+    std::string exe = folder + "\\uninstall.exe";
+    wt::Process p = wt::StartProcess(wt::Quote(exe) + " /warning", folder);
+    ASSERT_NE(p.handle, (HANDLE)NULL);
+    HWND box = wt::WaitForDialog(p.pid, kCaption);
+    ASSERT_NE(box, (HWND)NULL) << "no message box with the caption " << kCaption;
+    BoxControls c = ReadBox(box);
+    ASSERT_EQ(c.texts.size(), 1u);
+    EXPECT_EQ(c.texts[0], "Uninstall completed\nYou should delete " + FullPath(exe) + " manually");
+    ASSERT_NE(c.icon, (HWND)NULL) << "the box shows an icon";
+    EXPECT_EQ(ShownStandardIcon(box, c.icon), "information");
+    EXPECT_NE(GetDlgItem(box, IDOK), (HWND)NULL) << "an OK button";
+    EXPECT_EQ(GetDlgItem(box, IDCANCEL) != NULL && IsWindowVisible(GetDlgItem(box, IDCANCEL)), false);
+    PressButton(box, IDOK);
+    EXPECT_EQ(wt::WaitProcess(p, 10000), 0);
+    wt::RemoveTree(folder);
+}
+
+TEST(WarningMode, WaitThenWarningPausesFirst)
+{
+    std::string folder = PrepareProgram("waitwarn");
+    DWORD start = GetTickCount();
+    wt::Process p = wt::StartProcess(wt::Quote(folder + "\\uninstall.exe") + " -wait -warning", folder);
+    ASSERT_NE(p.handle, (HANDLE)NULL);
+    HWND box = wt::WaitForDialog(p.pid, kCaption, 15000);
+    DWORD shownAfter = GetTickCount() - start;
+    ASSERT_NE(box, (HWND)NULL);
+    EXPECT_GE(shownAfter, 1900u) << "the box came before the pause ended";
+    PressButton(box, IDOK);
+    EXPECT_EQ(wt::WaitProcess(p, 10000), 0);
+    wt::RemoveTree(folder);
+}
+
+TEST(WarningMode, TheLanguageModuleTranslatesCaptionAndText)
+{
+    std::string folder = PrepareProgram("warnde", "tests/fixtures/langmodule");
+    std::string exe = folder + "\\uninstall.exe";
+    wt::Process p = wt::StartProcess(wt::Quote(exe) + " /warning", folder);
+    HWND box = wt::WaitForDialog(p.pid, "Quonzel deinstallieren");
+    ASSERT_NE(box, (HWND)NULL);
+    BoxControls c = ReadBox(box);
+    ASSERT_EQ(c.texts.size(), 1u);
+    EXPECT_EQ(c.texts[0], "Deinstallation abgeschlossen\nSie sollten " + FullPath(exe) + " von Hand l\xF6schen");
+    PressButton(box, IDOK);
+    EXPECT_EQ(wt::WaitProcess(p, 10000), 0);
+    wt::RemoveTree(folder);
+}
+
+TEST(WarningMode, AHostileModuleFormatIsNotUsedAndNothingCrashes)
+{
+    std::string folder = PrepareProgram("warnhostile", "tests/fixtures/hostile");
+    std::string exe = folder + "\\uninstall.exe";
+    wt::Process p = wt::StartProcess(wt::Quote(exe) + " /warning", folder);
+    HWND box = wt::WaitForDialog(p.pid, kCaption);
+    ASSERT_NE(box, (HWND)NULL);
+    BoxControls c = ReadBox(box);
+    ASSERT_EQ(c.texts.size(), 1u);
+    EXPECT_EQ(c.texts[0], "Uninstall completed\nYou should delete " + FullPath(exe) + " manually");
+    PressButton(box, IDOK);
+    EXPECT_EQ(wt::WaitProcess(p, 10000), 0);
+    wt::RemoveTree(folder);
+}
+
+TEST(WarningMode, AHostileLanguageFileFormatIsNotUsed)
+{
+    std::string folder = PrepareProgram("warnlng");
+    std::string exe = folder + "\\uninstall.exe";
+    // 9f3e75c0: "You should delete %s manually"; b2693380: "Uninstall Quonzel".
+    ASSERT_TRUE(wt::WriteFileBytes(folder + "\\uninstall.lng",
+                                   "***messages**\r\n9f3e75c0=\"%s%n%s%x\"\r\nb2693380=\"Quonzel entfernen\"\r\n"));
+    wt::Process p = wt::StartProcess(wt::Quote(exe) + " /warning", folder);
+    HWND box = wt::WaitForDialog(p.pid, "Quonzel entfernen");
+    ASSERT_NE(box, (HWND)NULL);
+    BoxControls c = ReadBox(box);
+    ASSERT_EQ(c.texts.size(), 1u);
+    EXPECT_EQ(c.texts[0], "Uninstall completed\nYou should delete " + FullPath(exe) + " manually");
+    PressButton(box, IDOK);
+    EXPECT_EQ(wt::WaitProcess(p, 10000), 0);
+    wt::RemoveTree(folder);
+}
+
+TEST(WarningMode, AProgramPathTooLongForTheTextIsCutNotOverflowed)
+{
+    std::string folder = PrepareProgram("warnlong");
+    std::string deep = folder;
+    while (deep.size() < 700) {
+        deep += "\\" + std::string(60, 'd');
+        if (!CreateDirectoryA(deep.c_str(), NULL)) GTEST_SKIP() << "this system refuses long paths";
+    }
+    std::string exe = deep + "\\uninstall.exe";
+    if (!wt::CopyFileTo(wt::ProgramPath(), exe)) GTEST_SKIP() << "this system refuses long paths";
+    wt::Process p = wt::StartProcess(wt::Quote(exe) + " /warning", folder);
+    if (!p.handle) GTEST_SKIP() << "this system cannot start a program from a long path";
+    HWND box = wt::WaitForDialog(p.pid, kCaption);
+    ASSERT_NE(box, (HWND)NULL);
+    BoxControls c = ReadBox(box);
+    ASSERT_EQ(c.texts.size(), 1u);
+    EXPECT_EQ(c.texts[0].size(), 511u) << "cut at the end of the 512-byte text";
+    std::string whole = "Uninstall completed\nYou should delete " + FullPath(exe) + " manually";
+    EXPECT_EQ(c.texts[0], whole.substr(0, 511));
+    PressButton(box, IDOK);
+    EXPECT_EQ(wt::WaitProcess(p, 10000), 0);
+    wt::RemoveTree(folder);
+}
+
+// Lines that hold a switch other than S run nothing: no window, at once, 0.
+TEST(ModeChoice, UnknownWordsAndTrailingSeparatorsRunNothing)
+{
+    std::string folder = PrepareProgram("nothing");
+    std::string exe = wt::Quote(folder + "\\uninstall.exe");
+    for (const char* line : {" /sx", " /clean", " -", " /s /", " C:\\my-files"}) {
+        QuietRun run = RunWatching(exe + line, folder);
+        EXPECT_EQ(run.exitCode, 0) << line;
+        EXPECT_EQ(run.windowsSeen, 0) << line;
+        EXPECT_LT(run.elapsedMs, 1900u) << line;
+    }
+    wt::RemoveTree(folder);
+}
+
+// With no switch the uninstaller asks first; "-silent" in sfxcmd is no S switch.
+TEST(ModeChoice, NoSwitchAsksForConfirmationAndNoLeavesEverything)
+{
+    std::string folder = PrepareProgram("confirm");
+    std::string exe = wt::Quote(folder + "\\uninstall.exe");
+    for (const char* sfxcmd : {"sfxcmd=", "sfxcmd=-silent"}) {
+        wt::Process p = wt::StartProcess(exe, folder, {sfxcmd});
+        HWND box = wt::WaitForDialog(p.pid, kCaption);
+        ASSERT_NE(box, (HWND)NULL) << sfxcmd;
+        BoxControls c = ReadBox(box);
+        ASSERT_EQ(c.texts.size(), 1u);
+        EXPECT_EQ(c.texts[0], "Continue with uninstall Quonzel") << sfxcmd;
+        PressButton(box, IDNO);
+        EXPECT_EQ(wt::WaitProcess(p, 10000), 0) << sfxcmd;
+        EXPECT_TRUE(wt::FileExists(folder + "\\uninstall.exe")) << sfxcmd;
+    }
+    wt::RemoveTree(folder);
+}
+
+// Silent (S on the line or in sfxcmd): no question; without Uninstall.lst
+// the uninstaller stops at its error message, having changed nothing.
+TEST(ModeChoice, TheSSwitchSkipsTheQuestion)
+{
+    std::string folder = PrepareProgram("silent");
+    std::string exe = wt::Quote(folder + "\\uninstall.exe");
+    struct {
+        const char* line;
+        const char* sfxcmd;
+    } cases[] = {{" /s", "sfxcmd="}, {" -S", "sfxcmd="}, {"", "sfxcmd=-s "}};
+    for (auto& c : cases) {
+        wt::Process p = wt::StartProcess(exe + c.line, folder, {c.sfxcmd});
+        HWND box = wt::WaitForDialog(p.pid, kCaption);
+        ASSERT_NE(box, (HWND)NULL) << c.line << c.sfxcmd;
+        BoxControls b = ReadBox(box);
+        ASSERT_EQ(b.texts.size(), 1u);
+        EXPECT_EQ(b.texts[0], "Cannot open list file Uninstall.lst") << c.line << " " << c.sfxcmd;
+        PressButton(box, IDOK);
+        EXPECT_EQ(wt::WaitProcess(p, 10000), 0);
+        EXPECT_TRUE(wt::FileExists(folder + "\\uninstall.exe"));
+    }
+    wt::RemoveTree(folder);
+}

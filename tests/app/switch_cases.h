@@ -1,0 +1,62 @@
+// The switch table as cases: command line, sfxcmd, the actions in order and
+// the run mode. Shared by the native tests of the parser and the tests of
+// the same code built for Windows.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "app/switches.h"
+
+struct SwitchCase {
+    const char* name;
+    const char* line;
+    const char* sfxcmd;
+    std::vector<SwitchAction> actions;
+    int count;
+    bool silent;
+    RunMode mode;
+};
+
+inline const std::vector<SwitchCase>& SwitchCases()
+{
+    static const std::vector<SwitchCase> cases = {
+        {"no command line", "", "", {}, 0, false, kRunUninstall},
+        {"slash s", "/s", "", {kSwitchSilent}, 0, true, kRunUninstall},
+        {"hyphen capital S", "-S", "", {kSwitchSilent}, 0, true, kRunUninstall},
+        {"s1 is the S switch", "/s1", "", {kSwitchSilent}, 0, true, kRunUninstall},
+        {"sx is no S switch", "/sx", "", {kSwitchOther}, 1, false, kRunNone},
+        {"setup", "/setup", "", {kSwitchSetup}, 1, false, kRunSetup},
+        {"setupXYZ counts as setup", "/setupXYZ", "", {kSwitchSetup}, 1, false, kRunSetup},
+        {"SETUP in capitals", "-SETUP", "", {kSwitchSetup}, 1, false, kRunSetup},
+        {"setup without separator is no switch", "setup", "", {}, 0, false, kRunUninstall},
+        {"setup and S", "/setup /s", "", {kSwitchSetup, kSwitchSilent}, 1, true, kRunSetup},
+        {"S before setup", "-s -setup", "", {kSwitchSilent, kSwitchSetup}, 1, true, kRunSetup},
+        {"wait", "/wait", "", {kSwitchWait}, 1, false, kRunNone},
+        {"waiting counts as wait", "-waiting", "", {kSwitchWait}, 1, false, kRunNone},
+        {"warning", "/warning", "", {kSwitchWarning}, 1, false, kRunNone},
+        {"warn is too short for warning", "/warn", "", {kSwitchOther}, 1, false, kRunNone},
+        {"wait then warning", "/wait /warning", "", {kSwitchWait, kSwitchWarning}, 2, false, kRunNone},
+        {"trailing hyphen", "/s -", "", {kSwitchSilent, kSwitchOther}, 1, true, kRunNone},
+        {"trailing slash", "/", "", {kSwitchOther}, 1, false, kRunNone},
+        {"hyphen inside a word", "\"C:\\my-files\\x\"", "", {kSwitchOther}, 1, false, kRunNone},
+        {"hyphen inside a switch word", "/setup-s", "", {kSwitchSetup, kSwitchSilent}, 1, true, kRunSetup},
+        {"S then hyphen", "/s-x", "", {kSwitchSilent, kSwitchOther}, 1, true, kRunNone},
+        {"clean has no action of its own", "/clean", "", {kSwitchOther}, 1, false, kRunNone},
+        {"setup is not S", "/setup", "", {kSwitchSetup}, 1, false, kRunSetup},
+        {"two separators", "--s", "", {kSwitchOther, kSwitchSilent}, 1, true, kRunNone},
+        {"sfxcmd hyphen s blank", "", "-s ", {}, 0, true, kRunUninstall},
+        {"sfxcmd silent is no S", "", "-silent", {}, 0, false, kRunUninstall},
+        {"sfxcmd S at the end", "", "x /S", {}, 0, true, kRunUninstall},
+        {"sfxcmd s digit", "", "-s2", {}, 0, true, kRunUninstall},
+        {"sfxcmd only a hyphen", "", "-", {}, 0, false, kRunUninstall},
+        {"sfxcmd second word", "", "-sx /s", {}, 0, true, kRunUninstall},
+        {"sfxcmd with setup", "/setup", "-s", {kSwitchSetup}, 1, true, kRunSetup},
+        {"sfxcmd setup word is not read", "", "-setup", {}, 0, false, kRunUninstall},
+    };
+    return cases;
+}
+
+inline void RecordSwitch(SwitchAction action, void* context)
+{
+    static_cast<std::vector<SwitchAction>*>(context)->push_back(action);
+}

@@ -1,0 +1,106 @@
+// Registry state shared by the association tests: every extension the
+// product can own, read back with types and bytes.
+#pragma once
+#include <windows.h>
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "setupui/options.h"
+#include "tests/support/wintest.h"
+
+namespace at {
+
+inline std::string Sz(const std::string& s) { return s + std::string(1, '\0'); }
+inline std::string Dword(DWORD v) { return std::string((const char*)&v, 4); }
+
+// All extensions of the 14 archive types, in table order.
+inline std::vector<std::string> AllExtensions()
+{
+    return {".kvx", ".zip", ".cab", ".arj", ".lzh", ".lha", ".ace", ".7z", ".tar", ".gz", ".tgz",
+            ".uue", ".xxe", ".uu",  ".bz2", ".tbz2", ".bz", ".tbz", ".jar", ".iso", ".z", ".taz"};
+}
+
+inline std::string Volume(int n)
+{
+    char b[8];
+    snprintf(b, sizeof b, ".k%02d", n);
+    return b;
+}
+
+inline std::vector<std::string> ValueNames(HKEY root, const std::string& key)
+{
+    std::vector<std::string> names;
+    HKEY k;
+    if (RegOpenKeyExA(root, key.c_str(), 0, KEY_QUERY_VALUE, &k) != ERROR_SUCCESS) return names;
+    for (DWORD i = 0;; ++i) {
+        char name[1024];
+        DWORD len = sizeof name;
+        if (RegEnumValueA(k, i, name, &len, NULL, NULL, NULL, NULL) != ERROR_SUCCESS) break;
+        names.push_back(name);
+    }
+    RegCloseKey(k);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+inline void ExpectValue(HKEY root, const std::string& key, const std::string& name, DWORD type,
+                        const std::string& bytes)
+{
+    wt::RegValue v = wt::ReadValue(root, key, name);
+    EXPECT_TRUE(v.exists) << key << " \"" << name << "\" is missing";
+    EXPECT_EQ(v.type, type) << key << " \"" << name << "\"";
+    EXPECT_EQ(v.data, bytes) << key << " \"" << name << "\"";
+}
+inline void ExpectString(HKEY root, const std::string& key, const std::string& name, const std::string& text)
+{
+    ExpectValue(root, key, name, REG_SZ, Sz(text));
+}
+inline void ExpectNoValue(HKEY root, const std::string& key, const std::string& name)
+{
+    EXPECT_FALSE(wt::ReadValue(root, key, name).exists) << key << " \"" << name << "\" should be absent";
+}
+
+inline void WriteBinary(HKEY root, const std::string& key, const std::string& name, const std::string& bytes)
+{
+    HKEY k;
+    if (RegCreateKeyExA(root, key.c_str(), 0, NULL, 0, KEY_WRITE, NULL, &k, NULL) != ERROR_SUCCESS) return;
+    RegSetValueExA(k, name.c_str(), 0, REG_BINARY, (const BYTE*)bytes.data(), (DWORD)bytes.size());
+    RegCloseKey(k);
+}
+
+// Removes every extension key, volume extension, class and the product key.
+inline void ResetAssociationState()
+{
+    for (const std::string& e : AllExtensions()) wt::DeleteTree(HKEY_CLASSES_ROOT, e);
+    for (int n = 0; n < 100; ++n) wt::DeleteTree(HKEY_CLASSES_ROOT, Volume(n));
+    for (const char* c : {"Quonzel", "Quonzel.ZIP", "Quonzel.REV", ".rev", "OldArc.Archive", "Other.Kvx"})
+        wt::DeleteTree(HKEY_CLASSES_ROOT, c);
+    wt::DeleteTree(HKEY_CURRENT_USER, "Software\\Quonzel");
+}
+
+inline SetupOptions Options(std::initializer_list<int> flagsOn)
+{
+    SetupOptions o;
+    memset(&o, 0, sizeof o);
+    for (int f : flagsOn) o.Flag[f] = 1;
+    return o;
+}
+inline SetupOptions NoOptions() { return Options({}); }
+
+// The version the prefix reports: Windows 98 and NT 4.0 take template bytes.
+inline bool VersionTakesTemplateData()
+{
+    std::string v = wt::WinVersionUnderTest();
+    return v == "win98" || v == "nt40";
+}
+inline bool VersionIs9x()
+{
+    std::string v = wt::WinVersionUnderTest();
+    return v == "win98" || v == "winme" || v == "win95";
+}
+
+}  // namespace at

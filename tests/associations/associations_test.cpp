@@ -1,0 +1,405 @@
+// Taking archive extensions over with a backup record, and giving them back.
+// Runs from a copy in "C:\Program Files\Quonzel Test" (see main below).
+#include <windows.h>
+#include <shellapi.h>
+#include <gtest/gtest.h>
+
+#include "integration/integration.h"
+#include "tests/associations/assoc_support.h"
+#include "tests/driver/installed_copy.h"
+#include "util/helpers.h"
+
+using namespace at;
+
+enum { kKvx = 0, kZip = 1, kArj = 3, kLzh = 4, kAce = 5, kGzip = 8 };
+static const HKEY CR = HKEY_CLASSES_ROOT;
+static const HKEY CU = HKEY_CURRENT_USER;
+
+class Associations : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetAssociationState();
+        DeleteFileA(Template("kvxblank.dat").c_str());
+        DeleteFileA(Template("zipblank.dat").c_str());
+    }
+    void TearDown() override { ResetAssociationState(); }
+    static std::string Template(const char* name) { return ic::ProgramFolder() + "\\" + name; }
+};
+
+TEST_F(Associations, TakingOverZipRecordsItsOwnerAndGivingBackRestoresIt)
+{
+    wt::WriteString(CR, ".zip", "", "OtherArc.Zip");
+    wt::WriteString(CR, ".zip", "Content Type", "application/x-other-zip");
+    wt::WriteString(CR, ".zip\\ShellNew", "NullFile", "");
+
+    SetupOptions setup = Options({kZip, kFlagShellIntegration});
+    ApplyAssociations(&setup);
+
+    ExpectString(CR, ".zip", "", "Quonzel.ZIP");
+    ExpectNoValue(CR, ".zip", "Content Type");
+    std::vector<std::string> shellNew = ValueNames(CR, ".zip\\ShellNew");
+    if (VersionTakesTemplateData())
+        EXPECT_EQ(shellNew, std::vector<std::string>({"Data"}));
+    else
+        EXPECT_EQ(shellNew, std::vector<std::string>({"FileName"}));
+
+    ExpectValue(CU, "Software\\Quonzel\\Setup\\.zip", "Exist", REG_DWORD, Dword(1));
+    ExpectString(CU, "Software\\Quonzel\\Setup\\.zip", "Type", "OtherArc.Zip");
+    ExpectString(CU, "Software\\Quonzel\\Setup\\.zip", "Content", "application/x-other-zip");
+    ExpectString(CU, "Software\\Quonzel\\Setup\\.zip", "ShellNew", "*");
+
+    SetupOptions giveBack = NoOptions();
+    ApplyAssociations(&giveBack);
+
+    ExpectString(CR, ".zip", "", "OtherArc.Zip");
+    ExpectString(CR, ".zip", "Content Type", "application/x-other-zip");
+    ExpectString(CR, ".zip\\ShellNew", "NullFile", "");
+    ExpectNoValue(CR, ".zip\\ShellNew", "FileName");
+    // The record stays for the uninstaller to delete with the product key.
+    ExpectString(CU, "Software\\Quonzel\\Setup\\.zip", "Type", "OtherArc.Zip");
+}
+
+TEST_F(Associations, ExtensionsThatDidNotExistAreDeletedOnGivingBack)
+{
+    SetupOptions setup = Options({kKvx, kZip, kAce, kFlagShellIntegration});
+    ApplyAssociations(&setup);
+
+    for (const char* ext : {".kvx", ".zip", ".ace"}) {
+        std::string record = std::string("Software\\Quonzel\\Setup\\") + ext;
+        ExpectValue(CU, record, "Exist", REG_DWORD, Dword(0));
+        ExpectString(CU, record, "Type", "");
+        ExpectString(CU, record, "Content", "");
+        ExpectString(CU, record, "ShellNew", "");
+    }
+    ExpectString(CR, ".ace", "", "Quonzel");
+    EXPECT_TRUE(wt::KeyExists(CR, ".kvx\\ShellNew"));
+
+    SetupOptions giveBack = NoOptions();
+    ApplyAssociations(&giveBack);
+    for (const char* ext : {".kvx", ".zip", ".ace"}) EXPECT_FALSE(wt::KeyExists(CR, ext)) << ext;
+    for (int n = 0; n < 100; ++n) EXPECT_FALSE(wt::KeyExists(CR, Volume(n))) << Volume(n);
+}
+
+TEST_F(Associations, GivingBackAKeyWithOtherSubkeysFollowsThePlatformKeyDeletion)
+{
+    SetupOptions setup = Options({kAce});
+    ApplyAssociations(&setup);
+    wt::WriteString(CR, ".ace\\OpenWithList\\x.exe", "", "");
+    SetupOptions giveBack = NoOptions();
+    ApplyAssociations(&giveBack);
+    if (VersionIs9x()) {
+        // The 9x registry deletes a key together with its subkeys.
+        EXPECT_FALSE(wt::KeyExists(CR, ".ace"));
+        return;
+    }
+    ASSERT_TRUE(wt::KeyExists(CR, ".ace"));
+    ExpectString(CR, ".ace", "", "");
+    EXPECT_TRUE(wt::KeyExists(CR, ".ace\\OpenWithList\\x.exe"));
+}
+
+TEST_F(Associations, ASecondSetupKeepsTheFirstRecordAndRewritesTheRest)
+{
+    wt::WriteString(CR, ".kvx", "", "Other.Kvx");
+    wt::WriteString(CR, ".kvx", "Content Type", "application/x-kvx");
+    wt::WriteString(CR, ".kvx\\ShellNew", "FileName", "C:\\Other\\new.kvx");
+    SetupOptions setup = Options({kKvx, kFlagShellIntegration});
+    ApplyAssociations(&setup);
+    std::string record = wt::DumpTree(CU, "Software\\Quonzel\\Setup\\.kvx");
+    ExpectString(CU, "Software\\Quonzel\\Setup\\.kvx", "Type", "Other.Kvx");
+    ExpectString(CU, "Software\\Quonzel\\Setup\\.kvx", "ShellNew", "C:\\Other\\new.kvx");
+
+    // Damage what the product wrote; the second run writes it again.
+    wt::WriteString(CR, ".kvx", "Content Type", "text/plain");
+    wt::DeleteTree(CR, ".k07");
+    wt::DeleteTree(CR, ".kvx\\ShellNew");
+    ApplyAssociations(&setup);
+
+    EXPECT_EQ(wt::DumpTree(CU, "Software\\Quonzel\\Setup\\.kvx"), record);
+    ExpectString(CR, ".kvx", "", "Quonzel");
+    ExpectNoValue(CR, ".kvx", "Content Type");
+    ExpectString(CR, ".k07", "", "Quonzel");
+    EXPECT_EQ(ValueNames(CR, ".kvx\\ShellNew").size(), 1u);
+}
+
+TEST_F(Associations, TypesNotChosenThatAnotherProgramOwnsAreUntouched)
+{
+    wt::WriteString(CR, ".kvx", "", "Other.Kvx");
+    wt::WriteString(CR, ".kvx", "Content Type", "application/x-kvx");
+    wt::WriteString(CR, ".kvx\\ShellNew", "NullFile", "");
+    for (int n = 0; n < 100; n += 7) wt::WriteString(CR, Volume(n), "", "Other.Volume");
+    wt::WriteString(CR, ".lha", "", "Other.Lha");
+    wt::WriteString(CR, ".lha\\ShellNew", "FileName", "C:\\x.lha");
+    std::string before;
+    for (const std::string& e : AllExtensions()) before += wt::DumpTree(CR, e);
+    for (int n = 0; n < 100; ++n) before += wt::DumpTree(CR, Volume(n));
+
+    SetupOptions options = Options({kZip, kFlagShellIntegration});  // neither KVX nor LZH
+    ApplyAssociations(&options);
+    SetupOptions giveBack = NoOptions();
+    ApplyAssociations(&giveBack);
+
+    std::string after;
+    for (const std::string& e : AllExtensions()) after += wt::DumpTree(CR, e);
+    for (int n = 0; n < 100; ++n) after += wt::DumpTree(CR, Volume(n));
+    EXPECT_EQ(after, before);
+    EXPECT_FALSE(wt::KeyExists(CU, "Software\\Quonzel\\Setup\\.kvx"));
+    EXPECT_FALSE(wt::KeyExists(CU, "Software\\Quonzel\\Setup\\.lha"));
+}
+
+TEST_F(Associations, VolumeExtensionsFollowThePlatformFamily)
+{
+    EXPECT_EQ(IsNtFamily(), !VersionIs9x());
+    int expected = VersionIs9x() ? 100 : 30;
+    wt::WriteString(CR, ".k50", "", "Other.Volume");
+    wt::WriteString(CR, ".k10", "Content Type", "application/x-old");
+    SetupOptions setup = Options({kKvx});
+    ApplyAssociations(&setup);
+    for (int n = 0; n < 100; ++n) {
+        if (n < expected) {
+            ExpectString(CR, Volume(n), "", "Quonzel");
+            ExpectNoValue(CR, Volume(n), "Content Type");
+        } else if (n == 50) {
+            ExpectString(CR, Volume(n), "", "Other.Volume");
+        } else {
+            EXPECT_FALSE(wt::KeyExists(CR, Volume(n))) << Volume(n);
+        }
+    }
+    // No previous class: giving back deletes all hundred, whoever wrote them.
+    SetupOptions giveBack = NoOptions();
+    ApplyAssociations(&giveBack);
+    for (int n = 0; n < 100; ++n) EXPECT_FALSE(wt::KeyExists(CR, Volume(n))) << Volume(n);
+}
+
+TEST_F(Associations, GivingBackHandsAllHundredVolumesToThePreviousOwner)
+{
+    wt::WriteString(CR, ".kvx", "", "Other.Kvx");
+    wt::WriteString(CR, ".kvx", "Content Type", "application/x-kvx");
+    SetupOptions setup = Options({kKvx});
+    ApplyAssociations(&setup);
+    SetupOptions giveBack = NoOptions();
+    ApplyAssociations(&giveBack);
+    ExpectString(CR, ".kvx", "", "Other.Kvx");
+    for (int n = 0; n < 100; ++n) {
+        ExpectString(CR, Volume(n), "", "Other.Kvx");
+        ExpectString(CR, Volume(n), "Content Type", "application/x-kvx");
+    }
+}
+
+TEST_F(Associations, ARecordNamingTheProductInAnyCaseCountsAsNoPreviousClass)
+{
+    for (const char* recorded : {"quonzel", "QUONZEL.zip"}) {
+        ResetAssociationState();
+        SetupOptions setup = Options({kKvx});
+        ApplyAssociations(&setup);
+        wt::WriteDword(CU, "Software\\Quonzel\\Setup\\.kvx", "Exist", 1);
+        wt::WriteString(CU, "Software\\Quonzel\\Setup\\.kvx", "Type", recorded);
+        wt::WriteString(CU, "Software\\Quonzel\\Setup\\.kvx", "Content", "");
+        SetupOptions giveBack = NoOptions();
+        ApplyAssociations(&giveBack);
+        ExpectString(CR, ".kvx", "", "");
+        ExpectNoValue(CR, ".kvx", "Content Type");
+        for (int n = 0; n < 100; ++n) EXPECT_FALSE(wt::KeyExists(CR, Volume(n))) << recorded << Volume(n);
+    }
+}
+
+TEST_F(Associations, ShellNewIsChangedOnlyForNativeAndZipButGivenBackForEveryType)
+{
+    wt::WriteString(CR, ".arj", "", "Other.Arj");
+    wt::WriteString(CR, ".arj\\ShellNew", "FileName", "C:\\Templates\\empty.arj");
+    wt::WriteString(CR, ".arj\\ShellNew", "Command", "other.exe /new");
+    wt::WriteString(CR, ".gz", "", "Other.Gz");
+    wt::WriteString(CR, ".gz\\ShellNew", "NullFile", "");
+    std::string arjBefore = wt::DumpTree(CR, ".arj\\ShellNew");
+    std::string gzBefore = wt::DumpTree(CR, ".gz\\ShellNew");
+
+    SetupOptions setup = Options({kArj, kGzip, kFlagShellIntegration});
+    ApplyAssociations(&setup);
+    EXPECT_EQ(wt::DumpTree(CR, ".arj\\ShellNew"), arjBefore);
+    EXPECT_EQ(wt::DumpTree(CR, ".gz\\ShellNew"), gzBefore);
+    ExpectString(CU, "Software\\Quonzel\\Setup\\.arj", "ShellNew", "C:\\Templates\\empty.arj");
+    ExpectString(CU, "Software\\Quonzel\\Setup\\.gz", "ShellNew", "*");
+    ExpectString(CU, "Software\\Quonzel\\Setup\\.tgz", "ShellNew", "");
+
+    SetupOptions giveBack = NoOptions();
+    ApplyAssociations(&giveBack);
+    EXPECT_EQ(wt::DumpTree(CR, ".arj\\ShellNew"), arjBefore);
+    EXPECT_EQ(wt::DumpTree(CR, ".gz\\ShellNew"), gzBefore);
+    ExpectString(CR, ".arj", "", "Other.Arj");
+    EXPECT_FALSE(wt::KeyExists(CR, ".tgz"));
+}
+
+TEST_F(Associations, WithoutShellIntegrationNoNewMenuEntryIsWritten)
+{
+    SetupOptions setup = Options({kKvx, kZip});
+    ApplyAssociations(&setup);
+    EXPECT_FALSE(wt::KeyExists(CR, ".kvx\\ShellNew"));
+    EXPECT_FALSE(wt::KeyExists(CR, ".zip\\ShellNew"));
+    EXPECT_FALSE(wt::FileExists(Template("kvxblank.dat")));
+}
+
+TEST_F(Associations, EveryExtensionOfAChosenTypeIsTakenOver)
+{
+    SetupOptions all = Options({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13});
+    ApplyAssociations(&all);
+    for (const std::string& e : AllExtensions())
+        ExpectString(CR, e, "", e == ".zip" ? "Quonzel.ZIP" : "Quonzel");
+    SetupOptions giveBack = NoOptions();
+    ApplyAssociations(&giveBack);
+    for (const std::string& e : AllExtensions()) EXPECT_FALSE(wt::KeyExists(CR, e)) << e;
+}
+
+// Values that do not fit their buffers read as missing.
+TEST_F(Associations, ValuesTooLongForTheirBuffersAreRecordedAsMissing)
+{
+    struct Case {
+        const char* ext;
+        size_t classLength, contentLength, fileNameLength, nullFileLength;
+        bool classKept, contentKept, fileNameKept;
+        const char* expectedShellNew;  // nullptr: the file name itself
+    } cases[] = {
+        {".cab", 511, 511, 1023, 9, true, true, true, nullptr},
+        {".7z", 512, 512, 1024, 9, false, false, false, "*"},
+        {".tar", 100, 100, 0, 10, true, true, false, ""},
+        {".iso", 100, 100, 0, 0, true, true, false, "*"},
+    };
+    for (const Case& c : cases) {
+        std::string cls(c.classLength, 'c'), content(c.contentLength, 't'), file(c.fileNameLength, 'f');
+        wt::WriteString(CR, c.ext, "", cls);
+        wt::WriteString(CR, c.ext, "Content Type", content);
+        if (c.fileNameLength) wt::WriteString(CR, std::string(c.ext) + "\\ShellNew", "FileName", file);
+        wt::WriteString(CR, std::string(c.ext) + "\\ShellNew", "NullFile", std::string(c.nullFileLength, 'n'));
+    }
+    SetupOptions setup = Options({2, 6, 7, 12});
+    ApplyAssociations(&setup);
+    for (const Case& c : cases) {
+        std::string record = std::string("Software\\Quonzel\\Setup\\") + c.ext;
+        ExpectString(CU, record, "Type", c.classKept ? std::string(c.classLength, 'c') : "");
+        ExpectString(CU, record, "Content", c.contentKept ? std::string(c.contentLength, 't') : "");
+        ExpectString(CU, record, "ShellNew",
+                     c.expectedShellNew ? c.expectedShellNew : std::string(c.fileNameLength, 'f'));
+    }
+}
+
+TEST_F(Associations, NewMenuTemplateFollowsTheWindowsVersion)
+{
+    EXPECT_EQ(NewMenuTakesTemplateData(), VersionTakesTemplateData()) << wt::WinVersionUnderTest();
+    SetupOptions setup = Options({kKvx, kZip, kFlagShellIntegration});
+    ApplyAssociations(&setup);
+    std::string kvx("Kvx!\x1a\x07\x00\xcf\x90\x73\x00\x00\x0d\x00\x00\x00\x00\x00\x00\x00", 20);
+    std::string zip("PK\x05\x06", 4);
+    zip += std::string(18, '\0');
+    if (VersionTakesTemplateData()) {
+        ExpectValue(CR, ".kvx\\ShellNew", "Data", REG_BINARY, kvx);
+        ExpectValue(CR, ".zip\\ShellNew", "Data", REG_BINARY, zip);
+        EXPECT_FALSE(wt::FileExists(Template("kvxblank.dat")));
+        EXPECT_FALSE(wt::FileExists(Template("zipblank.dat")));
+    } else {
+        ExpectString(CR, ".kvx\\ShellNew", "FileName", Template("kvxblank.dat"));
+        ExpectString(CR, ".zip\\ShellNew", "FileName", Template("zipblank.dat"));
+        EXPECT_EQ(wt::ReadFileBytes(Template("kvxblank.dat")), kvx);
+        EXPECT_EQ(wt::ReadFileBytes(Template("zipblank.dat")), zip);
+    }
+}
+
+// The check value, computed by the system's own CRC-32.
+TEST_F(Associations, NativeTemplateCheckValueIsTheLowHalfOfItsHeaderCrc)
+{
+    typedef DWORD(WINAPI * Crc32Fn)(DWORD, const BYTE*, INT);
+    Crc32Fn crc32 = (Crc32Fn)(void*)GetProcAddress(GetModuleHandleA("ntdll"), "RtlComputeCrc32");
+    ASSERT_TRUE(crc32 != nullptr);
+    SetupOptions setup = Options({kKvx, kFlagShellIntegration});
+    ApplyAssociations(&setup);
+    std::string bytes = VersionTakesTemplateData() ? wt::ReadValue(CR, ".kvx\\ShellNew", "Data").data
+                                                   : wt::ReadFileBytes(Template("kvxblank.dat"));
+    ASSERT_EQ(bytes.size(), 20u);
+    DWORD crc = crc32(0, (const BYTE*)bytes.data() + 9, 11);
+    unsigned stored = (unsigned char)bytes[7] | ((unsigned char)bytes[8] << 8);
+    EXPECT_EQ(stored, crc & 0xFFFF);
+}
+
+TEST_F(Associations, AnExistingTemplateIsNotRewritten)
+{
+    if (VersionTakesTemplateData()) GTEST_SKIP() << "this Windows takes the template bytes, not a file";
+    ASSERT_TRUE(wt::WriteFileBytes(Template("zipblank.dat"), "my own template"));
+    SetupOptions setup = Options({kZip, kFlagShellIntegration});
+    ApplyAssociations(&setup);
+    EXPECT_EQ(wt::ReadFileBytes(Template("zipblank.dat")), "my own template");
+    ExpectString(CR, ".zip\\ShellNew", "FileName", Template("zipblank.dat"));
+}
+
+// Leaves the written templates in the build tree for the check with an
+// independent ZIP reader on the host.
+TEST_F(Associations, TemplatesAreHandedToTheHostCheck)
+{
+    if (VersionTakesTemplateData()) GTEST_SKIP() << "this Windows takes the template bytes, not a file";
+    SetupOptions setup = Options({kKvx, kZip, kFlagShellIntegration});
+    ApplyAssociations(&setup);
+    std::string ver = wt::WinVersionUnderTest();
+    std::string out = wt::BuildPath("tests/associations/written-" + wt::ArchUnderTest() + (ver.empty() ? "" : "-" + ver));
+    CreateDirectoryA(out.c_str(), NULL);
+    for (const char* name : {"kvxblank.dat", "zipblank.dat"}) {
+        DeleteFileA((out + "\\" + name).c_str());
+        EXPECT_TRUE(wt::CopyFileTo(Template(name), out + "\\" + name)) << name;
+    }
+}
+
+// The shell uses what was written: "open" starts the owner's program.
+class ShellOpen : public Associations {};
+
+static std::string WaitForLog(const std::string& log, size_t lines)
+{
+    std::string text;
+    wt::WaitUntil([&] {
+        text = wt::ReadFileBytes(log);
+        size_t n = 0;
+        for (char c : text) n += c == '\n';
+        return n >= lines;
+    }, 10000);
+    return text;
+}
+
+TEST_F(ShellOpen, ArchivesOpenWithTheMainProgramAndLaterWithTheirPreviousOwner)
+{
+    std::string folder = ic::ProgramFolder();
+    std::string oldOwner = folder + "\\OldArc.exe";
+    ASSERT_TRUE(wt::CopyFileTo(wt::BuildPath("tests/doubles/recorder.exe"), oldOwner));
+    DeleteFileA((oldOwner + ".log").c_str());
+    std::string mainLog = folder + "\\Quonzel.exe.log";
+    DeleteFileA(mainLog.c_str());
+    wt::WriteString(CR, "OldArc.Archive\\shell\\open\\command", "", "\"" + oldOwner + "\" \"%1\"");
+    wt::WriteString(CR, ".kvx", "", "OldArc.Archive");
+
+    std::string dir = wt::MakeTempDir("open");
+    std::string kvx = dir + "\\my archive.kvx", zip = dir + "\\other one.zip";
+    ASSERT_TRUE(wt::WriteFileBytes(kvx, "x"));
+    ASSERT_TRUE(wt::WriteFileBytes(zip, "x"));
+
+    SetupOptions setup = Options({kKvx, kZip, kFlagShellIntegration});
+    ApplyAssociations(&setup);
+    RegisterFileClasses();
+    EXPECT_GT((INT_PTR)ShellExecuteA(NULL, "open", kvx.c_str(), NULL, NULL, SW_SHOWNORMAL), 32);
+    EXPECT_EQ(WaitForLog(mainLog, 1), "\"" + folder + "\\Quonzel.exe\" \"" + kvx + "\"\r\n");
+    EXPECT_GT((INT_PTR)ShellExecuteA(NULL, "open", zip.c_str(), NULL, NULL, SW_SHOWNORMAL), 32);
+    std::string opened = "\"" + folder + "\\Quonzel.exe\" \"" + kvx + "\"\r\n\"" + folder + "\\Quonzel.exe\" \"" +
+                         zip + "\"\r\n";
+    EXPECT_EQ(WaitForLog(mainLog, 2), opened);
+
+    SetupOptions giveBack = NoOptions();
+    ApplyAssociations(&giveBack);
+    EXPECT_GT((INT_PTR)ShellExecuteA(NULL, "open", kvx.c_str(), NULL, NULL, SW_SHOWNORMAL), 32);
+    EXPECT_EQ(WaitForLog(oldOwner + ".log", 1), "\"" + oldOwner + "\" \"" + kvx + "\"\r\n");
+    // .zip had no owner before: nothing opens it any more.
+    EXPECT_LE((INT_PTR)ShellExecuteA(NULL, "open", zip.c_str(), NULL, NULL, SW_SHOWNORMAL), 32);
+    Sleep(300);
+    EXPECT_EQ(wt::ReadFileBytes(mainLog), opened);
+    wt::RemoveTree(dir);
+}
+
+int main(int argc, char** argv)
+{
+    if (!ic::IsInstalledCopy())
+        return ic::RunInstalledCopies(argc, argv, {{"C:\\Program Files\\Quonzel Test", ""}});
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,150 @@
+// The context-menu items dialog opened from the setup dialog: its defaults,
+// what OK and Cancel write, and that its choices outlive a cancelled setup.
+#include <gtest/gtest.h>
+
+#include "tests/dialogs/checks.h"
+#include "tests/dialogs/setupdriver.h"
+
+namespace {
+
+struct Item {
+    int id;
+    const char* name;
+    bool byDefault;
+};
+const Item kItems[11] = {
+    {101, "ExtrTo", true},   {102, "ExtrHere", true}, {103, "Extr", true},     {104, "ExtrSep", true},
+    {105, "OpenSFX", true},  {106, "AddTo", true},    {107, "AddArc", true},   {108, "EmailArc", true},
+    {109, "EmailOpt", true}, {110, "Test", false},    {111, "Convert", false},
+};
+const char kItemsKey[] = "Software\\Quonzel\\Setup\\MenuItems";
+
+class ContextItemsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        sd::DeleteProductKey();
+        install = sd::MakeInstall("ctxitems");
+    }
+    void TearDown() override
+    {
+        if (proc.handle) wt::WaitProcess(proc, 100);
+        wt::RemoveTree(install.dir);
+    }
+    // Setup dialog, then its "Context menu items..." button.
+    HWND OpenItems()
+    {
+        proc = sd::StartSetup(install);
+        setup = sd::WaitForSetupDialog(proc.pid);
+        if (!setup) return nullptr;
+        sd::PostClick(setup, 5123);
+        return sd::WaitForContextItems(proc.pid);
+    }
+    void CancelSetup()
+    {
+        ASSERT_TRUE(IsWindowEnabled(setup)) << "setup dialog still disabled";
+        sd::PressEscape(setup);
+        EXPECT_EQ(wt::WaitProcess(proc, 15000), 0);
+    }
+    sd::Install install;
+    wt::Process proc;
+    HWND setup = nullptr;
+};
+
+TEST_F(ContextItemsTest, FirstUseChecksAllButTestAndConvert)
+{
+    HWND items = OpenItems();
+    ASSERT_TRUE(items);
+    EXPECT_EQ(GetWindow(items, GW_OWNER), setup);
+    for (const Item& it : kItems) EXPECT_EQ(sd::IsChecked(items, it.id), it.byDefault) << it.name;
+    EXPECT_EQ(wt::ControlText(items, 110), "Test a&rchive");
+    EXPECT_EQ(wt::ControlText(items, 111), "Con&vert archive...");
+    sd::PostClick(items, IDCANCEL);
+    ASSERT_TRUE(wt::WaitWindowGone(items));
+    CancelSetup();
+}
+
+TEST_F(ContextItemsTest, ShowsTheStoredItems)
+{
+    wt::WriteDword(HKEY_CURRENT_USER, kItemsKey, "ExtrTo", 0);
+    wt::WriteDword(HKEY_CURRENT_USER, kItemsKey, "Test", 1);
+    wt::WriteDword(HKEY_CURRENT_USER, kItemsKey, "Convert", 7);  // any value but 0 is on
+    HWND items = OpenItems();
+    ASSERT_TRUE(items);
+    for (const Item& it : kItems) {
+        bool want = it.id == 101 ? false : it.id >= 110 ? true : it.byDefault;
+        EXPECT_EQ(sd::IsChecked(items, it.id), want) << it.name;
+    }
+    sd::PostClick(items, IDCANCEL);
+    ASSERT_TRUE(wt::WaitWindowGone(items));
+    CancelSetup();
+}
+
+TEST_F(ContextItemsTest, OkWritesAllElevenValuesAndTheyOutliveACancelledSetup)
+{
+    HWND items = OpenItems();
+    ASSERT_TRUE(items);
+    sd::Click(items, 102);  // "Extract Here" off
+    sd::Click(items, 110);  // "Test archive" on
+    sd::PostClick(items, IDOK);
+    ASSERT_TRUE(wt::WaitWindowGone(items));
+    for (const Item& it : kItems) {
+        bool want = it.id == 102 ? false : it.id == 110 ? true : it.byDefault;
+        EXPECT_TRUE(sd::ProductDwordIs("Setup\\MenuItems", it.name, want ? 1 : 0));
+    }
+    const std::string itemsOnly = sd::ProductDump();
+    CancelSetup();
+    // Esc in the setup dialog: the items stay, none of its own choices is stored.
+    EXPECT_EQ(sd::ProductDump(), itemsOnly);
+    for (const char* key : sd::kTypeKeys) EXPECT_FALSE(sd::ProductValueExists(key, "Set")) << key;
+    for (const sd::LinkValue& v : sd::kChoiceValues) EXPECT_FALSE(sd::ProductValueExists(v.key, v.name)) << v.name;
+}
+
+TEST_F(ContextItemsTest, OkInTheSetupDialogKeepsTheItemsWrittenBefore)
+{
+    HWND items = OpenItems();
+    ASSERT_TRUE(items);
+    sd::Click(items, 101);
+    sd::PostClick(items, IDOK);
+    ASSERT_TRUE(wt::WaitWindowGone(items));
+    sd::Click(setup, 5117);  // no program group to open afterwards
+    sd::PostClick(setup, IDOK);
+    HWND done = sd::WaitForDoneDialog(proc.pid);
+    ASSERT_TRUE(done);
+    sd::PostClick(done, IDOK);
+    EXPECT_EQ(wt::WaitProcess(proc, 30000), 0);
+    EXPECT_TRUE(sd::ProductDwordIs("Setup\\MenuItems", "ExtrTo", 0));
+    EXPECT_TRUE(sd::ProductDwordIs("Setup\\MenuItems", "Convert", 0));
+    EXPECT_TRUE(sd::ProductDwordIs("Setup", "ShellExt", 1));
+}
+
+struct CancelWay {
+    const char* name;
+    void (*act)(HWND);
+};
+void PressCancel(HWND items) { sd::PostClick(items, IDCANCEL); }
+const CancelWay kCancelWays[] = {
+    {"CancelButton", PressCancel},
+    {"EscapeKey", sd::PressEscape},
+    {"CloseBox", sd::CloseByCloseBox},
+};
+
+class ContextItemsCancelTest : public ContextItemsTest, public ::testing::WithParamInterface<CancelWay> {};
+
+TEST_P(ContextItemsCancelTest, WritesNothing)
+{
+    HWND items = OpenItems();
+    ASSERT_TRUE(items);
+    sd::Click(items, 101);
+    sd::Click(items, 111);
+    GetParam().act(items);
+    ASSERT_TRUE(wt::WaitWindowGone(items));
+    EXPECT_FALSE(wt::KeyExists(HKEY_CURRENT_USER, kItemsKey));
+    CancelSetup();
+    EXPECT_EQ(sd::ProductDump(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ContextItemsCancelTest, ::testing::ValuesIn(kCancelWays),
+                         [](const ::testing::TestParamInfo<CancelWay>& i) { return std::string(i.param.name); });
+
+}  // namespace

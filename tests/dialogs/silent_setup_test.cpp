@@ -1,0 +1,113 @@
+// Setup with the S switch, on the command line or from the installer's
+// sfxcmd, against an interactive setup that opens the program group.
+#include <gtest/gtest.h>
+
+#include "tests/dialogs/checks.h"
+#include "tests/dialogs/setupdriver.h"
+
+namespace {
+
+const char kAppPath[] = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Quonzel.exe";
+
+class SilentSetupTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        sd::DeleteProductKey();
+        wt::DeleteTree(HKEY_LOCAL_MACHINE, kAppPath);
+        wt::DeleteTree(HKEY_CLASSES_ROOT, ".jar");
+        wt::DeleteTree(HKEY_CLASSES_ROOT, ".iso");
+        install = sd::MakeInstall("silent");
+        viewers = wt::MakeTempDir("silent-viewers");
+        folderViewer = sd::MakeViewer(viewers, "folderviewer.exe");
+        sd::RegisterClassOpen("Folder", folderViewer);
+        sd::RegisterClassOpen("Directory", folderViewer);
+    }
+    void TearDown() override
+    {
+        if (proc.handle) wt::WaitProcess(proc, 100);
+        wt::RemoveTree(install.dir);
+        wt::RemoveTree(viewers);
+    }
+    sd::Install install;
+    std::string viewers, folderViewer;
+    wt::Process proc;
+};
+
+struct SilentWay {
+    const char* name;
+    const char* switches;
+    const char* sfxcmd;  // NULL: not set
+};
+const SilentWay kSilentWays[] = {
+    {"SlashS", "/setup /S", nullptr},
+    {"HyphenLowerS", "-setup -s", nullptr},
+    {"SfxcmdHyphenS", "/setup", "-s "},
+    {"SfxcmdAmongOthers", "/setup", "/D=C:\\x /S"},
+};
+
+class SilentWayTest : public SilentSetupTest, public ::testing::WithParamInterface<SilentWay> {};
+
+TEST_P(SilentWayTest, ConfirmsBothDialogsAppliesTheChoicesAndOpensNothing)
+{
+    // Stored choices win over the defaults; a stored 7 counts as on and is rewritten as 1.
+    wt::WriteDword(HKEY_CURRENT_USER, "Software\\Quonzel\\Setup\\.cab", "Set", 7);
+    wt::WriteDword(HKEY_CURRENT_USER, "Software\\Quonzel\\Setup\\.zip", "Set", 0);
+    wt::WriteDword(HKEY_CURRENT_USER, "Software\\Quonzel\\Setup\\Links", "StartMenu", 1);
+    std::vector<std::string> env;
+    env.push_back(std::string("sfxcmd=") + (GetParam().sfxcmd ? GetParam().sfxcmd : ""));
+    proc = sd::StartSetup(install, GetParam().switches, "", env);
+    ASSERT_TRUE(proc.handle);
+    bool sawDialog = false;
+    wt::WaitUntil([&] {
+        if (sd::WaitForDialogWith(proc.pid, "Quonzel Setup", 0, 0)) sawDialog = true;
+        return WaitForSingleObject(proc.handle, 0) == WAIT_OBJECT_0;
+    }, 30000);
+    EXPECT_EQ(wt::WaitProcess(proc, 100), 0) << "the silent setup did not end by itself";
+    EXPECT_FALSE(sawDialog) << "a dialog was shown to the user";
+
+    const DWORD types[14] = {1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+    for (int i = 0; i < 14; ++i) EXPECT_TRUE(sd::ProductDwordIs(sd::kTypeKeys[i], "Set", types[i]));
+    const DWORD choices[6] = {0, 1, 1, 1, 0, 1};
+    for (int j = 0; j < 6; ++j)
+        EXPECT_TRUE(sd::ProductDwordIs(sd::kChoiceValues[j].key, sd::kChoiceValues[j].name, choices[j]));
+    EXPECT_FALSE(wt::KeyExists(HKEY_CURRENT_USER, "Software\\Quonzel\\Setup\\MenuItems"));
+    EXPECT_TRUE(wt::KeyExists(HKEY_LOCAL_MACHINE, kAppPath));
+    EXPECT_EQ(wt::ReadString(HKEY_CLASSES_ROOT, ".cab", ""), "Quonzel");
+    // The program group was made but not opened.
+    Sleep(500);
+    EXPECT_TRUE(sd::LogLines(folderViewer).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, SilentWayTest, ::testing::ValuesIn(kSilentWays),
+                         [](const ::testing::TestParamInfo<SilentWay>& i) { return std::string(i.param.name); });
+
+TEST_F(SilentSetupTest, SfxcmdWithAWordAfterTheSIsNotSilent)
+{
+    proc = sd::StartSetup(install, "/setup", "", {"sfxcmd=-silent"});
+    HWND setup = sd::WaitForSetupDialog(proc.pid);
+    ASSERT_TRUE(setup) << "the setup dialog did not wait for the user";
+    sd::PressEscape(setup);
+    EXPECT_EQ(wt::WaitProcess(proc, 15000), 0);
+}
+
+TEST_F(SilentSetupTest, InteractiveSetupOpensTheProgramGroupAfterTheCompletionDialog)
+{
+    proc = sd::StartSetup(install, "/setup", "", {"sfxcmd="});
+    HWND setup = sd::WaitForSetupDialog(proc.pid);
+    ASSERT_TRUE(setup);
+    ASSERT_TRUE(sd::IsChecked(setup, 5117));
+    sd::PostClick(setup, IDOK);
+    HWND done = sd::WaitForDoneDialog(proc.pid);
+    ASSERT_TRUE(done);
+    Sleep(300);
+    EXPECT_TRUE(sd::LogLines(folderViewer).empty()) << "opened before the completion dialog ended";
+    sd::PostClick(done, IDOK);
+    EXPECT_TRUE(wt::WaitUntil([&] { return !sd::LogLines(folderViewer).empty(); }, 15000));
+    EXPECT_EQ(wt::WaitProcess(proc, 15000), 0);
+    std::vector<std::string> lines = sd::LogLines(folderViewer);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("\\Quonzel\""), std::string::npos) << lines[0];
+}
+
+}  // namespace

@@ -1,0 +1,256 @@
+// The integration driver and the installed-programs entry, run from copies
+// in "C:\Program Files\Quonzel Test" and at the root of a drive D: (see main).
+#include <aclapi.h>
+#include <shlobj.h>
+#include <gtest/gtest.h>
+
+#include "integration/integration.h"
+#include "lang/messages.h"
+#include "tests/associations/assoc_support.h"
+#include "tests/driver/installed_copy.h"
+
+using namespace at;
+static const HKEY LM = HKEY_LOCAL_MACHINE;
+static const HKEY CR = HKEY_CLASSES_ROOT;
+static const char kAppPath[] = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Quonzel.exe";
+static const char kUninstall[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quonzel archiver";
+
+static std::string DumpLine(const std::string& name, DWORD type, const std::string& bytes)
+{
+    std::string line = "\"" + name + "\" type=" + std::to_string(type) + " bytes=";
+    for (unsigned char c : bytes) {
+        char hex[4];
+        snprintf(hex, sizeof hex, "%02x", c);
+        line += hex;
+    }
+    return line + "\n";
+}
+
+static std::string ExpectedAppPath(const std::string& program, const std::string& folder)
+{
+    return std::string("[") + kAppPath + "]\n" + DumpLine("", REG_SZ, Sz(program)) +
+           DumpLine("Path", REG_SZ, Sz(folder));
+}
+
+static std::string ExpectedUninstallEntry(const std::string& name, const std::string& self, const std::string& icon)
+{
+    // Sorted by value name, as the dump lists them.
+    return std::string("[") + kUninstall + "]\n" + DumpLine("DisplayIcon", REG_SZ, Sz(icon)) +
+           DumpLine("DisplayName", REG_SZ, Sz(name)) + DumpLine("NoModify", REG_DWORD, Dword(1)) +
+           DumpLine("NoRepair", REG_DWORD, Dword(1)) + DumpLine("UninstallString", REG_SZ, Sz(self));
+}
+
+class Driver : public ::testing::Test {
+protected:
+    void SetUp() override { Reset(); }
+    void TearDown() override
+    {
+        Reset();
+        FreeLanguageModule(TheExtResource);
+    }
+    static void Reset()
+    {
+        ResetAssociationState();
+        wt::DeleteTree(LM, kAppPath);
+        wt::DeleteTree(LM, kUninstall);
+    }
+};
+
+TEST_F(Driver, WithMachineRightsEveryStepRunsAndBothEntriesHoldExactlyTheirValues)
+{
+    std::string folder = ic::ProgramFolder();
+    ASSERT_EQ(folder, "C:\\Program Files\\Quonzel Test");
+    std::string program = folder + "\\Quonzel.exe";
+    SetupOptions options = Options({0, 1, 5, kFlagShellIntegration});
+    char openAfterSetup[1024] = "";
+
+    for (int run = 0; run < 2; ++run) {  // a second setup writes the same values
+        EXPECT_TRUE(ApplySetupOptions(&options, openAfterSetup));
+        RegisterUninstallEntry();
+        EXPECT_EQ(wt::DumpTree(LM, kAppPath), ExpectedAppPath(program, folder));
+        EXPECT_EQ(wt::DumpTree(LM, kUninstall),
+                  ExpectedUninstallEntry("Quonzel archiver", ic::ProgramPath(), program));
+    }
+    // UninstallString is the bare path, no quotes although it has a blank.
+    EXPECT_EQ(wt::ReadString(LM, kUninstall, "UninstallString"), folder + "\\driver_test.exe");
+    // Associations, New-menu entries and file classes were applied.
+    ExpectString(CR, ".kvx", "", "Quonzel");
+    ExpectString(CR, ".zip", "", "Quonzel.ZIP");
+    ExpectString(CR, ".ace", "", "Quonzel");
+    EXPECT_FALSE(wt::KeyExists(CR, ".cab"));
+    EXPECT_TRUE(wt::KeyExists(CR, ".kvx\\ShellNew"));
+    ExpectString(CR, "Quonzel\\shell\\open\\command", "", "\"" + program + "\" \"%1\"");
+    ExpectString(CR, ".rev", "", "Quonzel.REV");
+}
+
+TEST_F(Driver, FileClassesAreWrittenEvenWhenNoTypeIsChosen)
+{
+    SetupOptions options = NoOptions();
+    char openAfterSetup[1024] = "";
+    EXPECT_TRUE(ApplySetupOptions(&options, openAfterSetup));
+    EXPECT_FALSE(wt::KeyExists(CR, ".kvx"));
+    ExpectString(CR, "Quonzel", "", "Quonzel archive");
+    ExpectString(CR, "Quonzel.ZIP", "", "Quonzel ZIP archive");
+}
+
+TEST_F(Driver, DisplayNameComesFromTheLanguageModule)
+{
+    std::string module = ic::ProgramFolder() + "\\kvxlng.dll";
+    ASSERT_TRUE(wt::CopyFileTo(wt::BuildPath("tests/fixtures/langmodule/kvxlng.dll"), module));
+    LoadLanguageModule(TheExtResource, GetModuleHandleA(NULL), NULL);
+    ASSERT_TRUE(TheExtResource.Loaded);
+    RegisterUninstallEntry();
+    FreeLanguageModule(TheExtResource);
+    DeleteFileA(module.c_str());
+    ExpectString(LM, kUninstall, "DisplayName", "Quonzel Archivierer");
+}
+
+// HKEY_LOCAL_MACHINE replaced, for this process, by a key whose App Paths
+// and Uninstall keys deny writing, as for a user without rights.
+class WithoutMachineRights : public Driver {
+protected:
+    static constexpr const char* kDenied = "Software\\QuonzelTestDeniedMachine";
+    static constexpr const char* kUserShellFolders =
+        "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+    HKEY machine = NULL;
+    void SetUp() override
+    {
+        Driver::SetUp();
+        // The user's link folders moved into the prefix: a template prefix may
+        // share them with the host's home folder and with other test runs.
+        for (const char* name : {"Desktop", "Programs", "Start Menu"}) {
+            std::string folder = std::string("C:\\QuonzelTestUser\\") + name;
+            CreateDirectoryA("C:\\QuonzelTestUser", NULL);
+            CreateDirectoryA(folder.c_str(), NULL);
+            wt::WriteString(HKEY_CURRENT_USER, kUserShellFolders, name, folder);
+        }
+        wt::DeleteTree(HKEY_CURRENT_USER, kDenied);
+        for (const char* key : {kAppPath, kUninstall}) DenyWrites(std::string(kDenied) + "\\" + key);
+        // Asked before the override: the shell would record its answers there.
+        linkFolders.clear();
+        for (int csidl : {CSIDL_DESKTOPDIRECTORY, CSIDL_PROGRAMS, CSIDL_STARTMENU, CSIDL_COMMON_PROGRAMS,
+                          CSIDL_COMMON_DESKTOPDIRECTORY, CSIDL_COMMON_STARTMENU})
+            linkFolders.push_back(Folder(csidl));
+        ASSERT_EQ(linkFolders[0], "C:\\QuonzelTestUser\\Desktop");
+        ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, kDenied, 0, KEY_ALL_ACCESS, &machine), ERROR_SUCCESS);
+        ASSERT_EQ(RegOverridePredefKey(HKEY_LOCAL_MACHINE, machine), ERROR_SUCCESS);
+    }
+    void TearDown() override
+    {
+        RegOverridePredefKey(HKEY_LOCAL_MACHINE, NULL);
+        RegCloseKey(machine);
+        wt::DeleteTree(HKEY_CURRENT_USER, kDenied);
+        Driver::TearDown();
+    }
+    static void DenyWrites(const std::string& key)
+    {
+        HKEY k;
+        ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, NULL, 0, KEY_ALL_ACCESS, NULL, &k, NULL),
+                  ERROR_SUCCESS);
+        EXPLICIT_ACCESSA ea[2];
+        ZeroMemory(ea, sizeof ea);
+        ea[0].grfAccessPermissions = KEY_SET_VALUE | KEY_CREATE_SUB_KEY;
+        ea[0].grfAccessMode = DENY_ACCESS;
+        ea[1].grfAccessPermissions = KEY_ALL_ACCESS;
+        ea[1].grfAccessMode = GRANT_ACCESS;
+        for (EXPLICIT_ACCESSA& e : ea) {
+            e.Trustee.TrusteeForm = TRUSTEE_IS_NAME;
+            e.Trustee.ptstrName = (char*)"EVERYONE";
+        }
+        PACL acl = NULL;
+        ASSERT_EQ(SetEntriesInAclA(2, ea, NULL, &acl), (DWORD)ERROR_SUCCESS);
+        SECURITY_DESCRIPTOR sd;
+        InitializeSecurityDescriptor(&sd, SECURITY_DESCRIPTOR_REVISION);
+        SetSecurityDescriptorDacl(&sd, TRUE, acl, FALSE);
+        EXPECT_EQ(RegSetKeySecurity(k, DACL_SECURITY_INFORMATION, &sd), ERROR_SUCCESS);
+        RegCloseKey(k);
+        LocalFree(acl);
+    }
+    static std::string Folder(int csidl)
+    {
+        char path[MAX_PATH] = "";
+        SHGetFolderPathA(NULL, csidl, NULL, 0, path);
+        return path;
+    }
+    std::vector<std::string> linkFolders;
+    std::string Snapshot() const
+    {
+        std::string s = wt::DumpTree(HKEY_CLASSES_ROOT, "") + wt::DumpTree(HKEY_CURRENT_USER, "Software\\Quonzel") +
+                        wt::DumpTree(HKEY_CURRENT_USER, kDenied);
+        for (const std::string& folder : linkFolders) s += "folder " + folder + ": " + Listing(folder);
+        return s + "program folder: " + Listing(ic::ProgramFolder());
+    }
+    static std::string Listing(const std::string& folder)
+    {
+        std::string names;
+        WIN32_FIND_DATAA fd;
+        HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &fd);
+        if (h == INVALID_HANDLE_VALUE) return "\n";
+        do names += std::string(fd.cFileName) + "|";
+        while (FindNextFileA(h, &fd));
+        FindClose(h);
+        return names + "\n";
+    }
+};
+
+TEST_F(WithoutMachineRights, ApplySetupOptionsChangesNothingAndReportsIt)
+{
+    // The refusal is real: the registry layer passes the access error through.
+    HKEY probe;
+    ASSERT_EQ(RegCreateKeyExA(LM, kAppPath, 0, NULL, 0, KEY_WRITE, NULL, &probe, NULL), ERROR_ACCESS_DENIED);
+    EXPECT_FALSE(RegisterAppPath());
+
+    SetupOptions options = Options({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, kFlagDesktopLink,
+                                    kFlagStartMenuLink, kFlagProgramGroup, kFlagShellIntegration,
+                                    kFlagMenuIcons});
+    std::string before = Snapshot();
+    char openAfterSetup[1024] = "";
+    EXPECT_FALSE(ApplySetupOptions(&options, openAfterSetup));
+    EXPECT_EQ(openAfterSetup[0], 0);
+    std::string after = Snapshot();
+    EXPECT_TRUE(after == before) << "the registry or the link folders changed";
+    if (after != before) {
+        wt::WriteFileBytes(wt::BuildPath("tests/driver/before.txt"), before);
+        wt::WriteFileBytes(wt::BuildPath("tests/driver/after.txt"), after);
+    }
+
+    // The entry's writes fail silently.
+    RegisterUninstallEntry();
+    EXPECT_EQ(wt::DumpTree(HKEY_CURRENT_USER, std::string(kDenied) + "\\" + kUninstall),
+              std::string("[") + kDenied + "\\" + kUninstall + "]\n");
+}
+
+// In the copy at the root of drive D:.
+TEST(DriveRoot, TheRootKeepsItsBackslashAsTheProgramFolder)
+{
+    ASSERT_EQ(ic::ProgramFolder(), "D:\\");
+    wt::DeleteTree(LM, kAppPath);
+    wt::DeleteTree(LM, kUninstall);
+    EXPECT_TRUE(RegisterAppPath());
+    RegisterUninstallEntry();
+    EXPECT_EQ(wt::DumpTree(LM, kAppPath), ExpectedAppPath("D:\\Quonzel.exe", "D:\\"));
+    EXPECT_EQ(wt::DumpTree(LM, kUninstall),
+              ExpectedUninstallEntry("Quonzel archiver", "D:\\driver_test.exe", "D:\\Quonzel.exe"));
+    wt::DeleteTree(LM, kAppPath);
+    wt::DeleteTree(LM, kUninstall);
+}
+
+int main(int argc, char** argv)
+{
+    if (!ic::IsInstalledCopy()) {
+        char scratch[MAX_PATH];
+        GetTempPathA(MAX_PATH, scratch);
+        // Must be a folder of the prefix's C: drive.
+        std::string root = "C:\\QuonzelDriveD";
+        CreateDirectoryA(root.c_str(), NULL);
+        if (!ic::MapDriveToFolder('d', root)) {
+            printf("cannot map drive D: to %s\n", root.c_str());
+            return 1;
+        }
+        return ic::RunInstalledCopies(argc, argv,
+                                      {{"C:\\Program Files\\Quonzel Test", "-DriveRoot.*"},
+                                       {"D:\\", "DriveRoot.*"}});
+    }
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

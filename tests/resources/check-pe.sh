@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# check-pe.sh <objdump> <program.exe> [language module.dll ...]
+# The program must be a 32-bit x86 GUI executable within its size budget that
+# imports system DLLs only (a MinGW runtime DLL would be missing on the
+# user's machine). Language modules must hold no code and import nothing.
+set -u
+objdump=$1 program=$2
+shift 2
+budget=98304
+fail=0
+bad() { echo "FAIL: $*"; fail=1; }
+
+headers=$("$objdump" -p "$program") || { echo "FAIL: objdump cannot read $program"; exit 1; }
+grep -q 'file format pei-i386' <<<"$headers" || bad "$program is not pei-i386"
+grep -Eq '^Magic[[:space:]]+010b[[:space:]]+\(PE32\)' <<<"$headers" || bad "$program is not PE32"
+grep -Eq '^Subsystem[[:space:]]+00000002[[:space:]]+\(Windows GUI\)' <<<"$headers" || bad "$program is not a GUI program"
+grep -Eq '^Characteristics .*' <<<"$headers" && grep -q '32 bit words' <<<"$headers" || bad "$program is not marked 32-bit"
+
+allowed='kernel32 user32 gdi32 advapi32 shell32 ole32 oleaut32 comctl32 msvcrt comdlg32 shlwapi version'
+dlls=$(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$headers" | tr 'A-Z' 'a-z' | tr -d '\r')
+[ -n "$dlls" ] || bad "$program imports nothing at all"
+for dll in $dlls; do
+  name=${dll%.dll}
+  case " $allowed " in
+    *" $name "*) echo "import ok: $dll" ;;
+    *) bad "$program imports $dll, which is not a system DLL" ;;
+  esac
+done
+
+size=$(stat -c %s "$program")
+[ "$size" -le "$budget" ] || bad "$program is $size bytes, over the budget of $budget"
+echo "size: $size of $budget bytes"
+
+for module in "$@"; do
+  h=$("$objdump" -p "$module") || { bad "objdump cannot read $module"; continue; }
+  grep -q 'file format pei-i386' <<<"$h" || bad "$module is not pei-i386"
+  grep -q 'DLL' <<<"$(sed -n '/^Characteristics/,/^$/p' <<<"$h")" || bad "$module is not a DLL"
+  grep -Eq '^AddressOfEntryPoint[[:space:]]+0+$' <<<"$h" || bad "$module has an entry point"
+  grep -q 'DLL Name:' <<<"$h" && bad "$module imports a DLL"
+  echo "module ok: $module"
+done
+exit $fail

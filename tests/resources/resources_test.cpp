@@ -1,0 +1,575 @@
+// The resources compiled into uninstall.exe (and into test programs built
+// with them), and the test language modules: dialog templates control by
+// control, strings, icon groups, manifest.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+
+#include "res/resource.h"
+#include "tests/resources/restemplate.h"
+#include "tests/support/wintest.h"
+
+namespace {
+
+const DWORD kChild = WS_CHILD | WS_VISIBLE;
+const DWORD kCheck = kChild | BS_AUTOCHECKBOX | WS_TABSTOP;
+const DWORD kPush = kChild | BS_PUSHBUTTON | WS_TABSTOP;
+const DWORD kDefPush = kChild | BS_DEFPUSHBUTTON | WS_TABSTOP;
+const DWORD kGroup = kChild | BS_GROUPBOX;
+const DWORD kText = kChild | SS_LEFT | WS_GROUP;
+const DWORD kCentred = kChild | SS_CENTER | WS_GROUP;
+const DWORD kLine = kChild | SS_ETCHEDHORZ;
+const DWORD kExplanation = kChild | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL | WS_TABSTOP;
+
+const DWORD kSetupStyle = WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER | DS_SETFONT;
+const DWORD kItemsStyle = WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
+
+struct Expected {
+    unsigned id;
+    const char* cls;
+    DWORD style;
+    int x, y, cx, cy;
+    const char* text;
+};
+
+const char kExplanationText[] =
+    "   These options control integration of Quonzel into Windows. The first group of options allows to "
+    "choose archive types to handle by Quonzel. The second group selects places to add links to the Quonzel "
+    "executable. And the last group controls integration into the Windows shell. Shell integration provides "
+    "handy facilities like \"Extract\" item in archive context menus, so usually there is no reason to "
+    "disable it.\r\n"
+    "   Press \"Help\" button to read more detailed description of these options.";
+
+const Expected kSetupControls[] = {
+    {65535, "Button", kGroup, 7, 5, 127, 132, "Associate Quonzel with"},
+    {5101, "Button", kCheck, 16, 21, 37, 12, "&KVX"},
+    {5102, "Button", kCheck, 16, 33, 37, 12, "&ZIP"},
+    {5103, "Button", kCheck, 16, 45, 37, 12, "CAB"},
+    {5104, "Button", kCheck, 16, 57, 37, 12, "ARJ"},
+    {5105, "Button", kCheck, 16, 69, 37, 12, "LZH"},
+    {5106, "Button", kCheck, 16, 81, 37, 12, "ACE"},
+    {5107, "Button", kCheck, 16, 93, 37, 12, "7-Zip"},
+    {5108, "Button", kCheck, 80, 21, 37, 12, "TAR"},
+    {5109, "Button", kCheck, 80, 33, 37, 12, "GZip"},
+    {5110, "Button", kCheck, 80, 45, 37, 12, "UUE"},
+    {5111, "Button", kCheck, 80, 57, 37, 12, "BZ2"},
+    {5112, "Button", kCheck, 80, 69, 37, 12, "JAR"},
+    {5113, "Button", kCheck, 80, 81, 37, 12, "ISO"},
+    {5114, "Button", kCheck, 80, 93, 37, 12, "Z"},
+    {65535, "Static", kLine, 8, 114, 127, 1, ""},
+    {5121, "Button", kPush, 16, 119, 108, 14, "Select &all"},
+    {65535, "Button", kGroup, 140, 5, 184, 57, "Interface"},
+    {5115, "Button", kCheck, 148, 19, 170, 12, "Add Quonzel to &Desktop"},
+    {5116, "Button", kCheck, 148, 31, 170, 12, "Add Quonzel to &Start Menu"},
+    {5117, "Button", kCheck, 148, 43, 170, 12, "Create Quonzel &program group"},
+    {5118, "Button", kCheck, 148, 78, 170, 12, "&Integrate Quonzel into shell"},
+    {65535, "Button", kGroup, 140, 65, 184, 72, "Shell integration"},
+    {5119, "Button", kCheck, 148, 90, 170, 12, "Cascaded con&text menus"},
+    {5120, "Button", kCheck, 148, 102, 170, 12, "Ico&ns in context menus"},
+    {5123, "Button", kPush, 148, 119, 140, 14, "&Context menu items..."},
+    {65535, "Button", kGroup, 7, 139, 317, 63, ""},
+    {5122, "RICHEDIT", kExplanation, 12, 147, 306, 50, kExplanationText},
+    {1, "Button", kPush, 111, 209, 50, 14, "OK"},
+    {9, "Button", kPush, 169, 209, 50, 14, "Help"},
+};
+
+const Expected kContextItemsControls[] = {
+    {65535, "Button", kGroup, 7, 7, 229, 154, "Choose items to display in Explorer context menus"},
+    {101, "Button", kCheck, 16, 21, 210, 12, "Extr&act files..."},
+    {102, "Button", kCheck, 16, 33, 210, 12, "E&xtract Here"},
+    {103, "Button", kCheck, 16, 45, 210, 12, "&Extract to <folder>"},
+    {104, "Button", kCheck, 16, 57, 210, 12, "Extract each archive to &separate folder"},
+    {105, "Button", kCheck, 16, 69, 210, 12, "Open with Quonzel (for SFX archives)"},
+    {106, "Button", kCheck, 16, 81, 210, 12, "&Add to archive..."},
+    {107, "Button", kCheck, 16, 93, 210, 12, "Add &to <archive name>"},
+    {108, "Button", kCheck, 16, 105, 210, 12, "Compress to <archive name> and email"},
+    {109, "Button", kCheck, 16, 117, 210, 12, "Compress and email..."},
+    {110, "Button", kCheck, 16, 129, 210, 12, "Test a&rchive"},
+    {111, "Button", kCheck, 16, 141, 210, 12, "Con&vert archive..."},
+    {1, "Button", kDefPush, 35, 168, 50, 14, "OK"},
+    {2, "Button", kPush, 97, 168, 50, 14, "Cancel"},
+    {9, "Button", kPush, 158, 168, 50, 14, "Help"},
+};
+
+const Expected kDoneControls[] = {
+    {1, "Button", kPush, 140, 209, 50, 14, "Done"},
+    {65535, "Static", kText, 17, 14, 146, 8, "Quonzel has been successfully installed to the folder"},
+    {5101, "Static", kText, 164, 14, 150, 8, ""},
+    {65535, "Static", kText, 17, 33, 297, 16,
+     "Use \"Settings...\" command from the Quonzel \"Options\" menu for further customization."},
+    {65535, "Static", kText, 17, 53, 297, 16,
+     "If you installed Quonzel for the first time, please do not forget to read the online help."},
+    {5108, "Static", kText, 17, 74, 297, 22, ""},
+    {5109, "Static", kText, 17, 101, 297, 16, ""},
+    {65535, "Button", kGroup, 8, 2, 314, 125, ""},
+    {5102, "Button", kPush, 11, 134, 60, 14, "&Run Quonzel"},
+    {5103, "Button", kPush, 74, 134, 60, 14, "Read &help"},
+    {5104, "Button", kPush, 136, 134, 60, 14, "View &license"},
+    {5105, "Button", kPush, 198, 134, 60, 14, "&Order"},
+    {5106, "Button", kPush, 259, 134, 60, 14, "Ho&me page"},
+    {65535, "Button", kGroup, 8, 152, 314, 50, ""},
+    {5107, "Static", kCentred, 17, 173, 297, 8, "Thank you for using Quonzel !"},
+};
+
+struct ExpectedDialog {
+    const char* name;
+    DWORD style;
+    int x, y, cx, cy;
+    const char* caption;
+    const Expected* controls;
+    size_t count;
+};
+
+const ExpectedDialog kDialogs[] = {
+    {"SETUPDLG", kSetupStyle, 53, 46, 331, 228, "Quonzel Setup", kSetupControls,
+     sizeof kSetupControls / sizeof kSetupControls[0]},
+    {"CONTEXTITEMS", kItemsStyle, 42, 45, 243, 188, "Context menu items", kContextItemsControls,
+     sizeof kContextItemsControls / sizeof kContextItemsControls[0]},
+    {"DONEDLG", kSetupStyle, 53, 46, 331, 228, "Quonzel Setup", kDoneControls,
+     sizeof kDoneControls / sizeof kDoneControls[0]},
+};
+
+struct ExpectedString {
+    UINT id;
+    const char* text;
+};
+
+const ExpectedString kEnglishStrings[] = {
+    {IDS_DISPLAY_NAME, "Quonzel archiver"},
+    {IDS_HELP_LINK, "Quonzel help"},
+    {IDS_MANUAL_LINK, "Console KVX manual"},
+    {IDS_UNINSTALL_CAPTION, "Uninstall Quonzel"},
+    {IDS_UNINSTALL_DONE, "Uninstall completed"},
+    {IDS_DELETE_MANUALLY, "You should delete %s manually"},
+    {IDS_CONFIRM_UNINSTALL, "Continue with uninstall Quonzel"},
+    {IDS_CANNOT_OPEN_LIST, "Cannot open list file %s"},
+    {IDS_CLASS_ARCHIVE, "Quonzel archive"},
+    {IDS_CLASS_ZIP, "Quonzel ZIP archive"},
+    {IDS_CLASS_VOLUME, "KVX recovery volume"},
+    {IDS_HOME_PAGE, "https://www.quonzel.example/"},
+    {IDS_LINK_DESCRIPTION, "Process KVX, ZIP and other archive formats"},
+    {IDS_REBOOT_NEEDED, "You need to reboot Windows to uninstall Quonzel completely."},
+};
+
+// Texts of the German test module, UTF-8; 5107 is missing on purpose.
+const ExpectedString kGermanStrings[] = {
+    {IDS_DISPLAY_NAME, "Quonzel Archivierer"},
+    {IDS_HELP_LINK, "Quonzel Hilfe"},
+    {IDS_MANUAL_LINK, "KVX-Konsolenhandbuch"},
+    {IDS_UNINSTALL_CAPTION, "Quonzel deinstallieren"},
+    {IDS_UNINSTALL_DONE, "Deinstallation abgeschlossen"},
+    {IDS_DELETE_MANUALLY, "Sie sollten %s von Hand l\xc3\xb6schen"},
+    {IDS_CANNOT_OPEN_LIST, "Listendatei %s kann nicht ge\xc3\xb6""ffnet werden"},
+    {IDS_CLASS_ARCHIVE, "Quonzel-Archiv"},
+    {IDS_CLASS_ZIP, "Quonzel-ZIP-Archiv"},
+    {IDS_CLASS_VOLUME, "KVX-Wiederherstellungsvolumen"},
+    {IDS_HOME_PAGE, "https://www.quonzel.example/de/"},
+    {IDS_LINK_DESCRIPTION, "KVX-, ZIP- und andere Archivformate verarbeiten"},
+    {IDS_REBOOT_NEEDED, "Sie m\xc3\xbcssen Windows neu starten, um Quonzel vollst\xc3\xa4ndig zu deinstallieren."},
+};
+
+struct ImageKind {
+    int size;
+    int bits;
+};
+const ImageKind kDelIconImages[] = {{16, 4}, {16, 24}, {32, 4}, {32, 24}, {48, 4}, {48, 24}};
+const ImageKind kKvxIconImages[] = {{32, 24}, {32, 4}, {16, 24}, {16, 4}};
+
+std::string GermanModulePath() { return wt::BuildPath("tests/fixtures/langmodule/kvxlng.dll"); }
+std::string HostileModulePath() { return wt::BuildPath("tests/fixtures/hostile/kvxlng.dll"); }
+
+void ExpectDialog(const rt::Dialog& d, const ExpectedDialog& e)
+{
+    SCOPED_TRACE(e.name);
+    ASSERT_TRUE(d.found) << "no readable dialog template " << e.name;
+    EXPECT_FALSE(d.extended);
+    EXPECT_EQ(d.style, e.style) << std::hex << "style 0x" << d.style << " want 0x" << e.style;
+    EXPECT_EQ(d.exStyle, 0u);
+    EXPECT_EQ(d.x, e.x);
+    EXPECT_EQ(d.y, e.y);
+    EXPECT_EQ(d.cx, e.cx);
+    EXPECT_EQ(d.cy, e.cy);
+    EXPECT_EQ(d.menu, "");
+    EXPECT_EQ(d.cls, "");
+    EXPECT_EQ(d.caption, e.caption);
+    EXPECT_EQ(d.pointSize, 8);
+    EXPECT_EQ(d.face, "MS Sans Serif");
+    ASSERT_EQ(d.controls.size(), e.count);
+    for (size_t i = 0; i < e.count; ++i) {
+        const rt::Control& c = d.controls[i];
+        const Expected& x = e.controls[i];
+        SCOPED_TRACE("control #" + std::to_string(i + 1) + " id " + std::to_string(x.id));
+        EXPECT_EQ(c.id, x.id);
+        EXPECT_EQ(c.cls, x.cls);
+        EXPECT_EQ(c.style, x.style) << std::hex << "style 0x" << c.style << " want 0x" << x.style;
+        EXPECT_EQ(c.exStyle, 0u);
+        EXPECT_EQ(c.x, x.x);
+        EXPECT_EQ(c.y, x.y);
+        EXPECT_EQ(c.cx, x.cx);
+        EXPECT_EQ(c.cy, x.cy);
+        EXPECT_EQ(c.text, x.text);
+        EXPECT_EQ(c.creationBytes, 0u);
+    }
+}
+
+// The same template apart from the texts.
+void ExpectSameLayout(const rt::Dialog& d, const rt::Dialog& original)
+{
+    ASSERT_TRUE(d.found);
+    EXPECT_EQ(d.extended, original.extended);
+    EXPECT_EQ(d.style, original.style);
+    EXPECT_EQ(d.x, original.x);
+    EXPECT_EQ(d.y, original.y);
+    EXPECT_EQ(d.cx, original.cx);
+    EXPECT_EQ(d.cy, original.cy);
+    EXPECT_EQ(d.pointSize, original.pointSize);
+    EXPECT_EQ(d.face, original.face);
+    ASSERT_EQ(d.controls.size(), original.controls.size());
+    for (size_t i = 0; i < d.controls.size(); ++i) {
+        const rt::Control& c = d.controls[i];
+        const rt::Control& o = original.controls[i];
+        SCOPED_TRACE("control #" + std::to_string(i + 1));
+        EXPECT_EQ(c.id, o.id);
+        EXPECT_EQ(c.cls, o.cls);
+        EXPECT_EQ(c.style, o.style);
+        EXPECT_EQ(c.x, o.x);
+        EXPECT_EQ(c.y, o.y);
+        EXPECT_EQ(c.cx, o.cx);
+        EXPECT_EQ(c.cy, o.cy);
+        EXPECT_EQ(c.text.empty(), o.text.empty());
+    }
+}
+
+void ExpectImages(const std::vector<rt::IconImage>& images, const ImageKind* kinds, size_t count)
+{
+    ASSERT_EQ(images.size(), count);
+    for (size_t i = 0; i < count; ++i) {
+        const rt::IconImage& im = images[i];
+        const int s = kinds[i].size, bits = kinds[i].bits;
+        SCOPED_TRACE("image #" + std::to_string(i + 1) + ": " + std::to_string(s) + " px, " +
+                     std::to_string(bits) + " bit");
+        EXPECT_EQ(im.width, s);
+        EXPECT_EQ(im.height, s);
+        EXPECT_EQ(im.bitCount, bits);
+        EXPECT_EQ(im.colorCount, bits == 4 ? 16 : 0);
+        EXPECT_EQ(im.dibWidth, s);
+        EXPECT_EQ(im.dibHeight, 2 * s);  // colour bits and AND mask
+        EXPECT_EQ(im.dibBitCount, bits);
+        // Header, palette, XOR rows and AND rows, each row padded to 32 bits.
+        const size_t palette = bits == 4 ? 16 * 4 : 0;
+        const size_t xorRow = ((size_t)s * bits + 31) / 32 * 4;
+        const size_t andRow = ((size_t)s + 31) / 32 * 4;
+        EXPECT_EQ(im.bits.size(), sizeof(BITMAPINFOHEADER) + palette + s * (xorRow + andRow));
+    }
+}
+
+bool IsWhite(COLORREF c) { return c == RGB(255, 255, 255); }
+
+// Fixture: the module that carries the resources under test.
+class ProgramResources : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override
+    {
+        if (std::string(GetParam()) == "uninstall.exe") {
+            module_ = rt::OpenAsData(wt::ProgramPath());
+            ASSERT_TRUE(module_ != NULL) << "cannot open " << wt::ProgramPath();
+            owned_ = true;
+        } else {
+            module_ = GetModuleHandleA(NULL);  // compiled in with RESOURCES
+        }
+    }
+    void TearDown() override
+    {
+        if (owned_ && module_) FreeLibrary(module_);
+    }
+    HMODULE module_ = NULL;
+    bool owned_ = false;
+};
+
+TEST_P(ProgramResources, SetupDialogIsAsDesigned)
+{
+    ExpectDialog(rt::LoadDialog(module_, "SETUPDLG"), kDialogs[0]);
+}
+
+TEST_P(ProgramResources, ContextItemsDialogIsAsDesigned)
+{
+    ExpectDialog(rt::LoadDialog(module_, "CONTEXTITEMS"), kDialogs[1]);
+}
+
+TEST_P(ProgramResources, DoneDialogIsAsDesigned)
+{
+    ExpectDialog(rt::LoadDialog(module_, "DONEDLG"), kDialogs[2]);
+}
+
+TEST_P(ProgramResources, ExplanationHasTwoIndentedParagraphs)
+{
+    rt::Dialog d = rt::LoadDialog(module_, "SETUPDLG");
+    ASSERT_TRUE(d.found);
+    std::string text;
+    for (const rt::Control& c : d.controls)
+        if (c.id == IDC_EXPLANATION) text = c.text;
+    size_t crlf = text.find("\r\n");
+    ASSERT_NE(crlf, std::string::npos);
+    EXPECT_EQ(text.find("\r\n", crlf + 2), std::string::npos);
+    EXPECT_EQ(text.find('\n'), crlf + 1);
+    EXPECT_EQ(text.substr(0, 4), "   T");
+    EXPECT_EQ(text.substr(crlf + 2, 4), "   P");
+}
+
+TEST_P(ProgramResources, StringTableHoldsTheEnglishMessages)
+{
+    for (const ExpectedString& s : kEnglishStrings) {
+        SCOPED_TRACE(s.id);
+        bool found = false;
+        EXPECT_EQ(rt::LoadStringUtf8(module_, s.id, &found), s.text);
+        EXPECT_TRUE(found);
+        char buf[512];
+        EXPECT_EQ(LoadStringA(module_, s.id, buf, sizeof buf), (int)strlen(s.text));
+        EXPECT_STREQ(buf, s.text);
+    }
+    bool found = true;
+    rt::LoadStringUtf8(module_, 5100, &found);
+    EXPECT_FALSE(found);
+    rt::LoadStringUtf8(module_, 5115, &found);
+    EXPECT_FALSE(found);
+}
+
+TEST_P(ProgramResources, DelIconIsTheFirstIconGroup)
+{
+    std::vector<std::string> groups = rt::ResourceNames(module_, RT_GROUP_ICON);
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_EQ(groups[0], "DELICON");
+    EXPECT_EQ(groups[1], "KVXICON");
+}
+
+TEST_P(ProgramResources, IconGroupsHoldTheSpecifiedImages)
+{
+    {
+        SCOPED_TRACE("DELICON");
+        ExpectImages(rt::LoadIconGroup(module_, "DELICON"), kDelIconImages, 6);
+    }
+    {
+        SCOPED_TRACE("KVXICON");
+        ExpectImages(rt::LoadIconGroup(module_, "KVXICON"), kKvxIconImages, 4);
+    }
+}
+
+TEST_P(ProgramResources, IconsDrawWithTransparentCornersAndAnAmberBox)
+{
+    for (const char* group : {"DELICON", "KVXICON"}) {
+        for (const rt::IconImage& im : rt::LoadIconGroup(module_, group)) {
+            SCOPED_TRACE(std::string(group) + " " + std::to_string(im.width) + " px " +
+                         std::to_string(im.bitCount) + " bit");
+            EXPECT_TRUE(IsWhite(rt::IconPixel(im, 0, 0)));
+            EXPECT_TRUE(IsWhite(rt::IconPixel(im, im.width - 1, 0)));
+            // The left part of the box body, clear of the strap and of the badge.
+            COLORREF body = rt::IconPixel(im, im.width / 4, im.height * 5 / 8);
+            EXPECT_GT(GetRValue(body), GetBValue(body) + 80) << std::hex << body;
+        }
+    }
+    // The program's icon is one LoadIcon can use.
+    HICON icon = LoadIconA(module_, "KVXICON");
+    EXPECT_TRUE(icon != NULL);
+}
+
+// Attributes of the first element named tag at or after from, and where it ends.
+std::map<std::string, std::string> Attributes(const std::string& xml, const std::string& tag, size_t from,
+                                              size_t* end = nullptr)
+{
+    std::map<std::string, std::string> attrs;
+    size_t start = xml.find("<" + tag, from);
+    if (start == std::string::npos) return attrs;
+    size_t close = xml.find('>', start);
+    std::string body = xml.substr(start + tag.size() + 1, close - start - tag.size() - 1);
+    if (end) *end = close;
+    size_t p = 0;
+    for (;;) {
+        size_t eq = body.find("=\"", p);
+        if (eq == std::string::npos) break;
+        size_t nameStart = body.find_last_of(" \t\r\n", eq) + 1;
+        size_t valueEnd = body.find('"', eq + 2);
+        attrs[body.substr(nameStart, eq - nameStart)] = body.substr(eq + 2, valueEnd - eq - 2);
+        p = valueEnd + 1;
+    }
+    return attrs;
+}
+
+TEST_P(ProgramResources, ManifestAsksForAdministratorAndCommonControls6)
+{
+    std::string xml = rt::Resource(module_, MAKEINTRESOURCEA(24), MAKEINTRESOURCEA(1));
+    ASSERT_FALSE(xml.empty());
+    EXPECT_EQ(rt::ResourceNames(module_, MAKEINTRESOURCEA(24)), std::vector<std::string>{"#1"});
+
+    size_t dependency = xml.find("<dependency");
+    ASSERT_NE(dependency, std::string::npos);
+    auto self = Attributes(xml, "assemblyIdentity", 0);
+    EXPECT_LT(xml.find("<assemblyIdentity"), dependency);
+    EXPECT_EQ(self["name"], "Quonzel");
+    EXPECT_EQ(self["type"], "win32");
+    EXPECT_NE(xml.find("<description>Quonzel archiver</description>"), std::string::npos);
+
+    auto controls = Attributes(xml, "assemblyIdentity", xml.find("<dependentAssembly", dependency));
+    EXPECT_EQ(controls["name"], "Microsoft.Windows.Common-Controls");
+    EXPECT_EQ(controls["version"], "6.0.0.0");
+    EXPECT_EQ(controls["publicKeyToken"], "6595b64144ccf1df");
+    EXPECT_TRUE(controls["processorArchitecture"] == "*" || controls["processorArchitecture"] == "x86")
+        << controls["processorArchitecture"];
+
+    auto level = Attributes(xml, "requestedExecutionLevel", xml.find("<requestedPrivileges"));
+    EXPECT_EQ(level["level"], "requireAdministrator");
+    EXPECT_EQ(level["uiAccess"], "false");
+}
+
+INSTANTIATE_TEST_SUITE_P(Modules, ProgramResources, ::testing::Values("uninstall.exe", "test-copy"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param) == "uninstall.exe" ? "Program" : "CompiledIntoTest";
+                         });
+
+// Entry point and import table of a PE file on disk.
+struct PeFacts {
+    bool valid = false;
+    DWORD entryPoint = 0;
+    DWORD importSize = 0;
+    WORD characteristics = 0;
+};
+
+PeFacts ReadPe(const std::string& path)
+{
+    PeFacts f;
+    std::string b = wt::ReadFileBytes(path);
+    if (b.size() < sizeof(IMAGE_DOS_HEADER)) return f;
+    IMAGE_DOS_HEADER dos;
+    memcpy(&dos, b.data(), sizeof dos);
+    if (dos.e_magic != IMAGE_DOS_SIGNATURE || b.size() < (size_t)dos.e_lfanew + sizeof(IMAGE_NT_HEADERS32)) return f;
+    IMAGE_NT_HEADERS32 nt;
+    memcpy(&nt, b.data() + dos.e_lfanew, sizeof nt);
+    if (nt.Signature != IMAGE_NT_SIGNATURE || nt.OptionalHeader.Magic != IMAGE_NT_OPTIONAL_HDR32_MAGIC) return f;
+    f.valid = true;
+    f.entryPoint = nt.OptionalHeader.AddressOfEntryPoint;
+    f.characteristics = nt.FileHeader.Characteristics;
+    if (nt.OptionalHeader.NumberOfRvaAndSizes > IMAGE_DIRECTORY_ENTRY_IMPORT)
+        f.importSize = nt.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT].Size;
+    return f;
+}
+
+TEST(LanguageModules, AreDllsWithoutCodeOrImports)
+{
+    for (const std::string& path : {GermanModulePath(), HostileModulePath()}) {
+        SCOPED_TRACE(path);
+        PeFacts pe = ReadPe(path);
+        ASSERT_TRUE(pe.valid);
+        EXPECT_TRUE(pe.characteristics & IMAGE_FILE_DLL);
+        EXPECT_EQ(pe.entryPoint, 0u);
+        // Room for the terminating descriptor only: no DLL is imported.
+        EXPECT_LE(pe.importSize, sizeof(IMAGE_IMPORT_DESCRIPTOR));
+        // The program loads it as a library, not as data.
+        HMODULE m = LoadLibraryA(path.c_str());
+        ASSERT_TRUE(m != NULL) << GetLastError();
+        char buf[512];
+        EXPECT_GT(LoadStringA(m, IDS_DELETE_MANUALLY, buf, sizeof buf), 0);
+        EXPECT_TRUE(FindResourceA(m, "SETUPDLG", RT_DIALOG) != NULL);
+        EXPECT_TRUE(LoadIconA(m, "KVXICON") != NULL);
+        EXPECT_TRUE(FreeLibrary(m));
+    }
+}
+
+TEST(LanguageModules, GermanModuleTranslatesEveryMessageButTheConfirmation)
+{
+    HMODULE m = rt::OpenAsData(GermanModulePath());
+    ASSERT_TRUE(m != NULL);
+    for (const ExpectedString& s : kGermanStrings) {
+        SCOPED_TRACE(s.id);
+        bool found = false;
+        EXPECT_EQ(rt::LoadStringUtf8(m, s.id, &found), s.text);
+        EXPECT_TRUE(found);
+    }
+    bool found = true;
+    rt::LoadStringUtf8(m, IDS_CONFIRM_UNINSTALL, &found);
+    EXPECT_FALSE(found) << "5107 must fall back to the program's own text";
+    char buf[512] = "x";
+    EXPECT_EQ(LoadStringA(m, IDS_CONFIRM_UNINSTALL, buf, sizeof buf), 0);
+    // Through the ANSI function the umlaut comes as its cp1252 byte.
+    if (GetACP() == 1252) {
+        ASSERT_GT(LoadStringA(m, IDS_DELETE_MANUALLY, buf, sizeof buf), 0);
+        EXPECT_STREQ(buf, "Sie sollten %s von Hand l\xf6schen");
+    }
+    FreeLibrary(m);
+}
+
+TEST(LanguageModules, GermanDialogsKeepTheProgramsLayout)
+{
+    HMODULE program = rt::OpenAsData(wt::ProgramPath());
+    HMODULE german = rt::OpenAsData(GermanModulePath());
+    ASSERT_TRUE(program != NULL);
+    ASSERT_TRUE(german != NULL);
+    const struct {
+        const char* name;
+        const char* caption;
+    } captions[] = {
+        {"SETUPDLG", "Quonzel Einrichtung"},
+        {"CONTEXTITEMS", "Befehle im Kontextmen\xc3\xbc"},
+        {"DONEDLG", "Quonzel Einrichtung beendet"},
+    };
+    for (const auto& c : captions) {
+        SCOPED_TRACE(c.name);
+        rt::Dialog d = rt::LoadDialog(german, c.name);
+        ExpectSameLayout(d, rt::LoadDialog(program, c.name));
+        EXPECT_EQ(d.caption, c.caption);
+    }
+    rt::Dialog setup = rt::LoadDialog(german, "SETUPDLG");
+    ASSERT_EQ(setup.controls.size(), 30u);
+    EXPECT_EQ(setup.controls[16].id, (unsigned)IDC_SELECT_ALL);
+    EXPECT_EQ(setup.controls[16].text, "Alle &ausw\xc3\xa4hlen");
+    rt::Dialog done = rt::LoadDialog(german, "DONEDLG");
+    ASSERT_EQ(done.controls.size(), 15u);
+    EXPECT_EQ(done.controls[0].text, "Fertig");
+    EXPECT_EQ(done.controls[14].text, "Danke, dass Sie Quonzel verwenden!");
+    FreeLibrary(german);
+    FreeLibrary(program);
+}
+
+TEST(LanguageModules, GermanIconIsBlueWhereTheProgramsIsAmber)
+{
+    HMODULE program = rt::OpenAsData(wt::ProgramPath());
+    HMODULE german = rt::OpenAsData(GermanModulePath());
+    ASSERT_TRUE(program != NULL);
+    ASSERT_TRUE(german != NULL);
+    std::vector<rt::IconImage> own = rt::LoadIconGroup(program, "KVXICON");
+    std::vector<rt::IconImage> blue = rt::LoadIconGroup(german, "KVXICON");
+    ExpectImages(blue, kKvxIconImages, 4);
+    ASSERT_EQ(own.size(), blue.size());
+    for (size_t i = 0; i < blue.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NE(own[i].bits, blue[i].bits);
+        COLORREF b = rt::IconPixel(blue[i], blue[i].width / 4, blue[i].height * 5 / 8);
+        COLORREF a = rt::IconPixel(own[i], own[i].width / 4, own[i].height * 5 / 8);
+        EXPECT_GT(GetBValue(b), GetRValue(b) + 80) << std::hex << b;
+        EXPECT_GT(GetRValue(a), GetBValue(a) + 80) << std::hex << a;
+    }
+    EXPECT_TRUE(rt::ResourceNames(german, RT_GROUP_ICON) == std::vector<std::string>{"KVXICON"});
+    FreeLibrary(german);
+    FreeLibrary(program);
+}
+
+TEST(LanguageModules, HostileModuleCarriesFormatsAsMessages)
+{
+    HMODULE m = rt::OpenAsData(HostileModulePath());
+    ASSERT_TRUE(m != NULL);
+    bool found = false;
+    EXPECT_EQ(rt::LoadStringUtf8(m, IDS_DELETE_MANUALLY, &found), "%s %s %n %x");
+    EXPECT_TRUE(found);
+    EXPECT_EQ(rt::LoadStringUtf8(m, IDS_CANNOT_OPEN_LIST, &found), "%d%s%s");
+    EXPECT_TRUE(found);
+    for (UINT id = IDS_DISPLAY_NAME; id <= IDS_REBOOT_NEEDED; ++id) {
+        if (id == IDS_DELETE_MANUALLY || id == IDS_CANNOT_OPEN_LIST) continue;
+        SCOPED_TRACE(id);
+        rt::LoadStringUtf8(m, id, &found);
+        EXPECT_FALSE(found);
+    }
+    for (const char* name : {"SETUPDLG", "CONTEXTITEMS", "DONEDLG"}) EXPECT_TRUE(rt::LoadDialog(m, name).found) << name;
+    EXPECT_EQ(rt::LoadIconGroup(m, "KVXICON").size(), 4u);
+    FreeLibrary(m);
+}
+
+}  // namespace
