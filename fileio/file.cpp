@@ -112,7 +112,10 @@ bool File::CloseFile()
 {
     bool result = true;
     if (StdKind != 0) {
+        // The standard handle is not ours: forget it, so that the destructor
+        // cannot close it later either.
         StdKind = 0;
+        OsHandle = INVALID_HANDLE_VALUE;
     } else if (OsHandle != INVALID_HANDLE_VALUE) {
         if (!NotOwned) result = CloseHandle(OsHandle) != 0;
         OsHandle = INVALID_HANDLE_VALUE;

@@ -6,6 +6,7 @@
 #   scripts/demo.sh
 #   QZ_BUILD     build folder (default: build/ of this tree)
 #   QZ_DEMO_ARCH win64 (default) or win32
+#   QZ_DEMO_WARNING=1 shows the /warning message box instead of the setup dialog
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QZ_BUILD:-$root/build}
@@ -69,16 +70,25 @@ say "installation folder: $folder_win"
 # 4. A private X display and a Wine server of our own.
 . "$root/scripts/xvfb.sh"
 app_pid=
-cleanup() {
+# Wine's server and its background services, with stdio away from ours.
+start_wine() {
+  wineserver -p </dev/null >/dev/null 2>&1
+  wine cmd /c exit 0 </dev/null >/dev/null 2>&1
+}
+stop_wine() {   # WINEPREFIX is the demo's own prefix
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-  wineserver -k >/dev/null 2>&1   # WINEPREFIX is the demo's own prefix
+  app_pid=
+  wineserver -k >/dev/null 2>&1
+  wineserver -w 2>/dev/null
+}
+cleanup() {
+  stop_wine
   stop_xvfb
 }
 trap cleanup EXIT
 start_xvfb
 say "X display $DISPLAY"
-wineserver -p </dev/null >/dev/null 2>&1
-wine cmd /c exit 0 </dev/null >/dev/null 2>&1
+start_wine
 
 # Starts the program in the installation folder with the given switch.
 start_program() {
@@ -119,27 +129,30 @@ close_window() {
 }
 
 : >"$log"
-title='Quonzel Setup'
-say "starting \"$folder_win\\uninstall.exe /setup\" as the installer does"
-start_program /setup
-if id=$(wait_window "$title" 30); then
-  sleep 1   # let the dialog paint its controls
-else
-  say "NOTE: the setup dialog did not appear; falling back to \"uninstall.exe /warning\" and its message box"
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-  wineserver -k >/dev/null 2>&1
-  wineserver -w 2>/dev/null
-  wineserver -p </dev/null >/dev/null 2>&1
-  title='Uninstall Quonzel'
-  start_program /warning
-  id=$(wait_window "$title" 30) || die "no window appeared either (see $log)"
-  sleep 1
+mode=setup
+[ "${QZ_DEMO_WARNING:-0}" = 1 ] && mode=warning
+if [ $mode = setup ]; then
+  title='Quonzel Setup'
+  say "starting \"$folder_win\\uninstall.exe /setup\" as the installer does"
+  start_program /setup
+  if ! id=$(wait_window "$title" 30); then
+    say "NOTE: the setup dialog did not appear; falling back to \"uninstall.exe /warning\" and its message box"
+    stop_wine
+    start_wine
+    mode=warning
+  fi
 fi
+if [ $mode = warning ]; then
+  title='Uninstall Quonzel'
+  say "starting \"$folder_win\\uninstall.exe /warning\""
+  start_program /warning
+  id=$(wait_window "$title" 30) || die "no window \"$title\" appeared either (see $log)"
+fi
+sleep 1   # let the window paint its controls
 
 rm -f "$shot"
 "$root/scripts/screenshot.sh" "$DISPLAY" "$shot" "$title" || die "the screenshot failed"
 say "window \"$title\" captured"
 close_window "$id" || true
-wineserver -k >/dev/null 2>&1
-wineserver -w 2>/dev/null
+stop_wine
 say "screenshot: $shot"

@@ -298,25 +298,23 @@ TEST(WarningMode, AHostileLanguageFileFormatIsNotUsed)
     wt::RemoveTree(folder);
 }
 
-TEST(WarningMode, AProgramPathTooLongForTheTextIsCutNotOverflowed)
+// A text longer than its 512-byte buffer (a long translated first line and
+// the path) is cut at the end of the buffer, terminated, and still shown.
+TEST(WarningMode, ATextTooLongForItsBufferIsCutNotOverflowed)
 {
     std::string folder = PrepareProgram("warnlong");
-    std::string deep = folder;
-    while (deep.size() < 700) {
-        deep += "\\" + std::string(60, 'd');
-        if (!CreateDirectoryA(deep.c_str(), NULL)) GTEST_SKIP() << "this system refuses long paths";
-    }
-    std::string exe = deep + "\\uninstall.exe";
-    if (!wt::CopyFileTo(wt::ProgramPath(), exe)) GTEST_SKIP() << "this system refuses long paths";
+    std::string exe = folder + "\\uninstall.exe";
+    std::string first(450, 'L');
+    // 29b544f7: "Uninstall completed".
+    ASSERT_TRUE(wt::WriteFileBytes(folder + "\\uninstall.lng", "***messages**\r\n29b544f7=\"" + first + "\"\r\n"));
     wt::Process p = wt::StartProcess(wt::Quote(exe) + " /warning", folder);
-    if (!p.handle) GTEST_SKIP() << "this system cannot start a program from a long path";
     HWND box = wt::WaitForDialog(p.pid, kCaption);
     ASSERT_NE(box, (HWND)NULL);
     BoxControls c = ReadBox(box);
     ASSERT_EQ(c.texts.size(), 1u);
-    EXPECT_EQ(c.texts[0].size(), 511u) << "cut at the end of the 512-byte text";
-    std::string whole = "Uninstall completed\nYou should delete " + FullPath(exe) + " manually";
-    EXPECT_EQ(c.texts[0], whole.substr(0, 511));
+    std::string whole = first + "\nYou should delete " + FullPath(exe) + " manually";
+    ASSERT_GT(whole.size(), 511u);
+    EXPECT_EQ(c.texts[0], whole.substr(0, 511)) << "cut at the end of the 512-byte text";
     PressButton(box, IDOK);
     EXPECT_EQ(wt::WaitProcess(p, 10000), 0);
     wt::RemoveTree(folder);
@@ -348,6 +346,8 @@ TEST(ModeChoice, NoSwitchAsksForConfirmationAndNoLeavesEverything)
         BoxControls c = ReadBox(box);
         ASSERT_EQ(c.texts.size(), 1u);
         EXPECT_EQ(c.texts[0], "Continue with uninstall Quonzel") << sfxcmd;
+        ASSERT_NE(c.icon, (HWND)NULL);
+        EXPECT_EQ(ShownStandardIcon(box, c.icon), "question") << "the icon check tells the icons apart";
         PressButton(box, IDNO);
         EXPECT_EQ(wt::WaitProcess(p, 10000), 0) << sfxcmd;
         EXPECT_TRUE(wt::FileExists(folder + "\\uninstall.exe")) << sfxcmd;

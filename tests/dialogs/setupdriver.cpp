@@ -38,6 +38,7 @@ struct FindWith {
     DWORD pid;
     const char* title;
     int id;
+    int notId;
     HWND found;
 };
 
@@ -52,23 +53,36 @@ static BOOL CALLBACK FindDialog(HWND w, LPARAM lp)
     GetWindowTextA(w, text, sizeof text);
     if (strcmp(cls, "#32770") || strcmp(text, f->title)) return TRUE;
     if (f->id && !GetDlgItem(w, f->id)) return TRUE;
+    if (f->notId && GetDlgItem(w, f->notId)) return TRUE;
     f->found = w;
     return FALSE;
 }
 
-HWND WaitForDialogWith(DWORD pid, const char* title, int controlId, DWORD timeoutMs)
+static HWND FindDialogWith(DWORD pid, const char* title, int controlId, int notId, DWORD timeoutMs)
 {
-    FindWith f = {pid, title, controlId, nullptr};
+    FindWith f = {pid, title, controlId, notId, nullptr};
     wt::WaitUntil([&] {
+        f.found = nullptr;
         EnumWindows(FindDialog, (LPARAM)&f);
         return f.found != nullptr;
     }, timeoutMs);
+    if (!f.found) return nullptr;
+    // A message sent from here is served only once the dialog's thread is
+    // back in its message loop, that is after its initialisation.
+    DWORD_PTR r;
+    SendMessageTimeoutA(f.found, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &r);
     return f.found;
 }
 
-HWND WaitForSetupDialog(DWORD pid) { return WaitForDialogWith(pid, "Quonzel Setup", 5122); }
-HWND WaitForDoneDialog(DWORD pid) { return WaitForDialogWith(pid, "Quonzel Setup", 5107); }
-HWND WaitForContextItems(DWORD pid) { return WaitForDialogWith(pid, "Context menu items", 111); }
+HWND WaitForDialogWith(DWORD pid, const char* title, int controlId, DWORD timeoutMs)
+{
+    return FindDialogWith(pid, title, controlId, 0, timeoutMs);
+}
+
+HWND WaitForSetupDialog(DWORD pid) { return FindDialogWith(pid, "Quonzel Setup", 5122, 0, 15000); }
+// Same title as the setup dialog, whose ids it shares, but no explanation box.
+HWND WaitForDoneDialog(DWORD pid) { return FindDialogWith(pid, "Quonzel Setup", 5107, 5122, 15000); }
+HWND WaitForContextItems(DWORD pid) { return FindDialogWith(pid, "Context menu items", 111, 0, 15000); }
 
 static BOOL CALLBACK CollectVisible(HWND w, LPARAM lp)
 {

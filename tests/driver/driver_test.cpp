@@ -42,7 +42,20 @@ static std::string ExpectedUninstallEntry(const std::string& name, const std::st
 
 class Driver : public ::testing::Test {
 protected:
-    void SetUp() override { Reset(); }
+    void SetUp() override
+    {
+        Reset();
+        // The user's link folders moved into the prefix: a template prefix may
+        // share them with the host's home folder and with other test runs.
+        CreateDirectoryA("C:\\QuonzelTestUser", NULL);
+        for (const char* name : {"Desktop", "Programs", "Start Menu"}) {
+            std::string folder = std::string("C:\\QuonzelTestUser\\") + name;
+            CreateDirectoryA(folder.c_str(), NULL);
+            wt::WriteString(HKEY_CURRENT_USER,
+                            "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders", name,
+                            folder);
+        }
+    }
     void TearDown() override
     {
         Reset();
@@ -61,7 +74,7 @@ TEST_F(Driver, WithMachineRightsEveryStepRunsAndBothEntriesHoldExactlyTheirValue
     std::string folder = ic::ProgramFolder();
     ASSERT_EQ(folder, "C:\\Program Files\\Quonzel Test");
     std::string program = folder + "\\Quonzel.exe";
-    SetupOptions options = Options({0, 1, 5, kFlagShellIntegration});
+    SetupOptions options = Options({0, 1, 5, kFlagShellIntegration, kFlagProgramGroup});
     char openAfterSetup[1024] = "";
 
     for (int run = 0; run < 2; ++run) {  // a second setup writes the same values
@@ -81,6 +94,10 @@ TEST_F(Driver, WithMachineRightsEveryStepRunsAndBothEntriesHoldExactlyTheirValue
     EXPECT_TRUE(wt::KeyExists(CR, ".kvx\\ShellNew"));
     ExpectString(CR, "Quonzel\\shell\\open\\command", "", "\"" + program + "\" \"%1\"");
     ExpectString(CR, ".rev", "", "Quonzel.REV");
+    // The links step had the buffer for the program group's folder.
+    DWORD attributes = GetFileAttributesA(openAfterSetup);
+    EXPECT_TRUE(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) << openAfterSetup;
+    if (openAfterSetup[0]) wt::RemoveTree(openAfterSetup);
 }
 
 TEST_F(Driver, FileClassesAreWrittenEvenWhenNoTypeIsChosen)
@@ -110,20 +127,10 @@ TEST_F(Driver, DisplayNameComesFromTheLanguageModule)
 class WithoutMachineRights : public Driver {
 protected:
     static constexpr const char* kDenied = "Software\\QuonzelTestDeniedMachine";
-    static constexpr const char* kUserShellFolders =
-        "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
     HKEY machine = NULL;
     void SetUp() override
     {
         Driver::SetUp();
-        // The user's link folders moved into the prefix: a template prefix may
-        // share them with the host's home folder and with other test runs.
-        for (const char* name : {"Desktop", "Programs", "Start Menu"}) {
-            std::string folder = std::string("C:\\QuonzelTestUser\\") + name;
-            CreateDirectoryA("C:\\QuonzelTestUser", NULL);
-            CreateDirectoryA(folder.c_str(), NULL);
-            wt::WriteString(HKEY_CURRENT_USER, kUserShellFolders, name, folder);
-        }
         wt::DeleteTree(HKEY_CURRENT_USER, kDenied);
         for (const char* key : {kAppPath, kUninstall}) DenyWrites(std::string(kDenied) + "\\" + key);
         // Asked before the override: the shell would record its answers there.
@@ -238,9 +245,7 @@ TEST(DriveRoot, TheRootKeepsItsBackslashAsTheProgramFolder)
 int main(int argc, char** argv)
 {
     if (!ic::IsInstalledCopy()) {
-        char scratch[MAX_PATH];
-        GetTempPathA(MAX_PATH, scratch);
-        // Must be a folder of the prefix's C: drive.
+        // A folder of the prefix's C: drive becomes D:\.
         std::string root = "C:\\QuonzelDriveD";
         CreateDirectoryA(root.c_str(), NULL);
         if (!ic::MapDriveToFolder('d', root)) {

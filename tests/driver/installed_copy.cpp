@@ -2,7 +2,6 @@
 
 #include <windows.h>
 #include <winioctl.h>
-#include <gtest/gtest.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

@@ -320,18 +320,29 @@ TEST(FileStdInput, ReadsAtMost20000BytesAndEndsAtTheBrokenPipe)
     HANDLE oldInput = GetStdHandle(STD_INPUT_HANDLE);
     SetStdHandle(STD_INPUT_HANDLE, readEnd);
 
-    File f;
-    f.StdKind = 1;
-    static char buffer[50000];
-    EXPECT_EQ(f.ReadBlock(buffer, sizeof buffer), 20000);
-    EXPECT_TRUE(f.IsCharOrPipe());
-    EXPECT_EQ(f.ReadBlock(buffer, sizeof buffer), 10000);
-    CloseHandle(writeEnd);
-    EXPECT_EQ(f.ReadBlock(buffer, sizeof buffer), 0) << "a broken pipe is the end of the input";
-    EXPECT_EQ(f.FailureKind, 0);
-    EXPECT_TRUE(f.CloseFile());
-    EXPECT_EQ(f.StdKind, 0);
-    EXPECT_EQ(GetFileType(readEnd), (DWORD)FILE_TYPE_PIPE) << "standard input is not closed";
+    {
+        File f;
+        f.StdKind = 1;
+        static char buffer[50000];
+        EXPECT_EQ(f.ReadBlock(buffer, sizeof buffer), 20000);
+        EXPECT_TRUE(f.IsCharOrPipe());
+        EXPECT_EQ(f.ReadBlock(buffer, sizeof buffer), 10000);
+        CloseHandle(writeEnd);
+        EXPECT_EQ(f.ReadBlock(buffer, sizeof buffer), 0) << "a broken pipe is the end of the input";
+        EXPECT_EQ(f.FailureKind, 0);
+        EXPECT_TRUE(f.CloseFile());
+        EXPECT_EQ(f.StdKind, 0);
+        EXPECT_EQ(GetFileType(readEnd), (DWORD)FILE_TYPE_PIPE) << "standard input is not closed";
+        EXPECT_EQ(f.OsHandle, INVALID_HANDLE_VALUE) << "and is forgotten";
+    }
+    EXPECT_EQ(GetFileType(readEnd), (DWORD)FILE_TYPE_PIPE) << "nor closed by the destructor";
+    {
+        File f;
+        f.StdKind = 1;
+        char c;
+        EXPECT_EQ(f.ReadBlock(&c, 1), 0);
+    }
+    EXPECT_EQ(GetFileType(readEnd), (DWORD)FILE_TYPE_PIPE) << "a File still reading standard input leaves it open";
 
     SetStdHandle(STD_INPUT_HANDLE, oldInput);
     CloseHandle(readEnd);

@@ -178,6 +178,7 @@ const ImageKind kKvxIconImages[] = {{32, 24}, {32, 4}, {16, 24}, {16, 4}};
 
 std::string GermanModulePath() { return wt::BuildPath("tests/fixtures/langmodule/kvxlng.dll"); }
 std::string HostileModulePath() { return wt::BuildPath("tests/fixtures/hostile/kvxlng.dll"); }
+std::string RtlModulePath() { return wt::BuildPath("tests/fixtures/rtl/kvxlng.dll"); }
 
 void ExpectDialog(const rt::Dialog& d, const ExpectedDialog& e)
 {
@@ -272,11 +273,15 @@ protected:
     void SetUp() override
     {
         if (std::string(GetParam()) == "uninstall.exe") {
-            module_ = rt::OpenAsData(wt::ProgramPath());
+            path_ = wt::ProgramPath();
+            module_ = rt::OpenAsData(path_);
             ASSERT_TRUE(module_ != NULL) << "cannot open " << wt::ProgramPath();
             owned_ = true;
         } else {
             module_ = GetModuleHandleA(NULL);  // compiled in with RESOURCES
+            char self[MAX_PATH];
+            GetModuleFileNameA(NULL, self, sizeof self);
+            path_ = self;
         }
     }
     void TearDown() override
@@ -284,6 +289,7 @@ protected:
         if (owned_ && module_) FreeLibrary(module_);
     }
     HMODULE module_ = NULL;
+    std::string path_;
     bool owned_ = false;
 };
 
@@ -421,6 +427,27 @@ TEST_P(ProgramResources, ManifestAsksForAdministratorAndCommonControls6)
     EXPECT_EQ(level["uiAccess"], "false");
 }
 
+TEST_P(ProgramResources, VersionInfoNamesTheProgram)
+{
+    ASSERT_TRUE(rt::Resource(module_, RT_VERSION, MAKEINTRESOURCEA(1)).size() > sizeof(VS_FIXEDFILEINFO));
+    // The ANSI queries need the copy GetFileVersionInfoA makes, with room to convert.
+    DWORD handle = 0;
+    DWORD bytes = GetFileVersionInfoSizeA(path_.c_str(), &handle);
+    ASSERT_GT(bytes, 0u);
+    std::string info(bytes, '\0');
+    ASSERT_TRUE(GetFileVersionInfoA(path_.c_str(), 0, bytes, &info[0]));
+    UINT size = 0;
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    ASSERT_TRUE(VerQueryValueA(info.data(), "\\", (void**)&fixed, &size));
+    EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
+    EXPECT_EQ(fixed->dwFileType, (DWORD)VFT_APP);
+    const char* text = nullptr;
+    ASSERT_TRUE(VerQueryValueA(info.data(), "\\StringFileInfo\\040904E4\\OriginalFilename", (void**)&text, &size));
+    EXPECT_STREQ(text, "uninstall.exe");
+    ASSERT_TRUE(VerQueryValueA(info.data(), "\\StringFileInfo\\040904E4\\ProductName", (void**)&text, &size));
+    EXPECT_STREQ(text, "Quonzel archiver");
+}
+
 INSTANTIATE_TEST_SUITE_P(Modules, ProgramResources, ::testing::Values("uninstall.exe", "test-copy"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              return std::string(info.param) == "uninstall.exe" ? "Program" : "CompiledIntoTest";
@@ -455,7 +482,7 @@ PeFacts ReadPe(const std::string& path)
 
 TEST(LanguageModules, AreDllsWithoutCodeOrImports)
 {
-    for (const std::string& path : {GermanModulePath(), HostileModulePath()}) {
+    for (const std::string& path : {GermanModulePath(), HostileModulePath(), RtlModulePath()}) {
         SCOPED_TRACE(path);
         PeFacts pe = ReadPe(path);
         ASSERT_TRUE(pe.valid);
@@ -570,6 +597,40 @@ TEST(LanguageModules, HostileModuleCarriesFormatsAsMessages)
     for (const char* name : {"SETUPDLG", "CONTEXTITEMS", "DONEDLG"}) EXPECT_TRUE(rt::LoadDialog(m, name).found) << name;
     EXPECT_EQ(rt::LoadIconGroup(m, "KVXICON").size(), 4u);
     FreeLibrary(m);
+}
+
+TEST(LanguageModules, OnlyTheRtlModuleAsksForRightToLeft)
+{
+    const struct {
+        std::string path;
+        bool rtl;
+    } cases[] = {
+        {wt::ProgramPath(), false},
+        {GermanModulePath(), false},
+        {HostileModulePath(), false},
+        {RtlModulePath(), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        HMODULE m = rt::OpenAsData(c.path);
+        ASSERT_TRUE(m != NULL);
+        EXPECT_EQ(FindResourceA(m, "RTL", RT_DIALOG) != NULL, c.rtl);
+        FreeLibrary(m);
+    }
+    // Apart from the marker it is the German module.
+    HMODULE rtl = rt::OpenAsData(RtlModulePath());
+    HMODULE german = rt::OpenAsData(GermanModulePath());
+    ASSERT_TRUE(rtl != NULL);
+    ASSERT_TRUE(german != NULL);
+    for (const char* name : {"SETUPDLG", "CONTEXTITEMS", "DONEDLG"})
+        EXPECT_EQ(rt::Resource(rtl, RT_DIALOG, name), rt::Resource(german, RT_DIALOG, name)) << name;
+    for (UINT id = IDS_DISPLAY_NAME; id <= IDS_REBOOT_NEEDED; ++id) {
+        bool a = false, b = false;
+        EXPECT_EQ(rt::LoadStringUtf8(rtl, id, &a), rt::LoadStringUtf8(german, id, &b)) << id;
+        EXPECT_EQ(a, b) << id;
+    }
+    FreeLibrary(german);
+    FreeLibrary(rtl);
 }
 
 }  // namespace

@@ -197,33 +197,27 @@ TEST(BuildSiblingPath, NamesAFileBesideTheRunningProgram)
 }
 
 // A double-byte code page: trail bytes equal to a backslash are no
-// separators. Runs in a child started with a Japanese locale when this
-// machine has one.
-TEST(HelpersDbcs, DISABLED_Child)
+// separators. Runs in the variant started with a Japanese locale.
+TEST(HelpersDbcs, TrailBackslashIsNoSeparator)
 {
-    if (GetACP() != 932) exit(77);
+    if (GetACP() != 932) GTEST_SKIP() << "needs the ANSI code page 932 (the ja variant, where the machine has the locale)";
     // 0x95 0x5C is one character whose trail byte is a backslash.
     char name[64] = "C:\\x\\\x95\\";
     EXPECT_EQ(NextChar(name + 5), name + 7);
+    EXPECT_EQ(LastChar(name), name + 5);
     EXPECT_STREQ(FileNamePart(name), "\x95\\");
     AppendSlash(name);
     EXPECT_STREQ(name, "C:\\x\\\x95\\\\") << "the trail backslash is no separator of its own";
     char strip[64] = "C:\\x\\\x95\\";
     StripFileName(strip);
     EXPECT_STREQ(strip, "C:\\x");
+    char bare[64] = "\x95\\";
+    EXPECT_STREQ(FileNamePart(bare), bare) << "no separator at all";
     char lone[8] = "ab\x95";
     EXPECT_EQ(LastChar(lone), lone + 2) << "a lone lead byte at the end stays one character";
     EXPECT_EQ(NextChar(lone + 2), lone + 3) << "never steps over the terminator";
     EXPECT_STREQ(FileNamePart(lone), lone);
-    exit(::testing::Test::HasFailure() ? 1 : 0);
-}
-
-TEST(HelpersDbcs, TrailBackslashIsNoSeparator)
-{
-    char self[1024];
-    GetModuleFileNameA(NULL, self, sizeof self);
-    int rc = wt::RunProcess(wt::Quote(self) + " --gtest_also_run_disabled_tests --gtest_filter=HelpersDbcs.DISABLED_Child",
-                            "", {"LANG=ja_JP.UTF-8", "LC_ALL=ja_JP.UTF-8"});
-    if (rc == 77) GTEST_SKIP() << "no Japanese locale on this machine: Wine keeps a single-byte ANSI code page";
-    EXPECT_EQ(rc, 0);
+    char trail[8] = "a\\";
+    AppendSlash(trail);
+    EXPECT_STREQ(trail, "a\\") << "a real backslash still ends the path";
 }

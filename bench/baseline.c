@@ -1,0 +1,8 @@
+/* The bench's reference program: a Windows GUI program that returns at once. */
+#include <windows.h>
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int show)
+{
+    (void)instance; (void)previous; (void)commandLine; (void)show;
+    return 0;
+}
