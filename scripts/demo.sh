@@ -33,7 +33,7 @@ else
   cmake --build "$build" --target uninstall recorder >/dev/null 2>&1 ||
     say "warning: could not rebuild, using the existing $program"
 fi
-[ -f "$program" ] && [ -f "$recorder" ] || die "no $program or $recorder"
+if [ ! -f "$program" ] || [ ! -f "$recorder" ]; then die "no $program or $recorder"; fi
 
 # 2. A private prefix: a booted template, copied for every run (hard links
 #    for the big system folders, real copies of what a run may change).
@@ -68,6 +68,7 @@ printf '%s\r\n' Quonzel.exe readme.txt terms.txt buyinfo.htm 'Docs\kvx.txt' Docs
 say "installation folder: $folder_win"
 
 # 4. A private X display and a Wine server of our own.
+# shellcheck source=scripts/xvfb.sh
 . "$root/scripts/xvfb.sh"
 app_pid=
 # Wine's server and its background services, with stdio away from ours.
@@ -99,8 +100,8 @@ start_program() {
 # $1 and prints its id. Gives up early when the program ends or shows some
 # other window for 3 seconds instead.
 wait_window() {
-  local title=$1 seconds=$2 id name other=0 i
-  for i in $(seq $((seconds * 5))); do
+  local title=$1 seconds=$2 id name other=0 _
+  for _ in $(seq $((seconds * 5))); do
     for id in $(xdotool search --onlyvisible --class '^uninstall\.exe$' 2>/dev/null); do
       name=$(xdotool getwindowname "$id" 2>/dev/null || true)
       if [ "$name" = "$title" ]; then echo "$id"; return 0; fi
@@ -117,10 +118,10 @@ wait_window() {
 }
 # Closes a window with the Esc key (IDCANCEL in a dialog) and waits for the program.
 close_window() {
-  local id=$1 i
+  local id=$1 _
   xdotool windowfocus --sync "$id" 2>/dev/null || true
   xdotool key --clearmodifiers Escape
-  for i in $(seq 50); do
+  for _ in $(seq 50); do
     kill -0 "$app_pid" 2>/dev/null || { app_pid=; return 0; }
     sleep 0.2
   done

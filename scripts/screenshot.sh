@@ -19,6 +19,7 @@ if [ -z "$title" ]; then
 fi
 
 # xdotool takes a regular expression; match the title literally.
+# shellcheck disable=SC2016  # the sed expression is meant literally
 pattern="^$(printf '%s' "$title" | sed 's/[][\.*^$(){}?+|/]/\\&/g')\$"
 id=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -n1 || true)
 if [ -z "$id" ]; then

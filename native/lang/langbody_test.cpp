@@ -136,3 +136,34 @@ TEST(LanguageBody, ArrayGrowsByAQuarterAndThirtyTwo)
     EXPECT_EQ(a.ItemCount, 6059);
     EXPECT_EQ(a.Capacity, 6059);
 }
+
+// A file whose reads fail from a given read on, as a disk error would.
+struct FailingSource {
+    MemorySource inner;
+    int readsLeft;
+    long long GetPos() { return inner.GetPos(); }
+    int ReadBlock(void* buffer, int count) { return readsLeft-- > 0 ? inner.ReadBlock(buffer, count) : -1; }
+    void SetPos(long long offset, int method) { inner.SetPos(offset, method); }
+};
+
+TEST(LanguageBody, FailedReadsDuringTheSearchLoadNothing)
+{
+    std::string file = lf::Filler(20000) + lf::Marker() + "\n" + lf::Entry("Done", "DONEDLG", 1, "Fertig") + "\n";
+    FailingSource source = {MemorySource(file.data(), file.size()), 1};
+    LanguageResources object;
+    EXPECT_FALSE(LoadBodyFrom(object, source));
+    EXPECT_EQ(object.Text, nullptr);
+}
+
+TEST(LanguageBody, FailedBodyReadLeavesAnEmptyLoadedBody)
+{
+    std::string file = lf::Marker() + "\n" + lf::Entry("Done", "DONEDLG", 1, "Fertig") + "\n";
+    FailingSource source = {MemorySource(file.data(), file.size()), 1};
+    LanguageResources object;
+    EXPECT_TRUE(LoadBodyFrom(object, source));
+    ASSERT_NE(object.Text, nullptr);
+    EXPECT_EQ(object.TextLength, 0);
+    char out[16];
+    TranslateWith(object, out, sizeof out, "Done", "DONEDLG", 1);
+    EXPECT_STREQ(out, "Done");
+}

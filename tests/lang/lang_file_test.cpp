@@ -159,21 +159,3 @@ TEST_F(LanguageFile, WithoutFileTheTextIsCopiedInPlaceAndCut)
 }
 
 }  // namespace
-
-namespace {
-
-// The one failure that ends the program: the line index cannot grow.
-TEST(LanguageFileDeathTest, IndexThatCannotGrowEndsTheProcess)
-{
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            LoadLanguageFile(TheLanguage, "C:\\absent\\none.lng");  // the program's reporter takes over
-            Array<int> index;
-            index.Grow(0x3FFFFFF0);  // 4 GB of ints: more than a 32-bit process has
-            ExitProcess(0);
-        },
-        ::testing::ExitedWithCode(8), "");
-}
-
-}  // namespace

@@ -14,10 +14,10 @@ headers=$("$objdump" -p "$program") || { echo "FAIL: objdump cannot read $progra
 grep -q 'file format pei-i386' <<<"$headers" || bad "$program is not pei-i386"
 grep -Eq '^Magic[[:space:]]+010b[[:space:]]+\(PE32\)' <<<"$headers" || bad "$program is not PE32"
 grep -Eq '^Subsystem[[:space:]]+00000002[[:space:]]+\(Windows GUI\)' <<<"$headers" || bad "$program is not a GUI program"
-grep -Eq '^Characteristics .*' <<<"$headers" && grep -q '32 bit words' <<<"$headers" || bad "$program is not marked 32-bit"
+grep -q '32 bit words' <<<"$(sed -n '/^Characteristics/,/^$/p' <<<"$headers")" || bad "$program is not marked 32-bit"
 
 allowed='kernel32 user32 gdi32 advapi32 shell32 ole32 oleaut32 comctl32 msvcrt comdlg32 shlwapi version'
-dlls=$(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$headers" | tr 'A-Z' 'a-z' | tr -d '\r')
+dlls=$(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$headers" | tr '[:upper:]' '[:lower:]' | tr -d '\r')
 [ -n "$dlls" ] || bad "$program imports nothing at all"
 for dll in $dlls; do
   name=${dll%.dll}
@@ -32,11 +32,14 @@ size=$(stat -c %s "$program")
 echo "size: $size of $budget bytes"
 
 for module in "$@"; do
+  before=$fail
+  fail=0
   h=$("$objdump" -p "$module") || { bad "objdump cannot read $module"; continue; }
   grep -q 'file format pei-i386' <<<"$h" || bad "$module is not pei-i386"
   grep -q 'DLL' <<<"$(sed -n '/^Characteristics/,/^$/p' <<<"$h")" || bad "$module is not a DLL"
   grep -Eq '^AddressOfEntryPoint[[:space:]]+0+$' <<<"$h" || bad "$module has an entry point"
   grep -q 'DLL Name:' <<<"$h" && bad "$module imports a DLL"
-  echo "module ok: $module"
+  [ $fail = 0 ] && echo "module ok: $module"
+  fail=$((fail | before))
 done
 exit $fail

@@ -1,0 +1,173 @@
+// The removal passes on real files: files in use renamed or kept under their
+// names and scheduled for the restart, and list lines that would reach
+// outside the installation folder.
+#include <gtest/gtest.h>
+#include <cstdio>
+#include "tests/uninstall/installation.h"
+
+namespace {
+
+class UninstallFiles : public ::testing::Test {
+protected:
+    void SetUp() override { ui::RemoveStaleScript(); }
+    void TearDown() override
+    {
+        for (HANDLE h : held) CloseHandle(h);
+        if (module) FreeLibrary(module);
+        if (!install.root.empty()) wt::RemoveTree(install.root);
+        for (const std::string& f : outside) {
+            SetFileAttributesA(f.c_str(), FILE_ATTRIBUTE_NORMAL);
+            DeleteFileA(f.c_str());
+        }
+        ui::RemoveStaleScript();
+    }
+    HANDLE Hold(const std::string& path, DWORD share)
+    {
+        HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, share, NULL, OPEN_EXISTING, 0, NULL);
+        EXPECT_NE(h, INVALID_HANDLE_VALUE) << path;
+        if (h != INVALID_HANDLE_VALUE) held.push_back(h);
+        return h;
+    }
+    ui::Installation install;
+    std::vector<HANDLE> held;
+    HMODULE module = NULL;
+    std::vector<std::string> outside;
+};
+
+std::string ShortName(const std::string& path)
+{
+    char buf[1024];
+    DWORD n = GetShortPathNameA(path.c_str(), buf, sizeof buf);
+    return n && n < sizeof buf ? buf : path;
+}
+
+int CountOf(const std::string& text, const std::string& what)
+{
+    int n = 0;
+    for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+    return n;
+}
+
+TEST_F(UninstallFiles, FilesInUseAreRenamedOrKeptAndScheduledForTheRestart)
+{
+    install = ui::MakeInstallation("inuse", "kvxext.dll\r\nheld.txt\r\nfree.txt\r\nuninstall.exe\r\nUninstall.lst\r\n");
+    ASSERT_TRUE(wt::CopyFileTo(wt::BuildPath("tests/uninstall/probe.dll"), ui::In(install, "kvxext.dll")));
+    for (int n = 0; n < 5; ++n)
+        ASSERT_TRUE(wt::WriteFileBytes(ui::In(install, "kvxext.dll." + std::to_string(n) + ".tmp"), "taken"));
+    ASSERT_TRUE(wt::WriteFileBytes(ui::In(install, "held.txt"), "held"));
+    ASSERT_TRUE(wt::WriteFileBytes(ui::In(install, "free.txt"), "free"));
+    // A loaded module can be moved but not deleted; a file open without
+    // delete sharing can be neither.
+    module = LoadLibraryA(ui::In(install, "kvxext.dll").c_str());
+    ASSERT_TRUE(module);
+    Hold(ui::In(install, "held.txt"), FILE_SHARE_READ);
+    const std::string wininitBefore = ui::WininitText();
+
+    wt::Process p = ui::StartProgram(install, " /s");
+    ASSERT_TRUE(p.handle);
+    // The restart message comes in silent mode too.
+    HWND box = ui::WaitForUninstallBox(p.pid);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(ui::BoxText(box), "You need to reboot Windows to uninstall Quonzel completely.");
+    EXPECT_FALSE(ui::BoxShowsErrorIcon(box));
+    ui::PressButton(box, IDOK);
+    ASSERT_EQ(wt::WaitProcess(p), 0);
+    ASSERT_TRUE(ui::WaitScriptDone(install));
+
+    const std::string renamed = ui::In(install, "kvxext.dll.5.tmp");
+    EXPECT_FALSE(wt::FileExists(ui::In(install, "kvxext.dll")));
+    EXPECT_TRUE(wt::FileExists(renamed));
+    EXPECT_FALSE(wt::FileExists(ui::In(install, "kvxext.dll.6.tmp")));
+    EXPECT_EQ(wt::ReadFileBytes(ui::In(install, "kvxext.dll.4.tmp")), "taken");
+    EXPECT_TRUE(wt::FileExists(ui::In(install, "held.txt")));
+    EXPECT_FALSE(wt::FileExists(ui::In(install, "free.txt")));
+    EXPECT_FALSE(wt::FileExists(ui::In(install, "Uninstall.lst")));
+
+    if (ui::IsNinex()) {
+        // One NUL line per file, in short form, beside what was there.
+        std::string ini = ui::WininitText();
+        EXPECT_EQ(ini.compare(0, wininitBefore.size(), wininitBefore), 0);
+        EXPECT_EQ(CountOf(ini, "[Rename]\r\n"), 1) << ini;
+        EXPECT_EQ(CountOf(ini, "NUL=" + ShortName(renamed) + "\r\n"), 1) << ini;
+        EXPECT_EQ(CountOf(ini, "NUL=" + ShortName(ui::In(install, "held.txt")) + "\r\n"), 1) << ini;
+        EXPECT_EQ(ui::PendingRenames().find(install.folder), std::string::npos);
+    } else {
+        std::string pending = ui::PendingRenames();
+        // Each entry: the NT name, then an empty target.
+        EXPECT_NE(pending.find("\\??\\" + renamed + "||"), std::string::npos) << pending;
+        EXPECT_NE(pending.find("\\??\\" + ui::In(install, "held.txt") + "||"), std::string::npos) << pending;
+        EXPECT_EQ(pending.find("kvxext.dll||"), std::string::npos) << pending;
+    }
+}
+
+TEST_F(UninstallFiles, ModuleInUseAloneNeedsNoRestartMessage)
+{
+    install = ui::MakeInstallation("module", "kvxext.dll\nuninstall.exe\n");
+    ASSERT_TRUE(wt::CopyFileTo(wt::BuildPath("tests/uninstall/probe.dll"), ui::In(install, "kvxext.dll")));
+    module = LoadLibraryA(ui::In(install, "kvxext.dll").c_str());
+    ASSERT_TRUE(module);
+    wt::Process p = ui::StartProgram(install, " /s");
+    HWND box = ui::WaitForUninstallBox(p.pid, 3000);
+    EXPECT_EQ(box, (HWND)NULL) << ui::BoxText(box);
+    if (box) ui::PressButton(box, IDOK);
+    ASSERT_EQ(wt::WaitProcess(p), 0);
+    ASSERT_TRUE(ui::WaitScriptDone(install));
+    EXPECT_FALSE(wt::FileExists(ui::In(install, "kvxext.dll")));
+    EXPECT_TRUE(wt::FileExists(ui::In(install, "kvxext.dll.0.tmp")));
+}
+
+TEST_F(UninstallFiles, ListLinesThatLeaveTheFolderTouchNothingOutside)
+{
+    const std::string systemDrive = "C:\\";
+    install = ui::MakeInstallation("outside", "");
+    const std::string victimRoot = systemDrive + "victim.txt";
+    const std::string outsideFile = install.root + "\\outside.txt";
+    const std::string x = install.root + "\\x";
+    const std::string keep = ui::In(install, "keep.txt");
+    outside = {victimRoot, outsideFile, x};
+    for (const std::string& f : {victimRoot, outsideFile, x, keep}) ASSERT_TRUE(wt::WriteFileBytes(f, "stays"));
+    CreateDirectoryA(ui::In(install, "sub").c_str(), NULL);
+    ASSERT_TRUE(wt::WriteFileBytes(ui::In(install, "gone.txt"), "listed"));
+    // Read-only too, so that clearing attributes would show as well.
+    SetFileAttributesA(victimRoot.c_str(), FILE_ATTRIBUTE_READONLY);
+
+    std::string list =
+        "..\\outside.txt\r\n"
+        "C:\\victim.txt\r\n"
+        "\\victim.txt\r\n"
+        "/victim.txt\r\n"
+        "C:victim.txt\r\n"
+        "sub\\..\\..\\x\r\n"
+        "\\\\server\\share\\x\r\n"
+        "sub/../../x\r\n"
+        "sub\\...\\..\\x\r\n"
+        "gone.txt\r\n";
+    // A line longer than the line buffer, whose tail alone would name keep.txt.
+    list += std::string(2047, 'a') + "keep.txt\r\n";
+    // A line that fits the line buffer but not a full name.
+    list += std::string(1500, 'b') + "\r\n";
+    list += "uninstall.exe\r\n";
+    ASSERT_TRUE(wt::WriteFileBytes(ui::In(install, "Uninstall.lst"), list));
+
+    ASSERT_TRUE(ui::RunSilentUninstall(install));
+
+    EXPECT_FALSE(wt::FileExists(ui::In(install, "gone.txt"))) << "the run happened";
+    for (const std::string& f : {victimRoot, outsideFile, x}) {
+        EXPECT_EQ(wt::ReadFileBytes(f), "stays") << f;
+        EXPECT_FALSE(wt::FileExists(f + ".0.tmp")) << f;
+    }
+    EXPECT_EQ(GetFileAttributesA(victimRoot.c_str()) & FILE_ATTRIBUTE_READONLY, (DWORD)FILE_ATTRIBUTE_READONLY);
+    EXPECT_EQ(wt::ReadFileBytes(keep), "stays");
+    // Nothing outside was scheduled either.
+    if (ui::IsNinex()) {
+        EXPECT_EQ(ui::WininitText().find("VICTIM"), std::string::npos);
+    } else {
+        std::string pending = ui::PendingRenames();
+        EXPECT_EQ(pending.find("victim"), std::string::npos) << pending;
+        EXPECT_EQ(pending.find(install.root + "\\x"), std::string::npos) << pending;
+    }
+    // The folder stays: keep.txt and sub were not listed.
+    EXPECT_TRUE(wt::FileExists(ui::In(install, "sub")));
+}
+
+}  // namespace

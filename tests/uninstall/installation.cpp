@@ -1,8 +1,10 @@
 #include "tests/uninstall/installation.h"
 
+#include <gtest/gtest.h>
 #include <shlobj.h>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 
 namespace ui {
 
@@ -41,7 +43,9 @@ void RemoveStaleScript()
 wt::Process StartProgram(const Installation& i, const std::string& switches,
                          const std::vector<std::string>& environment)
 {
-    return wt::StartProcess(wt::Quote(i.program) + switches, i.folder, environment);
+    std::vector<std::string> env = environment;
+    if (IsNinex()) env.push_back("COMSPEC=" + MakeRecorderInterpreter(i));
+    return wt::StartProcess(wt::Quote(i.program) + switches, i.folder, env);
 }
 
 int RunSilentSetup(const Installation& i)
@@ -54,11 +58,109 @@ bool WaitScriptGone(DWORD timeoutMs)
     return wt::WaitUntil([] { return !wt::FileExists(ScriptPath()); }, timeoutMs);
 }
 
+std::string MakeRecorderInterpreter(const Installation& i)
+{
+    std::string dir = i.root + "\\Shell Dir";
+    CreateDirectoryA(dir.c_str(), NULL);
+    std::string path = dir + "\\cmd.exe";
+    wt::CopyFileTo(wt::BuildPath("tests/doubles/recorder.exe"), path);
+    return path;
+}
+
+std::string RecordedCommandLines(const std::string& recorder) { return wt::ReadFileBytes(recorder + ".log"); }
+
+bool WaitScriptDone(const Installation& i)
+{
+    if (!IsNinex()) return WaitScriptGone();
+    std::string recorder = MakeRecorderInterpreter(i);
+    bool started = wt::WaitUntil([&] {
+        return RecordedCommandLines(recorder) == recorder + " /c \"" + ScriptPath() + "\"\r\n";
+    });
+    bool written = wt::FileExists(ScriptPath());
+    RemoveStaleScript();
+    DeleteFileA((recorder + ".log").c_str());
+    return started && written;
+}
+
 bool RunSilentUninstall(const Installation& i, const std::vector<std::string>& environment)
 {
-    if (wt::RunProcess(wt::Quote(i.program) + " /s", i.folder, environment) != 0) return false;
-    return WaitScriptGone();
+    wt::Process p = StartProgram(i, " /s", environment);
+    if (wt::WaitProcess(p) != 0) return false;
+    return WaitScriptDone(i);
 }
+
+void ExpectRemovedBesidesScriptWork(const Installation& i)
+{
+    EXPECT_FALSE(wt::FileExists(In(i, "Uninstall.lst")));
+    EXPECT_FALSE(wt::FileExists(ScriptPath()));
+    EXPECT_TRUE(wt::FileExists(i.root));
+    if (!IsNinex()) {
+        EXPECT_FALSE(wt::FileExists(i.program));
+        EXPECT_FALSE(wt::FileExists(i.folder)) << "the installation folder stays";
+        return;
+    }
+    std::vector<std::string> left;
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA((i.folder + "\\*").c_str(), &fd);
+    if (h != INVALID_HANDLE_VALUE) {
+        do {
+            if (strcmp(fd.cFileName, ".") && strcmp(fd.cFileName, "..")) left.push_back(fd.cFileName);
+        } while (FindNextFileA(h, &fd));
+        FindClose(h);
+    }
+    EXPECT_EQ(left, std::vector<std::string>{"uninstall.exe"});
+}
+
+std::string SnapshotDifference(const std::string& before, const std::string& after)
+{
+    auto keyed = [](const std::string& dump) {
+        std::vector<std::string> out;
+        std::string root, key;
+        size_t start = 0;
+        while (start < dump.size()) {
+            size_t end = dump.find('\n', start);
+            if (end == std::string::npos) end = dump.size();
+            std::string l = dump.substr(start, end - start);
+            start = end + 1;
+            if (l.empty()) continue;
+            if (l[0] == '#') root = l.substr(1);
+            else if (l[0] == '[') { key = l; out.push_back(root + " " + key); }
+            else out.push_back(root + " " + key + " " + l);
+        }
+        return out;
+    };
+    std::vector<std::string> a = keyed(before), b = keyed(after);
+    std::string diff;
+    for (const std::string& l : a)
+        if (std::find(b.begin(), b.end(), l) == b.end()) diff += "- " + l + "\n";
+    for (const std::string& l : b)
+        if (std::find(a.begin(), a.end(), l) == a.end()) diff += "+ " + l + "\n";
+    return diff;
+}
+
+namespace {
+
+// Wine links the per-user desktop to the host's home folder, which every
+// prefix shares; links made there would meet other tests' links.
+class PrivateDesktop : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        char profile[MAX_PATH];
+        ASSERT_NE(GetEnvironmentVariableA("USERPROFILE", profile, MAX_PATH), 0u);
+        std::string desktop = std::string(profile) + "\\Private Desktop";
+        CreateDirectoryA(desktop.c_str(), NULL);
+        for (const char* key : {"User Shell Folders", "Shell Folders"})
+            wt::WriteString(HKEY_CURRENT_USER, std::string("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\") + key,
+                            "Desktop", desktop);
+        char got[MAX_PATH] = "";
+        SHGetFolderPathA(NULL, CSIDL_DESKTOPDIRECTORY, NULL, 0, got);
+        ASSERT_EQ(std::string(got), desktop);
+    }
+};
+const ::testing::Environment* const ThePrivateDesktop = ::testing::AddGlobalTestEnvironment(new PrivateDesktop);
+
+}  // namespace
 
 HWND WaitForUninstallBox(DWORD pid, DWORD timeoutMs)
 {
@@ -76,38 +178,70 @@ void PressButton(HWND box, int id)
         PostMessageA(box, WM_COMMAND, id, 0);
 }
 
-static std::string IconPixels(HICON icon)
+namespace {
+
+// Pixels of a size x size square: from the screen, or an icon drawn on a background.
+std::vector<COLORREF> ScreenPixels(int x, int y, int size)
 {
-    ICONINFO info;
-    if (!icon || !GetIconInfo(icon, &info)) return "";
-    std::string out;
-    BITMAP bm;
-    if (info.hbmColor && GetObjectA(info.hbmColor, sizeof bm, &bm)) {
-        BITMAPINFO bi;
-        memset(&bi, 0, sizeof bi);
-        bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-        bi.bmiHeader.biWidth = bm.bmWidth;
-        bi.bmiHeader.biHeight = bm.bmHeight;
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = 32;
-        bi.bmiHeader.biCompression = BI_RGB;
-        out.assign((size_t)bm.bmWidth * bm.bmHeight * 4, '\0');
-        HDC dc = GetDC(NULL);
-        if (!GetDIBits(dc, info.hbmColor, 0, bm.bmHeight, &out[0], &bi, DIB_RGB_COLORS)) out.clear();
-        ReleaseDC(NULL, dc);
-    }
-    if (info.hbmColor) DeleteObject(info.hbmColor);
-    if (info.hbmMask) DeleteObject(info.hbmMask);
+    std::vector<COLORREF> out;
+    HDC screen = GetDC(NULL);
+    for (int j = 0; j < size; ++j)
+        for (int i = 0; i < size; ++i) out.push_back(GetPixel(screen, x + i, y + j));
+    ReleaseDC(NULL, screen);
     return out;
 }
 
-// Wine's message box draws its icon in a static control with id 0x440.
-std::string BoxIconPixels(HWND box)
+std::vector<COLORREF> IconOn(LPCSTR id, COLORREF background, int size)
 {
-    return IconPixels((HICON)SendMessageA(GetDlgItem(box, 0x440), STM_GETICON, 0, 0));
+    HDC screen = GetDC(NULL);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bmp = CreateCompatibleBitmap(screen, size, size);
+    HGDIOBJ old = SelectObject(dc, bmp);
+    HBRUSH brush = CreateSolidBrush(background);
+    RECT r = {0, 0, size, size};
+    FillRect(dc, &r, brush);
+    DrawIconEx(dc, 0, 0, LoadIconA(NULL, id), 0, 0, 0, NULL, DI_NORMAL | DI_DEFAULTSIZE);
+    std::vector<COLORREF> out;
+    for (int j = 0; j < size; ++j)
+        for (int i = 0; i < size; ++i) out.push_back(GetPixel(dc, i, j));
+    SelectObject(dc, old);
+    DeleteObject(brush);
+    DeleteObject(bmp);
+    DeleteDC(dc);
+    ReleaseDC(NULL, screen);
+    return out;
 }
 
-std::string SystemIconPixels(LPCSTR id) { return IconPixels(LoadIconA(NULL, id)); }
+int Differences(const std::vector<COLORREF>& a, const std::vector<COLORREF>& b)
+{
+    int n = 0;
+    for (size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
+    return n;
+}
+
+}  // namespace
+
+bool BoxShowsErrorIcon(HWND box)
+{
+    HWND icon = GetDlgItem(box, 0x440);  // Wine's message box icon control
+    if (!icon || !IsWindowVisible(icon)) return false;
+    SetWindowPos(box, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    Sleep(500);
+    RECT r;
+    GetWindowRect(icon, &r);
+    const int size = GetSystemMetrics(SM_CXICON);
+    std::vector<COLORREF> shown = ScreenPixels(r.left, r.top, size);
+    LPCSTR candidates[] = {IDI_HAND, IDI_ASTERISK, IDI_EXCLAMATION, IDI_QUESTION};
+    int best = -1, bestDiff = size * size + 1;
+    for (int c = 0; c < 4; ++c) {
+        int d = Differences(shown, IconOn(candidates[c], shown[0], size));
+        if (d < bestDiff) {
+            bestDiff = d;
+            best = c;
+        }
+    }
+    return best == 0 && bestDiff < size * size / 20;
+}
 
 namespace {
 
@@ -174,6 +308,9 @@ std::string WithoutKnownLeftovers(const std::string& snapshot)
         if (header && StartsWith(l, "[.k") && l.size() == 6) {
             drop = true;
             while (i + 1 < lines.size() && !lines[i + 1].empty() && lines[i + 1][0] == '"') ++i;
+        } else if (IsNinex() && StartsWith(l, "\"Data\" type=3 ") && i > 0 &&
+                   (lines[i - 1] == "[.kvx\\ShellNew]" || lines[i - 1] == "[.zip\\ShellNew]")) {
+            drop = true;
         } else if (empty) {
             for (const char* c : kSharedShellClasses)
                 if (StartsWith(l, std::string("[") + c + "\\shellex")) drop = true;

@@ -23,27 +23,43 @@ std::string TempFolder();   // with its trailing backslash
 std::string ScriptPath();   // Uninstall_Kvx.Bat in the temporary folder
 void RemoveStaleScript();
 
-// "<program>" + switches with the installation folder as current directory.
+// "<program>" + switches with the installation folder as current directory;
+// on the 9x family with the recorder interpreter.
 wt::Process StartProgram(const Installation& i, const std::string& switches,
                          const std::vector<std::string>& environment = {});
 int RunSilentSetup(const Installation& i);
-// Uninstall with /s: true when the program ended and the script is gone.
+// Uninstall with /s: true when the program ended and its script has run.
+// Wine has no 9x command interpreter (its cmd reads the 9x script's
+// "start /wait" line differently), so there the interpreter is a recorder:
+// true when it was started for the script, which is then taken away.
 bool RunSilentUninstall(const Installation& i, const std::vector<std::string>& environment = {});
+// A recorder standing in for the interpreter, in a folder with blanks.
+std::string MakeRecorderInterpreter(const Installation& i);
+std::string RecordedCommandLines(const std::string& recorder);
 bool WaitScriptGone(DWORD timeoutMs = 30000);
+// After an uninstall run ended: the script has run (NT), or the recorder was
+// started for it and the script is taken away (9x).
+bool WaitScriptDone(const Installation& i);
+// The program file and the folder are gone (NT); on 9x, where no script
+// runs, the folder holds the program file alone.
+void ExpectRemovedBesidesScriptWork(const Installation& i);
 
 // Message box "Uninstall Quonzel" of a process (pid 0: of any process).
 HWND WaitForUninstallBox(DWORD pid, DWORD timeoutMs = 15000);
 std::string BoxText(HWND box);
 void PressButton(HWND box, int id);
-// The icon a message box shows, as its colour pixels (empty when none).
-std::string BoxIconPixels(HWND box);
-std::string SystemIconPixels(LPCSTR id);
+// True when the box shows the system's error icon: its icon control is
+// read off the screen and compared with the system icons drawn here (an
+// icon handle of another process cannot be read).
+bool BoxShowsErrorIcon(HWND box);
 
 // The registry that setup and uninstall touch, as a text for comparisons.
 std::string RegistrySnapshot();
 // The same without the keys uninstall knowingly leaves: the empty handler
 // keys below the shared shell classes and the volume extensions .k00-.k99.
 std::string WithoutKnownLeftovers(const std::string& snapshot);
+// Lines only in one of two snapshots, each with its key: "-" before, "+" after.
+std::string SnapshotDifference(const std::string& before, const std::string& after);
 
 // Files and links.
 std::vector<std::string> ProductLinks();  // every link and group folder setup may make

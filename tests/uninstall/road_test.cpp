@@ -127,11 +127,7 @@ TEST_F(UninstallRoad, SetupThenSilentUninstallRemovesEverythingAndGivesExtension
 
     ASSERT_TRUE(ui::RunSilentUninstall(install));
 
-    EXPECT_FALSE(wt::FileExists(install.program));
-    EXPECT_FALSE(wt::FileExists(ui::In(install, "Uninstall.lst")));
-    EXPECT_FALSE(wt::FileExists(install.folder)) << "the installation folder stays";
-    EXPECT_TRUE(wt::FileExists(install.root));
-    EXPECT_FALSE(wt::FileExists(ui::ScriptPath()));
+    ui::ExpectRemovedBesidesScriptWork(install);
     for (const std::string& link : ui::ProductLinks()) EXPECT_FALSE(wt::FileExists(link)) << link;
 
     // Extensions back with their previous class, content type and ShellNew.
@@ -151,7 +147,7 @@ TEST_F(UninstallRoad, SetupThenSilentUninstallRemovesEverythingAndGivesExtension
     }
 
     const std::string after = ui::RegistrySnapshot();
-    EXPECT_EQ(ui::WithoutKnownLeftovers(after), ui::WithoutKnownLeftovers(before));
+    EXPECT_EQ(ui::SnapshotDifference(ui::WithoutKnownLeftovers(before), ui::WithoutKnownLeftovers(after)), "");
     // What is knowingly left: the handler-name keys without their values.
     const char* shared[] = {"*\\shellex\\ContextMenuHandlers", "Folder\\shellex\\ContextMenuHandlers",
                             "Folder\\shellex\\DragDropHandlers", "Drive\\shellex\\DragDropHandlers",
@@ -184,7 +180,7 @@ TEST_F(UninstallRoad, SetupTwiceThenUninstallRestoresTheOwnersOfTheFirstSetup)
     EXPECT_EQ(wt::ReadString(HKEY_CLASSES_ROOT, ".kvx", ""), "OldKvx.File");
     EXPECT_FALSE(wt::KeyExists(HKEY_CLASSES_ROOT, ".ace"));
     EXPECT_FALSE(wt::KeyExists(HKEY_CURRENT_USER, "Software\\Quonzel"));
-    EXPECT_FALSE(wt::FileExists(install.folder));
+    ui::ExpectRemovedBesidesScriptWork(install);
 }
 
 TEST_F(UninstallRoad, WithoutSetupOnlyTheListedFilesGoAndNoMessageAppears)
@@ -199,10 +195,10 @@ TEST_F(UninstallRoad, WithoutSetupOnlyTheListedFilesGoAndNoMessageAppears)
     EXPECT_EQ(box, (HWND)NULL) << ui::BoxText(box);
     if (box) ui::PressButton(box, IDOK);
     ASSERT_EQ(wt::WaitProcess(p), 0);
-    ASSERT_TRUE(ui::WaitScriptGone());
+    ASSERT_TRUE(ui::WaitScriptDone(install));
 
-    EXPECT_EQ(ui::RegistrySnapshot(), before);
-    EXPECT_FALSE(wt::FileExists(install.folder));
+    EXPECT_EQ(ui::SnapshotDifference(before, ui::RegistrySnapshot()), "");
+    ui::ExpectRemovedBesidesScriptWork(install);
 }
 
 TEST_F(UninstallRoad, NoToTheQuestionAndMissingListChangeNothing)
@@ -218,7 +214,7 @@ TEST_F(UninstallRoad, NoToTheQuestionAndMissingListChangeNothing)
     const std::string list = wt::ReadFileBytes(ui::In(install, "Uninstall.lst"));
 
     auto unchanged = [&](const char* when) {
-        EXPECT_EQ(ui::RegistrySnapshot(), before) << when;
+        EXPECT_EQ(ui::SnapshotDifference(before, ui::RegistrySnapshot()), "") << when;
         for (size_t i = 0; i < links.size(); ++i) EXPECT_EQ(wt::FileExists(links[i]), linkThere[i]) << links[i];
         for (const char* f : {"uninstall.exe", "Quonzel.exe", "kvxext.dll", "docs\\sub\\deep.txt", "readonly.txt"})
             EXPECT_TRUE(wt::FileExists(ui::In(install, f))) << when << ": " << f;
@@ -232,6 +228,7 @@ TEST_F(UninstallRoad, NoToTheQuestionAndMissingListChangeNothing)
     ASSERT_TRUE(box);
     EXPECT_EQ(ui::BoxText(box), "Continue with uninstall Quonzel");
     EXPECT_TRUE(GetDlgItem(box, IDYES) && GetDlgItem(box, IDNO));
+    EXPECT_FALSE(ui::BoxShowsErrorIcon(box)) << "the question has its own icon";
     ui::PressButton(box, IDNO);
     EXPECT_EQ(wt::WaitProcess(p), 0);
     unchanged("after No");
@@ -244,10 +241,7 @@ TEST_F(UninstallRoad, NoToTheQuestionAndMissingListChangeNothing)
     box = ui::WaitForUninstallBox(p.pid);
     ASSERT_TRUE(box);
     EXPECT_EQ(ui::BoxText(box), "Cannot open list file Uninstall.lst");
-    const std::string icon = ui::BoxIconPixels(box);
-    ASSERT_FALSE(icon.empty());
-    EXPECT_TRUE(icon == ui::SystemIconPixels(IDI_HAND)) << "error icon";
-    EXPECT_FALSE(icon == ui::SystemIconPixels(IDI_ASTERISK));
+    EXPECT_TRUE(ui::BoxShowsErrorIcon(box));
     EXPECT_TRUE(GetDlgItem(box, IDOK) && !GetDlgItem(box, IDNO));
     ui::PressButton(box, IDOK);
     EXPECT_EQ(wt::WaitProcess(p), 0);
@@ -256,7 +250,7 @@ TEST_F(UninstallRoad, NoToTheQuestionAndMissingListChangeNothing)
     // With the list back the uninstall runs, which also cleans up.
     ASSERT_TRUE(wt::WriteFileBytes(ui::In(install, "Uninstall.lst"), list));
     ASSERT_TRUE(ui::RunSilentUninstall(install));
-    EXPECT_FALSE(wt::FileExists(install.folder));
+    ui::ExpectRemovedBesidesScriptWork(install);
     EXPECT_FALSE(ui::AnyExists(ui::ProductLinks()));
 }
 

@@ -1,0 +1,3 @@
+#include <gtest/gtest.h>
+#include "setupui/help.h"
+TEST(Help, Placeholder) {}
