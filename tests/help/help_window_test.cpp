@@ -95,7 +95,7 @@ wt::Process StartTraced(const std::string& commandLine, const std::string& dir, 
     si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     si.hStdOutput = f;
     si.hStdError = f;
-    SetEnvironmentVariableA("WINEDEBUG", "trace+hhctrl");
+    SetEnvironmentVariableA("WINEDEBUG", "trace+htmlhelp");
     PROCESS_INFORMATION pi;
     std::vector<char> cmd(commandLine.begin(), commandLine.end());
     cmd.push_back(0);
