@@ -36,7 +36,11 @@ bool SfxcmdSetsSilent()
     char* whole = (char*)malloc(n);
     if (!whole) return false;
     DWORD got = GetEnvironmentVariableA("sfxcmd", whole, n);
-    bool silent = got < n && (whole[got] = 0, SfxcmdAsksSilent(whole));
+    bool silent = false;
+    if (got < n) {
+        whole[got] = 0;
+        silent = SfxcmdAsksSilent(whole);
+    }
     free(whole);
     return silent;
 }

@@ -15,6 +15,7 @@ export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 make_bench_prefix() {
   local template="$QZ_PREFIXES/win64"
   "$bench_root/tests/make-prefix.sh" "$template" win64 || return 1
+  [ -d "$WINEPREFIX" ] && wineserver -k >/dev/null 2>&1
   rm -rf "$WINEPREFIX"
   mkdir -p "$QZ_BENCH_DIR"
   cp -al "$template" "$WINEPREFIX" || return 1

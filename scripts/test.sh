@@ -11,9 +11,9 @@ start_xvfb
 trap stop_xvfb EXIT
 export QZ_PREFIXES="$build/prefixes"
 # Boot both template prefixes up front, side by side.
-"$root/tests/make-prefix.sh" "$QZ_PREFIXES/win64" win64 &
-"$root/tests/make-prefix.sh" "$QZ_PREFIXES/win32" win32 &
-wait
+"$root/tests/make-prefix.sh" "$QZ_PREFIXES/win64" win64 & boot64=$!
+"$root/tests/make-prefix.sh" "$QZ_PREFIXES/win32" win32 & boot32=$!
+wait "$boot64" "$boot32" || exit 1
 
 jobs=$(nproc)
 status=0

@@ -17,12 +17,46 @@ namespace {
 enum { kPathSize = 1024, kLineSize = 2048, kTemporaryNames = 1000 };
 const char kListName[] = "Uninstall.lst";
 
+// A file kept under its own name until the restart, remembered so that the
+// later passes, which meet it again, do not schedule it a second time.
+struct KeptFile {
+    KeptFile* next;
+    char name[1];
+};
+
 struct Removal {
     char program[kPathSize];   // the running program's full path
     char folder[kPathSize];    // the installation folder, ending with a backslash
     char resolved[kPathSize];  // the same as the system resolves it
     bool restartNeeded;
+    KeptFile* kept;
 };
+
+bool IsKept(const Removal& r, const char* name)
+{
+    for (const KeptFile* k = r.kept; k; k = k->next)
+        if (strcmp(k->name, name) == 0) return true;
+    return false;
+}
+
+void RememberKept(Removal& r, const char* name)
+{
+    size_t length = strlen(name);
+    KeptFile* k = (KeptFile*)HeapAlloc(GetProcessHeap(), 0, sizeof(KeptFile) + length);
+    if (!k) return;  // then it may be scheduled twice, which does no harm
+    memcpy(k->name, name, length + 1);
+    k->next = r.kept;
+    r.kept = k;
+}
+
+void ForgetKept(Removal& r)
+{
+    while (r.kept) {
+        KeptFile* next = r.kept->next;
+        HeapFree(GetProcessHeap(), 0, r.kept);
+        r.kept = next;
+    }
+}
 
 int ShowUninstallMessage(const char* text, UINT type)
 {
@@ -157,12 +191,13 @@ bool RemoveEntry(Removal& r, const char* full)
     if (DeleteFileA(full)) return true;
     if (attributes == INVALID_FILE_ATTRIBUTES) return false;
     // In use: out of the way under a free name, deleted at the next restart.
-    if (IsRemovedLater(r, full)) return false;
+    if (IsRemovedLater(r, full) || IsKept(r, full)) return false;
     char temporary[kPathSize];
     if (!FindTemporaryName(full, temporary)) return false;
     if (!MoveFileA(full, temporary)) {
         CopyText(temporary, kPathSize, full);
         r.restartNeeded = true;
+        RememberKept(r, full);
     }
     ScheduleDeletion(temporary);
     return false;
@@ -192,6 +227,7 @@ bool RunUninstall()
 {
     Removal& r = TheRemoval;
     r.restartNeeded = false;
+    r.kept = NULL;
     DWORD n = GetModuleFileNameA(NULL, r.program, kPathSize);
     if (n == 0 || n >= kPathSize) return false;
     if (!FindInstallFolder(r.program, r.folder)) return false;
@@ -219,6 +255,7 @@ bool RunUninstall()
         if (fseek(list, 0, SEEK_SET) != 0) break;
     }
     fclose(list);
+    ForgetKept(r);
     (void)DeleteFileA(kListName);
     if (r.restartNeeded) ShowUninstallMessage(LoadMessage(IDS_REBOOT_NEEDED), MB_ICONINFORMATION);
     StartSelfRemoval(r.program);

@@ -1,17 +1,81 @@
 // Help from the setup run's dialogs, through the real HTML Help viewer and a
 // small compiled help file beside the program: the Help buttons, the F1 key
 // typed as a user would, and the completion dialog's "Read help".
+//
+// Without a web browser engine in the test prefix the viewer shows its frame
+// and contents tree but no page, so the topic it was asked for is read from
+// the viewer's own trace: the program is started with Wine's "htmlhelp"
+// trace on, which goes to the stderr file the test runner keeps.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-
-#include <windows.h>
-#include <commctrl.h>
 
 #include "tests/dialogs/setupdriver.h"
 
 namespace {
+
+const char kHelpTitle[] = "Quonzel test help";  // Title of tests/help/chm/quonzel.hhp
+
+// The runner sends a test's stderr, and its children's, to <prefix>/../stderr.
+std::string TracePath()
+{
+    const char* prefix = getenv("WINEPREFIX");
+    if (!prefix || !*prefix) return "";
+    std::string p = std::string("Z:") + prefix + "/../stderr";
+    for (char& c : p)
+        if (c == '/') c = '\\';
+    return p;
+}
+
+// Topics the viewer navigated to since the reader was made: "<chm>::<topic>".
+class TopicReader {
+public:
+    TopicReader() : path_(TracePath()), start_(wt::ReadFileBytes(path_).size()) {}
+    bool Readable() const { return !path_.empty() && wt::FileExists(path_); }
+    std::vector<std::string> Topics() const
+    {
+        std::string text = wt::ReadFileBytes(path_);
+        std::vector<std::string> out;
+        if (text.size() < start_) return out;
+        size_t at = start_;
+        const std::string mark = ":NavigateToChm ";
+        while ((at = text.find(mark, at)) != std::string::npos) {
+            size_t end = text.find('\n', at);
+            std::string line = text.substr(at + mark.size(), end - at - mark.size());
+            // <object> L"<chm file>" L"<topic>", backslashes doubled
+            std::string parts[2];
+            size_t q = 0;
+            for (int i = 0; i < 2; ++i) {
+                size_t open = line.find("L\"", q);
+                if (open == std::string::npos) break;
+                size_t close = line.find('"', open + 2);
+                while (close != std::string::npos && line[close - 1] == '\\' && line[close - 2] != '\\')
+                    close = line.find('"', close + 1);
+                parts[i] = line.substr(open + 2, close - open - 2);
+                q = close + 1;
+            }
+            std::string topic = parts[0] + "::" + parts[1];
+            std::string plain;
+            for (size_t i = 0; i < topic.size(); ++i) {
+                if (topic[i] == '\\' && i + 1 < topic.size() && topic[i + 1] == '\\') ++i;
+                plain += topic[i];
+            }
+            out.push_back(plain);
+            at = end;
+        }
+        return out;
+    }
+    bool WaitForTopics(size_t n, DWORD timeoutMs = 15000) const
+    {
+        return wt::WaitUntil([&] { return Topics().size() >= n; }, timeoutMs);
+    }
+
+private:
+    std::string path_;
+    size_t start_;
+};
 
 struct Found {
     DWORD pid;
@@ -36,78 +100,29 @@ std::vector<HWND> HelpWindows(DWORD pid)
     return f.windows;
 }
 
-BOOL CALLBACK DescribeWindow(HWND w, LPARAM lp)
+HWND WaitForHelpWindow(DWORD pid, DWORD timeoutMs = 15000)
 {
-    DWORD pid = 0;
-    GetWindowThreadProcessId(w, &pid);
-    if (pid != (DWORD)lp) return TRUE;
-    char cls[64], text[256];
-    GetClassNameA(w, cls, sizeof cls);
-    GetWindowTextA(w, text, sizeof text);
-    printf("  window %p class \"%s\" text \"%s\" visible %d\n", (void*)w, cls, text, IsWindowVisible(w));
-    return TRUE;
+    HWND found = nullptr;
+    wt::WaitUntil([&] {
+        std::vector<HWND> w = HelpWindows(pid);
+        if (!w.empty()) found = w[0];
+        return found != nullptr;
+    }, timeoutMs);
+    return found;
 }
 
-BOOL CALLBACK DescribeChild(HWND w, LPARAM)
+// F1 as the keyboard would type it, into the dialog made the foreground window.
+void TypeF1(HWND dialog)
 {
-    char cls[64], text[256];
-    GetClassNameA(w, cls, sizeof cls);
-    GetWindowTextA(w, text, sizeof text);
-    printf("  child %p parent %p class \"%s\" text \"%s\" visible %d\n", (void*)w, (void*)GetParent(w), cls, text,
-           IsWindowVisible(w));
-    return TRUE;
-}
-
-// Text of the selected item of a tree view in another process: the item
-// structure and its text buffer must live in that process.
-std::string SelectedTreeItem(HANDLE process, HWND tree)
-{
-    HTREEITEM item = (HTREEITEM)SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0);
-    if (!item) return "(none)";
-    const SIZE_T textSize = 256;
-    char* remote = (char*)VirtualAllocEx(process, NULL, sizeof(TVITEMA) + textSize, MEM_COMMIT, PAGE_READWRITE);
-    if (!remote) return "(no memory)";
-    TVITEMA tv;
-    memset(&tv, 0, sizeof tv);
-    tv.mask = TVIF_TEXT | TVIF_HANDLE;
-    tv.hItem = item;
-    tv.pszText = remote + sizeof(TVITEMA);
-    tv.cchTextMax = (int)textSize;
-    char text[256] = "";
-    SIZE_T n;
-    if (WriteProcessMemory(process, remote, &tv, sizeof tv, &n) &&
-        SendMessageA(tree, TVM_GETITEMA, 0, (LPARAM)remote))
-        ReadProcessMemory(process, remote + sizeof(TVITEMA), text, sizeof text - 1, &n);
-    VirtualFreeEx(process, remote, 0, MEM_RELEASE);
-    return text;
-}
-
-// Starts the program with Wine's trace of the help viewer's entry point going to traceFile.
-wt::Process StartTraced(const std::string& commandLine, const std::string& dir, const std::string& traceFile)
-{
-    SECURITY_ATTRIBUTES sa = {sizeof sa, NULL, TRUE};
-    HANDLE f = CreateFileA(traceFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, CREATE_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, NULL);
-    STARTUPINFOA si;
-    memset(&si, 0, sizeof si);
-    si.cb = sizeof si;
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    si.hStdOutput = f;
-    si.hStdError = f;
-    SetEnvironmentVariableA("WINEDEBUG", "trace+htmlhelp");
-    PROCESS_INFORMATION pi;
-    std::vector<char> cmd(commandLine.begin(), commandLine.end());
-    cmd.push_back(0);
-    wt::Process p;
-    if (CreateProcessA(NULL, cmd.data(), NULL, NULL, TRUE, 0, NULL, dir.c_str(), &si, &pi)) {
-        CloseHandle(pi.hThread);
-        p.handle = pi.hProcess;
-        p.pid = pi.dwProcessId;
-    }
-    SetEnvironmentVariableA("WINEDEBUG", "-all");
-    CloseHandle(f);
-    return p;
+    SetForegroundWindow(dialog);
+    wt::WaitUntil([&] { return GetForegroundWindow() == dialog; }, 3000);
+    INPUT in[2];
+    memset(in, 0, sizeof in);
+    in[0].type = in[1].type = INPUT_KEYBOARD;
+    in[0].ki.wVk = in[1].ki.wVk = VK_F1;
+    in[0].ki.wScan = in[1].ki.wScan = (WORD)MapVirtualKeyA(VK_F1, 0);
+    in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, in, sizeof(INPUT));
 }
 
 class HelpWindowTest : public ::testing::Test {
@@ -117,33 +132,148 @@ protected:
         sd::DeleteProductKey();
         wt::WriteDword(HKEY_CURRENT_USER, "Software\\Quonzel\\Setup\\Links", "Programs", 0);
         install = sd::MakeInstall("helpwin");
-        ASSERT_TRUE(wt::CopyFileTo(wt::BuildPath("tests/help/quonzel.chm"), install.dir + "\\quonzel.chm"));
+        chm = install.dir + "\\quonzel.chm";
+        ASSERT_TRUE(wt::CopyFileTo(wt::BuildPath("tests/help/quonzel.chm"), chm));
+        ASSERT_TRUE(reader.Readable()) << "no trace file at " << TracePath();
     }
     void TearDown() override
     {
         if (proc.handle) wt::WaitProcess(proc, 100);
         wt::RemoveTree(install.dir);
     }
-    void Describe() { EnumWindows(DescribeWindow, (LPARAM)proc.pid); }
+    HWND StartSetup()
+    {
+        proc = sd::StartSetup(install, "/setup", "", {"WINEDEBUG=trace+htmlhelp"});
+        return sd::WaitForSetupDialog(proc.pid);
+    }
+    HWND ReachDone()
+    {
+        HWND setup = StartSetup();
+        if (!setup) return nullptr;
+        sd::PostClick(setup, IDOK);
+        return sd::WaitForDoneDialog(proc.pid);
+    }
+    std::string Topic(const char* name) { return chm + "::/html/" + name + ".htm"; }
+    // The viewer shows the help file's window and was asked for exactly these topics.
+    void ExpectHelpShown(const std::vector<std::string>& topics)
+    {
+        HWND help = WaitForHelpWindow(proc.pid);
+        ASSERT_TRUE(help) << "no help window";
+        EXPECT_EQ(wt::WindowText(help), kHelpTitle);
+        EXPECT_TRUE(reader.WaitForTopics(topics.size()));
+        Sleep(200);
+        EXPECT_EQ(reader.Topics(), topics);
+    }
+    // The help window has the keyboard focus now: close the dialog itself.
+    void EndSetupRun(HWND dialog)
+    {
+        sd::SendClose(dialog);
+        EXPECT_EQ(wt::WaitProcess(proc, 15000), 0);
+    }
     sd::Install install;
+    std::string chm;
+    TopicReader reader;
     wt::Process proc;
 };
 
-TEST_F(HelpWindowTest, Explore)
+TEST_F(HelpWindowTest, SetupHelpButtonOpensTheIntegrationSettingsTopic)
 {
-    proc = StartTraced(wt::Quote(install.exe) + " /setup", install.dir, install.dir + "\\trace.txt");
-    HWND dlg = sd::WaitForSetupDialog(proc.pid);
+    HWND dlg = StartSetup();
     ASSERT_TRUE(dlg);
     sd::PostClick(dlg, 9);
-    Sleep(4000);
-    printf("trace: %s\n", wt::ReadFileBytes(install.dir + "\\trace.txt").c_str());
-    ADD_FAILURE() << "show stderr";
-    Describe();
-    std::vector<HWND> hh = HelpWindows(proc.pid);
-    ASSERT_EQ(hh.size(), 1u);
-    EnumChildWindows(hh[0], DescribeChild, 0);
-    HWND tree = FindWindowExA(FindWindowExA(hh[0], NULL, "HH Child", NULL), NULL, "SysTreeView32", NULL);
-    printf("selected: %s\n", SelectedTreeItem(proc.handle, tree).c_str());
+    ExpectHelpShown({Topic("HELPIntegrationSettings")});
+    EXPECT_TRUE(IsWindow(dlg));
+    EndSetupRun(dlg);
+}
+
+TEST_F(HelpWindowTest, SetupF1OpensTheIntegrationSettingsTopic)
+{
+    HWND dlg = StartSetup();
+    ASSERT_TRUE(dlg);
+    TypeF1(dlg);
+    ExpectHelpShown({Topic("HELPIntegrationSettings")});
+    EndSetupRun(dlg);
+}
+
+TEST_F(HelpWindowTest, ContextItemsHelpButtonAndF1OpenTheContextItemsTopic)
+{
+    HWND dlg = StartSetup();
+    ASSERT_TRUE(dlg);
+    sd::PostClick(dlg, 5123);
+    HWND items = sd::WaitForContextItems(proc.pid);
+    ASSERT_TRUE(items);
+    sd::PostClick(items, 9);
+    ExpectHelpShown({Topic("HELPContextItems")});
+    TypeF1(items);
+    EXPECT_TRUE(reader.WaitForTopics(2));
+    EXPECT_EQ(reader.Topics(), (std::vector<std::string>{Topic("HELPContextItems"), Topic("HELPContextItems")}));
+    EXPECT_TRUE(IsWindow(items)) << "help ended the dialog";
+    sd::PostClick(items, IDCANCEL);
+    ASSERT_TRUE(wt::WaitWindowGone(items));
+    EndSetupRun(dlg);
+}
+
+TEST_F(HelpWindowTest, ReadHelpOpensTheTableOfContentsEachTime)
+{
+    HWND done = ReachDone();
+    ASSERT_TRUE(done);
+    sd::PostClick(done, 5103);
+    // The table of contents: the help file without a topic, shown at the
+    // default topic its project names ("html/contents.htm").
+    ExpectHelpShown({chm + "::html/contents.htm"});
+    sd::PostClick(done, 5103);
+    EXPECT_TRUE(reader.WaitForTopics(2));
+    EXPECT_EQ(reader.Topics().size(), 2u);
+    EXPECT_TRUE(IsWindowVisible(done));
+    sd::PostClick(done, IDOK);
+    EXPECT_EQ(wt::WaitProcess(proc, 15000), 0);
+}
+
+TEST_F(HelpWindowTest, F1InTheCompletionDialogOpensNothing)
+{
+    HWND done = ReachDone();
+    ASSERT_TRUE(done);
+    TypeF1(done);
+    Sleep(2000);
+    EXPECT_TRUE(HelpWindows(proc.pid).empty());
+    EXPECT_TRUE(reader.Topics().empty());
+    EXPECT_TRUE(IsWindowVisible(done));
+    sd::PostClick(done, IDOK);
+    EXPECT_EQ(wt::WaitProcess(proc, 15000), 0);
+}
+
+TEST_F(HelpWindowTest, WithoutAHelpFileHelpShowsNothingAndTheDialogGoesOn)
+{
+    ASSERT_TRUE(DeleteFileA(chm.c_str()));
+    HWND dlg = StartSetup();
+    ASSERT_TRUE(dlg);
+    sd::PostClick(dlg, 9);
+    TypeF1(dlg);
+    Sleep(2000);
+    EXPECT_TRUE(HelpWindows(proc.pid).empty());
+    EXPECT_TRUE(reader.Topics().empty());
+    sd::Click(dlg, 5121);
+    EXPECT_TRUE(sd::IsChecked(dlg, 5112));
+    EndSetupRun(dlg);
+}
+
+// The program runs elevated: a viewer planted beside it must not be loaded.
+TEST_F(HelpWindowTest, AViewerPlantedBesideTheProgramIsNotLoaded)
+{
+    const std::string planted = install.dir + "\\hhctrl.ocx";
+    ASSERT_TRUE(wt::CopyFileTo(wt::BuildPath("tests/help/hhctrl.ocx"), planted));
+    // A bare-name load from that folder would pick the planted copy.
+    ASSERT_TRUE(wt::CopyFileTo(wt::BuildPath("tests/help/bare_load.exe"), install.dir + "\\bare_load.exe"));
+    wt::RunProcess(wt::Quote(install.dir + "\\bare_load.exe"), install.dir);
+    ASSERT_TRUE(wt::FileExists(planted + ".loaded")) << "the planted viewer cannot show anything here";
+    ASSERT_TRUE(DeleteFileA((planted + ".loaded").c_str()));
+
+    HWND dlg = StartSetup();
+    ASSERT_TRUE(dlg);
+    sd::PostClick(dlg, 9);
+    ExpectHelpShown({Topic("HELPIntegrationSettings")});
+    EXPECT_FALSE(wt::FileExists(planted + ".loaded"));
+    EndSetupRun(dlg);
 }
 
 }  // namespace

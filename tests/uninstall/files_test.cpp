@@ -95,7 +95,8 @@ TEST_F(UninstallFiles, FilesInUseAreRenamedOrKeptAndScheduledForTheRestart)
         std::string pending = ui::PendingRenames();
         // Each entry: the NT name, then an empty target.
         EXPECT_NE(pending.find("\\??\\" + renamed + "||"), std::string::npos) << pending;
-        EXPECT_NE(pending.find("\\??\\" + ui::In(install, "held.txt") + "||"), std::string::npos) << pending;
+        EXPECT_EQ(CountOf(pending, "\\??\\" + ui::In(install, "held.txt") + "||"), 1) << pending;
+        EXPECT_EQ(CountOf(pending, "\\??\\" + renamed + "||"), 1) << pending;
         EXPECT_EQ(pending.find("kvxext.dll||"), std::string::npos) << pending;
     }
 }
@@ -168,6 +169,64 @@ TEST_F(UninstallFiles, ListLinesThatLeaveTheFolderTouchNothingOutside)
     }
     // The folder stays: keep.txt and sub were not listed.
     EXPECT_TRUE(wt::FileExists(ui::In(install, "sub")));
+}
+
+TEST_F(UninstallFiles, LanguageModuleIsReleasedBeforeThePassesAndDeletedByThem)
+{
+    install = ui::MakeInstallation("language", "kvxlng.dll\nheld.txt\nuninstall.exe\n");
+    ASSERT_TRUE(wt::CopyFileTo(wt::BuildPath("tests/fixtures/langmodule/kvxlng.dll"), ui::In(install, "kvxlng.dll")));
+    ASSERT_TRUE(wt::WriteFileBytes(ui::In(install, "held.txt"), "held"));
+    Hold(ui::In(install, "held.txt"), FILE_SHARE_READ);
+
+    wt::Process p = ui::StartProgram(install, "");
+    ASSERT_TRUE(p.handle);
+    HWND box = wt::WaitForDialog(p.pid, "Quonzel deinstallieren");
+    ASSERT_TRUE(box) << "the question comes with the module's caption";
+    EXPECT_EQ(ui::BoxText(box), "Continue with uninstall Quonzel");
+    ui::PressButton(box, IDYES);
+    // After the module is released the program's own texts are used.
+    box = ui::WaitForUninstallBox(p.pid);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(ui::BoxText(box), "You need to reboot Windows to uninstall Quonzel completely.");
+    ui::PressButton(box, IDOK);
+    ASSERT_EQ(wt::WaitProcess(p), 0);
+    ASSERT_TRUE(ui::WaitScriptDone(install));
+    EXPECT_FALSE(wt::FileExists(ui::In(install, "kvxlng.dll")));
+    EXPECT_FALSE(wt::FileExists(ui::In(install, "kvxlng.dll.0.tmp")));
+}
+
+struct ListErrorCase {
+    const char* fixture;  // language module beside the program, or none
+    const char* caption;
+    const char* text;
+};
+
+TEST_F(UninstallFiles, MissingListMessageUsesATranslationOnlyWhenItIsASafeFormat)
+{
+    const ListErrorCase cases[] = {
+        {nullptr, "Uninstall Quonzel", "Cannot open list file Uninstall.lst"},
+        {"tests/fixtures/langmodule/kvxlng.dll", "Quonzel deinstallieren",
+         "Listendatei Uninstall.lst kann nicht ge\xf6" "ffnet werden"},
+        // "%d%s%s" is no format for one name: the program's English text is.
+        {"tests/fixtures/hostile/kvxlng.dll", "Uninstall Quonzel", "Cannot open list file Uninstall.lst"},
+    };
+    for (const ListErrorCase& c : cases) {
+        ui::Installation i = ui::MakeInstallation("listerror", "");
+        DeleteFileA(ui::In(i, "Uninstall.lst").c_str());
+        if (c.fixture) ASSERT_TRUE(wt::CopyFileTo(wt::BuildPath(c.fixture), ui::In(i, "kvxlng.dll")));
+        wt::Process p = ui::StartProgram(i, " /s");
+        HWND box = wt::WaitForDialog(p.pid, c.caption);
+        EXPECT_TRUE(box) << c.caption;
+        if (box) {
+            EXPECT_EQ(ui::BoxText(box), c.text);
+            ui::PressButton(box, IDOK);
+        }
+        EXPECT_EQ(wt::WaitProcess(p), 0);
+        EXPECT_TRUE(wt::FileExists(i.program));
+        EXPECT_TRUE(wt::FileExists(ui::In(i, "Quonzel.exe")));
+        EXPECT_FALSE(wt::FileExists(ui::ScriptPath()));
+        wt::RemoveTree(i.root);
+    }
 }
 
 }  // namespace

@@ -8,11 +8,11 @@
 
 namespace ui {
 
-Installation MakeInstallation(const std::string& tag, const std::string& list)
+Installation MakeInstallation(const std::string& tag, const std::string& list, const std::string& folderName)
 {
     Installation i;
     i.root = wt::MakeTempDir("uni-" + tag);
-    i.folder = i.root + "\\Quonzel Folder";
+    i.folder = i.root + "\\" + folderName;
     CreateDirectoryA(i.folder.c_str(), NULL);
     i.program = i.folder + "\\uninstall.exe";
     wt::CopyFileTo(wt::ProgramPath(), i.program);

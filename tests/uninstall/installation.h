@@ -15,7 +15,8 @@ struct Installation {
 
 // A folder "Quonzel Folder" under a fresh temporary folder, holding a copy of
 // the program, the recorder as Quonzel.exe and the given list.
-Installation MakeInstallation(const std::string& tag, const std::string& list);
+Installation MakeInstallation(const std::string& tag, const std::string& list,
+                              const std::string& folderName = "Quonzel Folder");
 std::string In(const Installation& i, const std::string& relative);
 
 bool IsNinex();

@@ -28,20 +28,21 @@ struct Edit {
     size_t begin = 0, end = 0;  // byte range in the source
     What what = kText;
     int text = -1;              // index into Script::texts for kText
-    std::string dialog;         // dialog of a kWidth/kHeight number
+    std::string dialog;         // dialog of a kWidth/kHeight coordinate
+    bool literal = true;        // a kWidth/kHeight coordinate written as one number
 };
 
 struct Source {
     std::string path;
     std::string content;
     std::vector<Edit> edits;
-    // #include lines of files with resource statements: [begin, end) of the line and the source.
+    // #include lines: [begin, end) of the line and the source it names.
     struct Include {
         size_t begin, end;
         int source;
     };
     std::vector<Include> includes;
-    bool hasResources = false;
+    bool hasResources = false;  // holds resource statements, not only definitions
 };
 
 struct Script {

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Benchmarks of uninstall.exe, each case side by side with its baseline in
+# the bench's own Wine prefix; prints one line per case:
+#   <case>: ratio X.XX (budget Y) [ok|OVER]
+# followed by its details. Not part of scripts/test.sh.
+#   bench/run.sh [case ...]        cases: size startup setup uninstall language
+#   QZ_BENCH_BUILD  build folder of uninstall.exe (default build-bench)
+#   QZ_BENCH_RUNS   scale of the number of runs per case (default 1)
+#   QZ_BENCH_DIR    work folder: prefix, trees (default /tmp/qz-bench-<uid>)
+set -u
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+root=$(cd "$here/.." && pwd)
+build=${QZ_BENCH_BUILD:-$root/build-bench}
+. "$here/prefix.sh"
+
+if ! { cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+         -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" >"$build.log" 2>&1 &&
+       cmake --build "$build" --target uninstall >>"$build.log" 2>&1; }; then
+  # The tree may be mid-change; an earlier build still gives figures.
+  [ -f "$build/uninstall.exe" ] || { cat "$build.log" >&2; echo "bench: uninstall.exe does not build" >&2; exit 1; }
+  echo "bench: build failed (see $build.log); measuring the uninstall.exe of $(date -r "$build/uninstall.exe" '+%F %T')"
+fi
+bin="$QZ_BENCH_DIR/bin"
+mkdir -p "$bin"
+# The references: optimised and stripped like the product.
+for ref in baseline imports; do
+  i686-w64-mingw32-gcc-posix -Os -s -mwindows -o "$bin/$ref.exe" "$here/$ref.c" -lole32 -lshell32 ||
+    { echo "bench: $ref.c does not build" >&2; exit 1; }
+done
+
+. "$root/scripts/xvfb.sh"
+cleanup() {
+  stop_bench_server
+  stop_xvfb
+}
+trap cleanup EXIT
+start_xvfb
+make_bench_prefix || { echo "bench: no prefix" >&2; exit 1; }
+start_bench_server
+
+python3 "$here/bench.py" --exe "$build/uninstall.exe" --baseline "$bin/baseline.exe" \
+  --imports "$bin/imports.exe" --rc "$root/res/uninstall.rc" --runs "${QZ_BENCH_RUNS:-1}" "$@"

@@ -1,0 +1,654 @@
+#include "tools/lngtool/lngfile.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include <algorithm>
+#include <map>
+
+#include "lang/dialogscale.h"
+#include "lang/langbody.h"
+#include "lang/langkey.h"
+#include "lang/memsource.h"
+#include "util/text.h"
+
+namespace lng {
+
+namespace {
+
+const char kMarker[] = "***messages**";
+const size_t kMarkerSearchEnd = (size_t)kMarkerBlockCount * (kMarkerBlockSize - kMarkerBlockOverlap);
+const int kScaleMin = 50, kScaleMax = 300;
+
+bool IsHex(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// Editor line numbers: a line ends at LF, or at a CR not followed by LF.
+class LineMap {
+public:
+    explicit LineMap(const std::string& bytes)
+    {
+        for (size_t i = 0; i < bytes.size(); ++i) {
+            if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 >= bytes.size() || bytes[i + 1] != '\n')))
+                breaks_.push_back(i);
+        }
+    }
+    int LineOf(size_t offset) const
+    {
+        return 1 + (int)(std::lower_bound(breaks_.begin(), breaks_.end(), offset) - breaks_.begin());
+    }
+
+private:
+    std::vector<size_t> breaks_;
+};
+
+std::string Shorten(const std::string& text)
+{
+    std::string e = EscapeForFile(text);
+    if (e.size() > 60) e = e.substr(0, 57) + "...";
+    return "\"" + e + "\"";
+}
+
+std::string Describe(const ProgramText& t)
+{
+    switch (t.sort) {
+    case ProgramText::kScale: return "the scaling entry of " + t.context;
+    case ProgramText::kDirection: return "the direction entry";
+    default: break;
+    }
+    if (t.kind == 0) return "message " + std::to_string(t.id) + " " + Shorten(t.english);
+    if (t.role == rc::kCaption) return t.context + " caption " + Shorten(t.english);
+    return t.context + " " + Shorten(t.english);
+}
+
+const char* BufferName(const ProgramText& t)
+{
+    switch (t.sort) {
+    case ProgramText::kScale: return "scaling entry";
+    case ProgramText::kDirection: return "direction entry";
+    default: return t.kind == 0 ? "message" : "dialog text";
+    }
+}
+
+// Keyboard shortcuts: single ampersands ("&&" is a plain one).
+int CountShortcuts(const std::string& s)
+{
+    int n = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '&') continue;
+        if (i + 1 < s.size() && s[i + 1] == '&') {
+            ++i;
+            continue;
+        }
+        ++n;
+    }
+    return n;
+}
+
+// "W*H" with optional spaces before each number and after the last.
+bool IsScaleValue(const std::string& v)
+{
+    size_t i = 0;
+    for (int part = 0; part < 2; ++part) {
+        while (i < v.size() && (v[i] == ' ' || v[i] == '\t')) ++i;
+        size_t digits = i;
+        while (i < v.size() && v[i] >= '0' && v[i] <= '9') ++i;
+        if (i == digits) return false;
+        if (part == 0) {
+            if (i >= v.size() || v[i] != '*') return false;
+            ++i;
+        }
+    }
+    while (i < v.size() && (v[i] == ' ' || v[i] == '\t')) ++i;
+    return i == v.size();
+}
+
+// The whole body is valid UTF-8 with at least one multi-byte character.
+bool LooksLikeUtf8(const std::string& s, size_t begin, size_t end, size_t* first)
+{
+    bool multi = false;
+    for (size_t i = begin; i < end;) {
+        unsigned char c = (unsigned char)s[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int extra = (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
+        if (extra < 0 || c == 0xC0 || c == 0xC1) return false;
+        for (int k = 1; k <= extra; ++k)
+            if (i + k >= end || ((unsigned char)s[i + k] & 0xC0) != 0x80) return false;
+        if (!multi) *first = i;
+        multi = true;
+        i += extra + 1;
+    }
+    return multi;
+}
+
+bool StartsLikeEntry(const std::string& bytes, size_t at, size_t end)
+{
+    if (end - at < 10) return false;
+    for (size_t k = 0; k < 8; ++k)
+        if (!IsHex(bytes[at + k])) return false;
+    return bytes[at + 8] == '=' && bytes[at + 9] == '"';
+}
+
+class Checker {
+public:
+    Checker(const std::string& bytes, const std::vector<ProgramText>& texts)
+        : bytes_(bytes), texts_(texts), lines_(bytes)
+    {
+        for (const ProgramText& t : texts) known_[t.key] = &t;
+    }
+
+    std::vector<Finding> Run()
+    {
+        if (bytes_.compare(0, 3, "\xEF\xBB\xBF") == 0)
+            Add(1, "the file starts with a UTF-8 byte order mark: save it in the Windows code page of its "
+                   "language (1252 for German, 1255 for Hebrew ...), without one");
+        MemorySource source(bytes_.data(), bytes_.size());
+        if (!LoadBodyFrom(res_, source)) {
+            DiagnoseMarker();
+            return findings_;
+        }
+        marker_ = bytes_.find(kMarker);
+        bodyEnd_ = std::min(bytes_.size(), marker_ + (size_t)kBodyMax);
+        MapBreaks();
+        CheckEncoding();
+        CheckLines();
+        CheckLimits();
+        CheckTexts();
+        std::stable_sort(findings_.begin(), findings_.end(), [](const Finding& a, const Finding& b) {
+            return (a.line ? a.line : 1 << 30) < (b.line ? b.line : 1 << 30);
+        });
+        return findings_;
+    }
+
+private:
+    void Add(int line, const std::string& message) { findings_.push_back({line, message}); }
+
+    void DiagnoseMarker()
+    {
+        size_t m = bytes_.find(kMarker);
+        if (m != std::string::npos && m > kMarkerSearchEnd) {
+            Add(lines_.LineOf(m), "the marker ***messages** starts at byte " + std::to_string(m) +
+                                      ", beyond the first 523,264 bytes where the program looks for it");
+            return;
+        }
+        if (m != std::string::npos) {
+            Add(lines_.LineOf(m), "the marker ***messages** must start at least 16 bytes before the end of the file");
+            return;
+        }
+        // Near misses: the wrong number of asterisks, or capitals.
+        for (size_t i = 0; i + 8 <= bytes_.size(); ++i) {
+            if (strncasecmp(bytes_.c_str() + i, "messages", 8) != 0) continue;
+            bool starBefore = i > 0 && bytes_[i - 1] == '*';
+            bool starAfter = i + 8 < bytes_.size() && bytes_[i + 8] == '*';
+            if (starBefore || starAfter) {
+                Add(lines_.LineOf(i), "this is not the marker: it is ***messages** exactly (three asterisks, "
+                                      "lowercase \"messages\", two asterisks)");
+                return;
+            }
+        }
+        Add(0, "no marker line ***messages**: the program reads nothing of this file");
+    }
+
+    // Each raw CR, LF or form feed of the body became one form feed of the
+    // processed body, in order: that maps processed lines to file lines.
+    void MapBreaks()
+    {
+        size_t stop = bytes_.find('\0', marker_);
+        if (stop == std::string::npos || stop > bodyEnd_) stop = bodyEnd_;
+        nulStop_ = stop < bodyEnd_ ? stop : std::string::npos;
+        for (size_t i = marker_; i < stop; ++i)
+            if (bytes_[i] == '\r' || bytes_[i] == '\n' || bytes_[i] == '\f') rawBreaks_.push_back(i);
+        for (int p = 0; p < res_.TextLength; ++p)
+            if (res_.Text[p] == kFormFeed) formFeeds_.push_back((size_t)p);
+    }
+
+    int LineOfProcessed(size_t p) const
+    {
+        size_t k = std::lower_bound(formFeeds_.begin(), formFeeds_.end(), p) - formFeeds_.begin();
+        if (k == 0 || formFeeds_.size() != rawBreaks_.size()) return lines_.LineOf(marker_);
+        return lines_.LineOf(rawBreaks_[k - 1] + 1);
+    }
+
+    void CheckEncoding()
+    {
+        size_t first = 0;
+        if (LooksLikeUtf8(bytes_, 0, bytes_.size(), &first))
+            Add(lines_.LineOf(first), "the file looks like UTF-8: the program shows its bytes in the Windows code "
+                                      "page, so save it in the code page of its language (1252 for German ...)");
+    }
+
+    void CheckLines()
+    {
+        const char* t = res_.Text;
+        size_t n = (size_t)res_.TextLength;
+        bool cut = bodyEnd_ < bytes_.size() && nulStop_ == std::string::npos;
+        size_t p = 0;
+        while (p < n && t[p] != kFormFeed) ++p;  // the marker's line
+        while (p < n && t[p] == kFormFeed) ++p;
+        while (p < n) {
+            size_t e = p;
+            while (e < n && t[e] != kFormFeed) ++e;
+            // The line cut by the body's end is reported with the limits.
+            if (!(cut && e == n)) CheckLine(std::string(t + p, e - p), LineOfProcessed(p), e == n);
+            p = e;
+            while (p < n && t[p] == kFormFeed) ++p;
+        }
+    }
+
+    void CheckLine(const std::string& s, int line, bool last)
+    {
+        size_t w = s.find_first_not_of(" \t");
+        if (w == std::string::npos) return;
+        std::string trimmed = s.substr(w);
+        if (trimmed[0] == ';' || trimmed[0] == '#' || trimmed[0] == '[' || trimmed.compare(0, 2, "//") == 0) return;
+        if (w > 0) {
+            Add(line, "the key must stand at the very start of its line: the program never finds this entry");
+            return;
+        }
+        size_t eq = s.find('=');
+        if (eq == std::string::npos) {
+            Add(line, "neither an entry (key=\"text\") nor a comment (start comment lines with \";\")");
+            return;
+        }
+        std::string key = s.substr(0, eq);
+        bool allHex = !key.empty();
+        bool upper = false;
+        for (char c : key) {
+            if (!IsHex(c)) allHex = false;
+            if (c >= 'A' && c <= 'F') upper = true;
+        }
+        if (!allHex) {
+            Add(line, "\"" + EscapeForFile(key) + "\" is not a key of eight hexadecimal digits");
+            return;
+        }
+        if (key.size() != 8) {
+            Add(line, "the key " + key + " has " + std::to_string(key.size()) + " digits: a key has exactly eight");
+            return;
+        }
+        if (upper) {
+            std::string lower = key;
+            for (char& c : lower) c = (char)tolower((unsigned char)c);
+            Add(line, "the key " + key + " is written in uppercase: the program only finds lowercase keys (" + lower + ")");
+            return;
+        }
+        if (s.size() < 10 || s[9] != '"') {
+            Add(line, "the text must begin with a double quote right after \"=\"");
+            return;
+        }
+        size_t close = s.rfind('"');
+        if (close == 9) {
+            Add(line, "the text has no closing double quote: the program would show it with a stray character at its end");
+        } else if (s.find_first_not_of(" \t", close + 1) != std::string::npos) {
+            Add(line, "text after the closing double quote is ignored: " + Shorten(s.substr(close + 1)));
+        }
+        if (last && s.size() - 10 > (size_t)kLastLineValueMax)
+            Add(line, "the file ends without a line break after this entry: the program reads only " +
+                          std::to_string(kLastLineValueMax) + " bytes of it; end the file with a line break");
+        auto seen = entries_.find(key);
+        if (seen != entries_.end()) {
+            Add(line, "the key " + key + " is also on line " + std::to_string(seen->second) +
+                          ": the program may use either entry");
+        } else {
+            entries_[key] = line;
+        }
+        if (!known_.count(key)) Add(line, "the key " + key + " matches no text of the program");
+    }
+
+    void CheckLimits()
+    {
+        if (nulStop_ != std::string::npos) {
+            if (bytes_.find_first_not_of(std::string("\0 \t\r\n\f", 6), nulStop_) != std::string::npos)
+                Add(lines_.LineOf(nulStop_), "a NUL byte ends the language file for the program: nothing after it is read");
+            return;
+        }
+        if (bodyEnd_ >= bytes_.size()) return;
+        // Lines from the one that holds the body's end.
+        size_t start = bodyEnd_;
+        while (start > marker_ && bytes_[start - 1] != '\n' && bytes_[start - 1] != '\r') --start;
+        int reported = 0, more = 0;
+        for (size_t ls = start; ls < bytes_.size();) {
+            size_t le = ls;
+            while (le < bytes_.size() && bytes_[le] != '\n' && bytes_[le] != '\r') ++le;
+            if (StartsLikeEntry(bytes_, ls, le)) {
+                if (reported >= 10) {
+                    ++more;
+                } else if (ls < bodyEnd_) {
+                    ++reported;
+                    Add(lines_.LineOf(ls), "this entry crosses the end of the 65,536 bytes after the marker that the "
+                                           "program reads: it reads only its beginning");
+                } else {
+                    ++reported;
+                    Add(lines_.LineOf(ls), "this entry lies beyond the 65,536 bytes after the marker that the "
+                                           "program reads: it never finds it");
+                }
+            }
+            ls = le;
+            while (ls < bytes_.size() && (bytes_[ls] == '\n' || bytes_[ls] == '\r')) ++ls;
+        }
+        if (more) Add(0, std::to_string(more) + " more entries lie beyond the 65,536 bytes after the marker");
+    }
+
+    void CheckTexts()
+    {
+        std::vector<char> whole(kBodyAlloc);
+        for (const ProgramText& t : texts_) {
+            const char* line = FindEntryLine(res_, t.key.c_str());
+            if (!line) {
+                if (t.sort == ProgramText::kText) Add(0, "no translation of " + Describe(t));
+                continue;
+            }
+            int at = LineOfProcessed((size_t)(line - res_.Text));
+            std::vector<char> buffer(t.buffer);
+            bool fits = CopyEntryValue(res_, line, buffer.data(), buffer.size());
+            (void)CopyEntryValue(res_, line, whole.data(), whole.size());
+            std::string value(buffer.data());
+            size_t length = strlen(whole.data());
+            if (!fits)
+                Add(at, "the translation is " + std::to_string(length) + " bytes long: the program's buffer for a " +
+                            BufferName(t) + " keeps only " + std::to_string(t.buffer - 1));
+            if (!value.empty() && value.back() == kFormFeed) continue;  // no closing quote, said above
+            switch (t.sort) {
+            case ProgramText::kScale: {
+                int w = 100, h = 100;
+                if (!IsScaleValue(value)) {
+                    Add(at, "the scaling entry of " + t.context + " must be width*height in percent, such as 120*110");
+                } else {
+                    (void)ParseDialogScale(value.c_str(), &w, &h);
+                    if (w < kScaleMin || w > kScaleMax || h < kScaleMin || h > kScaleMax)
+                        Add(at, "the scaling entry of " + t.context + " is " + value + ": each percentage must lie in " +
+                                    std::to_string(kScaleMin) + " to " + std::to_string(kScaleMax));
+                }
+                break;
+            }
+            case ProgramText::kDirection:
+                if (value != "LTR" && value != "RTL")
+                    Add(at, "the direction entry must be \"LTR\" or \"RTL\" (capitals), not " + Shorten(value));
+                break;
+            case ProgramText::kText:
+                if (value.empty()) {
+                    Add(at, "empty translation of " + Describe(t));
+                    break;
+                }
+                if (t.kind == 0 && HasSingleStringConversion(t.english.c_str()) &&
+                    !HasSingleStringConversion(value.c_str()))
+                    Add(at, "the translation of " + Describe(t) +
+                                " must keep exactly one %s and no other % conversion (write %% for a percent sign)");
+                int english = CountShortcuts(t.english), translated = CountShortcuts(value);
+                if (english > 0 && translated == 0)
+                    Add(at, "the translation of " + Describe(t) + " lost its keyboard shortcut: mark one letter with &");
+                else if (translated > 1)
+                    Add(at, "the translation of " + Describe(t) + " has " + std::to_string(translated) +
+                                " shortcut marks (&): keep one, write && for an ampersand");
+                break;
+            }
+        }
+    }
+
+    const std::string& bytes_;
+    const std::vector<ProgramText>& texts_;
+    LineMap lines_;
+    std::map<std::string, const ProgramText*> known_;
+    std::map<std::string, int> entries_;
+    LanguageResources res_;
+    size_t marker_ = 0, bodyEnd_ = 0, nulStop_ = std::string::npos;
+    std::vector<size_t> rawBreaks_, formFeeds_;
+    std::vector<Finding> findings_;
+};
+
+// ---------------------------------------------------------------------------
+
+class ModuleWriter {
+public:
+    ModuleWriter(const rc::Script& script, const LanguageResources& res, std::string* error)
+        : s_(script), res_(res), error_(error)
+    {
+    }
+
+    bool Render(int index, std::string* out)
+    {
+        const rc::Source& src = s_.sources[(size_t)index];
+        struct Change {
+            size_t begin, end;
+            std::string text;
+        };
+        std::vector<Change> changes;
+        for (const rc::Edit& e : src.edits) {
+            Change c{e.begin, e.end, std::string()};
+            switch (e.what) {
+            case rc::Edit::kText: {
+                const rc::Text& t = s_.texts[(size_t)e.text];
+                std::vector<char> buffer(t.kind == 0 ? kMessageBuffer : kDialogTextBuffer);
+                TranslateWith(res_, buffer.data(), buffer.size(), t.text.c_str(),
+                              t.context.empty() ? nullptr : t.context.c_str(), t.kind);
+                c.text = rc::EncodeLiteral(buffer.data());
+                break;
+            }
+            case rc::Edit::kWidth:
+            case rc::Edit::kHeight: {
+                int w = 100, h = 100;
+                if (!ScaleOf(e.dialog, &w, &h)) {
+                    continue;
+                }
+                if (!e.literal) {
+                    *error_ = src.path + ": a coordinate of " + e.dialog +
+                              " is not a plain number, so the dialog cannot be scaled";
+                    return false;
+                }
+                long v = strtol(src.content.substr(e.begin, e.end - e.begin).c_str(), nullptr, 0);
+                c.text = std::to_string(ScaleLength((int)v, e.what == rc::Edit::kWidth ? w : h));
+                break;
+            }
+            case rc::Edit::kDrop:
+                // Keep the line count, so that windres names the script's own lines.
+                for (size_t k = e.begin; k < e.end; ++k)
+                    if (src.content[k] == '\n') c.text += '\n';
+                break;
+            }
+            changes.push_back(c);
+        }
+        for (const rc::Source::Include& inc : src.includes) {
+            if (!s_.sources[(size_t)inc.source].hasResources) continue;
+            std::string inner;
+            if (!Render(inc.source, &inner)) return false;
+            changes.push_back({inc.begin, inc.end, inner});
+        }
+        std::sort(changes.begin(), changes.end(), [](const Change& a, const Change& b) { return a.begin < b.begin; });
+        size_t pos = 0;
+        for (const Change& c : changes) {
+            if (c.begin < pos) continue;  // inside a change already made
+            out->append(src.content, pos, c.begin - pos);
+            out->append(c.text);
+            pos = c.end;
+        }
+        out->append(src.content, pos, std::string::npos);
+        return true;
+    }
+
+private:
+    bool ScaleOf(const std::string& dialog, int* w, int* h)
+    {
+        char value[kScaleBuffer];
+        TranslateWith(res_, value, sizeof value, "", dialog.c_str(), 1);
+        return ParseDialogScale(value, w, h);
+    }
+
+    const rc::Script& s_;
+    const LanguageResources& res_;
+    std::string* error_;
+};
+
+}  // namespace
+
+std::string KeyOf(const std::string& text, const std::string& context, int kind)
+{
+    char key[9];
+    FormatKey(ComputeTextKey(text.c_str(), context.empty() ? nullptr : context.c_str(), kind), key);
+    return key;
+}
+
+std::string EscapeForFile(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+std::vector<ProgramText> ProgramTexts(const rc::Script& script, std::vector<std::string>* errors)
+{
+    std::vector<ProgramText> out;
+    std::map<std::string, size_t> byKey;
+    auto add = [&](const ProgramText& t) {
+        auto it = byKey.find(t.key);
+        if (it != byKey.end()) {
+            const ProgramText& o = out[it->second];
+            if (o.kind != t.kind || o.context != t.context || o.english != t.english)
+                errors->push_back(t.where + ": " + Describe(t) + " has the same key " + t.key + " as " + Describe(o) +
+                                  ": one translation would serve both");
+            return;
+        }
+        byKey[t.key] = out.size();
+        out.push_back(t);
+    };
+    for (const std::string& d : script.dialogs) {
+        ProgramText scale;
+        scale.sort = ProgramText::kScale;
+        scale.context = d;
+        scale.key = KeyOf("", d, 1);
+        scale.buffer = kScaleBuffer;
+        add(scale);
+        for (int pass = 0; pass < 2; ++pass) {  // the caption first
+            for (const rc::Text& x : script.texts) {
+                if (x.kind != 1 || x.context != d || (x.role == rc::kCaption) != (pass == 0)) continue;
+                ProgramText t;
+                t.context = d;
+                t.english = x.text;
+                t.id = x.id;
+                t.role = x.role;
+                t.where = x.where;
+                t.key = KeyOf(x.text, d, 1);
+                add(t);
+            }
+        }
+    }
+    std::vector<const rc::Text*> messages;
+    for (const rc::Text& x : script.texts)
+        if (x.kind == 0) messages.push_back(&x);
+    std::stable_sort(messages.begin(), messages.end(), [](const rc::Text* a, const rc::Text* b) { return a->id < b->id; });
+    for (const rc::Text* x : messages) {
+        ProgramText t;
+        t.kind = 0;
+        t.english = x->text;
+        t.id = x->id;
+        t.role = rc::kMessage;
+        t.where = x->where;
+        t.buffer = kMessageBuffer;
+        t.key = KeyOf(x->text, std::string(), 0);
+        add(t);
+    }
+    ProgramText direction;
+    direction.sort = ProgramText::kDirection;
+    direction.context = "LTR";
+    direction.english = "LTR";
+    direction.key = KeyOf("LTR", "LTR", 1);
+    direction.buffer = kDirectionBuffer;
+    add(direction);
+    return out;
+}
+
+std::string MakeTemplate(const std::vector<ProgramText>& texts)
+{
+    std::string out =
+        "Language file of the Quonzel setup and uninstall program (uninstall.lng)\r\n"
+        "Language:   <your language>\r\n"
+        "Code page:  <the Windows code page this file is saved in, e.g. 1252>\r\n"
+        "Translator: <your name>\r\n"
+        "\r\n"
+        "Translate the text between the quotes of each entry; the comment line\r\n"
+        "above an entry names its dialog (or message) and gives the English text.\r\n"
+        "Leave the eight digits before \"=\" as they are. Inside a text write \\\" for\r\n"
+        "a double quote, \\\\ for a backslash, \\r\\n for a line break, \\t for a tab.\r\n"
+        "Keep one & in a text that has one: it marks the keyboard shortcut.\r\n"
+        "The scaling entry of a dialog makes it wider and taller in percent\r\n"
+        "(width*height, e.g. 115*100); the direction entry is LTR or RTL.\r\n"
+        "Lines that begin with ; are comments. Everything above the marker line\r\n"
+        "below is ignored. Check the finished file with\r\n"
+        "    lngtool check uninstall.lng uninstall.rc\r\n"
+        "\r\n"
+        "***messages**\r\n";
+    std::string section;
+    for (const ProgramText& t : texts) {
+        std::string title = t.sort == ProgramText::kDirection ? "Direction"
+                            : t.kind == 0                     ? "Messages"
+                                                              : "Dialog " + t.context;
+        if (title != section) {
+            out += "\r\n; ---- " + title + " ----\r\n";
+            section = title;
+        }
+        switch (t.sort) {
+        case ProgramText::kScale:
+            out += "; " + t.context + ": size in percent of the English dialog, width*height\r\n";
+            out += t.key + "=\"100*100\"\r\n";
+            break;
+        case ProgramText::kDirection:
+            out += "; LTR for left to right, RTL to mirror every dialog\r\n";
+            out += t.key + "=\"LTR\"\r\n";
+            break;
+        case ProgramText::kText:
+            if (t.kind == 0)
+                out += "; message " + std::to_string(t.id) + ": \"" + EscapeForFile(t.english) + "\"\r\n";
+            else
+                out += "; " + t.context + (t.role == rc::kCaption ? " caption" : "") + ": \"" + EscapeForFile(t.english) +
+                       "\"\r\n";
+            out += t.key + "=\"\"\r\n";
+            break;
+        }
+    }
+    return out;
+}
+
+std::vector<Finding> CheckFile(const std::string& bytes, const std::vector<ProgramText>& texts)
+{
+    Checker checker(bytes, texts);
+    return checker.Run();
+}
+
+bool WriteModuleScript(const rc::Script& script, const std::string& lngBytes, std::string* out, std::string* error)
+{
+    LanguageResources res;
+    MemorySource source(lngBytes.data(), lngBytes.size());
+    if (!LoadBodyFrom(res, source)) {
+        *error = "the language file has no marker the program would find";
+        return false;
+    }
+    out->assign("/* Resources of a language module: the program's dialogs and strings with\n"
+                "   the translations of a language file. Made by lngtool; edit the\n"
+                "   language file, not this. */\n");
+    ModuleWriter writer(script, res, error);
+    for (int root : script.roots) {
+        if (!writer.Render(root, out)) return false;
+        out->append("\n");
+    }
+    char direction[kDirectionBuffer];
+    TranslateWith(res, direction, sizeof direction, "LTR", "LTR", 1);
+    bool hasRtl = std::find(script.dialogs.begin(), script.dialogs.end(), "RTL") != script.dialogs.end();
+    if (strcmp(direction, "RTL") == 0 && !hasRtl)
+        out->append("/* The program lays out a module's dialogs right to left when it has this. */\n"
+                    "RTL DIALOG 0, 0, 10, 10\nSTYLE WS_POPUP\nBEGIN\nEND\n");
+    return true;
+}
+
+}  // namespace lng

@@ -1,0 +1,64 @@
+// The translator's side of uninstall.lng: the skeleton made from the
+// program's resource scripts, the check of a translation against them, and
+// the resource script of a language module with the file's translations.
+// Lookups go through the program's own loader (lang/langbody.h), so what
+// the tool reports is what the program would show.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "tools/lngtool/rcscript.h"
+
+namespace lng {
+
+enum { kMessageBuffer = 512, kDialogTextBuffer = 1024, kScaleBuffer = 520, kDirectionBuffer = 1024 };
+
+// One entry the program may look up.
+struct ProgramText {
+    enum Sort { kText, kScale, kDirection };
+    Sort sort = kText;
+    std::string key;      // eight lowercase hex digits
+    int kind = 1;
+    std::string context;  // dialog name, "LTR", or empty for messages
+    std::string english;
+    long id = 0;          // message id; -1 caption; control id
+    rc::Role role = rc::kControl;
+    size_t buffer = kDialogTextBuffer;  // the program's buffer for the value
+    std::string where;                  // "file:line" in the script
+};
+
+// Every entry of the program once, in the order of the template: per
+// dialog its scaling entry, caption and controls; the messages by id; the
+// direction entry. Two different texts with one key go into errors.
+std::vector<ProgramText> ProgramTexts(const rc::Script& script, std::vector<std::string>* errors);
+
+// A complete skeleton: header, marker, and for each entry a comment with
+// its context and English text above the entry, whose value is empty
+// (the scaling entries say 100*100, the direction entry LTR).
+std::string MakeTemplate(const std::vector<ProgramText>& texts);
+
+struct Finding {
+    int line = 0;  // 0: about the file as a whole
+    std::string message;
+};
+
+// Everything in a language file that the program would not show as the
+// translator meant it.
+std::vector<Finding> CheckFile(const std::string& bytes, const std::vector<ProgramText>& texts);
+
+// The resource script of a language module: the program's scripts with
+// every text replaced by its translation from the file, each dialog and
+// its controls scaled by the file's scaling entry, resources other than the
+// dialogs, the string table and KVXICON left out, and an "RTL" dialog when
+// the file asks for right-to-left layout. The module's code page and
+// LANGUAGE come from the script that includes the result.
+bool WriteModuleScript(const rc::Script& script, const std::string& lngBytes, std::string* out,
+                       std::string* error);
+
+// Text in the language file's escapes (\" \\ \n \r \t), on one line.
+std::string EscapeForFile(const std::string& text);
+
+// The key of a text, as the program computes it.
+std::string KeyOf(const std::string& text, const std::string& context, int kind);
+
+}  // namespace lng
