@@ -105,7 +105,8 @@ static void TakeOverExtension(const char* ext, const char* shellNewKey, const ch
         WriteNewMenuTemplate(shellNewKey, native);
 }
 
-static void GiveBackExtension(const char* ext, const char* shellNewKey, const char* recordKey, bool native)
+static void GiveBackExtension(const char* ext, const char* shellNewKey, const char* recordKey, bool native,
+                              bool zip)
 {
     // What the product does not own is not the product's to give back.
     if (!IsAssociatedWithProduct(ext))
@@ -129,6 +130,9 @@ static void GiveBackExtension(const char* ext, const char* shellNewKey, const ch
         char shellNew[1024];
         (void)GetProductString(recordKey, "ShellNew", shellNew, "", sizeof shellNew);
         DeleteRegValue(HKEY_CLASSES_ROOT, shellNewKey, "FileName");
+        // Where the New menu took the template bytes, they are ours too.
+        if (native || zip)
+            DeleteRegValue(HKEY_CLASSES_ROOT, shellNewKey, "Data");
         if (shellNew[0] == '*')
             (void)SetRegString(HKEY_CLASSES_ROOT, shellNewKey, "NullFile", "");
         else if (shellNew[0])
@@ -170,7 +174,7 @@ void AssociateExtension(const char* ext, bool associate, bool shell, bool native
     if (associate)
         TakeOverExtension(ext, shellNewKey, recordKey, shell, native, zip);
     else
-        GiveBackExtension(ext, shellNewKey, recordKey, native);
+        GiveBackExtension(ext, shellNewKey, recordKey, native, zip);
 }
 
 void ApplyAssociations(const SetupOptions* options)

@@ -56,6 +56,8 @@ TEST_F(Associations, TakingOverZipRecordsItsOwnerAndGivingBackRestoresIt)
     ExpectString(CR, ".zip", "Content Type", "application/x-other-zip");
     ExpectString(CR, ".zip\\ShellNew", "NullFile", "");
     ExpectNoValue(CR, ".zip\\ShellNew", "FileName");
+    // Nothing of the product's template stays with the previous owner.
+    EXPECT_EQ(ValueNames(CR, ".zip\\ShellNew"), std::vector<std::string>({"NullFile"}));
     // The record stays for the uninstaller to delete with the product key.
     ExpectString(CU, "Software\\Quonzel\\Setup\\.zip", "Type", "OtherArc.Zip");
 }
