@@ -283,6 +283,26 @@ def case_uninstall(exe, baseline, runs):
         "cmd /c rd /s /q of the same tree: " + spread(rd)])
 
 
+def shown_dialog(win_exe, title_part, timeout=15):
+    """Starts the setup without S, waits for its dialog on the display and
+    returns its X window title and size; then ends that process."""
+    p = subprocess.Popen(["wine", win_exe, "/setup"], **QUIET)
+    try:
+        end = time.time() + timeout
+        while time.time() < end:
+            tree = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True,
+                                  text=True, errors="replace").stdout
+            for line in tree.splitlines():
+                m = re.search(r'"(.*)": \("uninstall.exe" "uninstall.exe"\)\s+(\d+)x(\d+)', line)
+                if m and title_part in m.group(1):
+                    return m.group(1), int(m.group(2)), int(m.group(3))
+            time.sleep(0.1)
+        raise RuntimeError("no setup dialog appeared for %s" % win_exe)
+    finally:
+        p.kill()
+        p.wait()
+
+
 def case_language(exe, rc, runs):
     data, real = workload.make_language_file(rc)
     lng_file = os.path.join(BENCH, "uninstall.lng")
@@ -297,6 +317,13 @@ def case_language(exe, rc, runs):
              without.reset, without.check_installed)
     c = Side("with, start-up only", [with_lng.win + "\\uninstall.exe", "/nothing"])
     d = Side("without, start-up only", [without.win + "\\uninstall.exe", "/nothing"])
+    # The file is taken and the dialog translated and rescaled: seen on screen.
+    title, w1, h1 = shown_dialog(with_lng.win + "\\uninstall.exe", "Quonzel Setup")
+    english, w0, h0 = shown_dialog(without.win + "\\uninstall.exe", "Quonzel Setup")
+    if title == english or (w1, h1) == (w0, h0):
+        raise RuntimeError("the language file changed nothing: %r %dx%d" % (title, w1, h1))
+    with_lng.reset([lng_file])
+    without.reset()
     measure([a, b], runs, warmup=1)
     measure([c, d], runs, warmup=2)
     with_lng.reset([lng_file])
@@ -305,6 +332,7 @@ def case_language(exe, rc, runs):
     return verdict("language", ratio, "1.1", [
         "uninstall.lng: %d bytes, %d entries, %d of them the program's texts and the setup dialog's scale" % (
             len(data), data.count(b'="'), real),
+        "setup dialog with the file: %r %dx%d, without: %r %dx%d" % (title, w1, h1, english, w0, h0),
         "/setup /s with the file: " + spread(a),
         "/setup /s without: " + spread(b),
         "start-up only (/nothing): with %.1f ms, without %.1f ms, ratio %.2f" % (

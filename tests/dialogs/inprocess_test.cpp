@@ -1,5 +1,5 @@
-// The completion dialog made in this process from the program's own
-// template: a font can only be read by the process that owns the window.
+// The setup run's dialogs made in this process from the program's own
+// templates: fonts and icons can only be read by the process that owns the window.
 #include <gtest/gtest.h>
 
 #include "app/globals.h"
@@ -18,6 +18,8 @@ protected:
                                CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "MS Sans Serif");
         ASSERT_TRUE(BoldFont);
         SilentMode = false;
+        DialogIcon = LoadIconA(ResourceModule, "KVXICON");
+        ASSERT_TRUE(DialogIcon);
         dialog = CreateDialogParamA(ResourceModule, "DONEDLG", NULL, DoneDialogProc, 0);
         ASSERT_TRUE(dialog) << GetLastError();
     }
@@ -66,6 +68,24 @@ TEST(DoneDialogSilent, ClosesDuringItsInitialisation)
     SilentMode = false;
     EXPECT_EQ(result, 1);
     EXPECT_LT(GetTickCount() - start, 5000u);
+}
+
+TEST(SetupDialogInProcess, ShowsTheDialogIconAndTheStoredChoices)
+{
+    ASSERT_TRUE(LoadLibraryA("riched32.dll"));
+    wt::DeleteTree(HKEY_CURRENT_USER, "Software\\Quonzel");
+    wt::WriteDword(HKEY_CURRENT_USER, "Software\\Quonzel\\Setup", "ShellExt", 0);
+    ResourceModule = GetModuleHandleA(NULL);
+    SilentMode = false;
+    DialogIcon = LoadIconA(ResourceModule, "KVXICON");
+    ASSERT_TRUE(DialogIcon);
+    HWND dialog = CreateDialogParamA(ResourceModule, "SETUPDLG", NULL, SetupDialogProc, 0);
+    ASSERT_TRUE(dialog) << GetLastError();
+    EXPECT_EQ((HICON)SendMessageA(dialog, WM_GETICON, ICON_BIG, 0), DialogIcon);
+    EXPECT_EQ(IsDlgButtonChecked(dialog, 5118), 0u);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, 5119)));
+    DestroyWindow(dialog);
+    wt::DeleteTree(HKEY_CURRENT_USER, "Software\\Quonzel");
 }
 
 }  // namespace

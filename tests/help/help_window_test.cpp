@@ -262,7 +262,12 @@ TEST_F(HelpWindowTest, AViewerPlantedBesideTheProgramIsNotLoaded)
 {
     const std::string planted = install.dir + "\\hhctrl.ocx";
     ASSERT_TRUE(wt::CopyFileTo(wt::BuildPath("tests/help/hhctrl.ocx"), planted));
-    // A bare-name load from that folder would pick the planted copy.
+    // Wine prefers its own viewer; let both programs prefer a copy found on
+    // the search path, as Windows does, so that a bare-name load from that
+    // folder would pick the planted one.
+    for (const char* exe : {"bare_load.exe", "uninstall.exe"})
+        wt::WriteString(HKEY_CURRENT_USER, std::string("Software\\Wine\\AppDefaults\\") + exe + "\\DllOverrides",
+                        "hhctrl.ocx", "native,builtin");
     ASSERT_TRUE(wt::CopyFileTo(wt::BuildPath("tests/help/bare_load.exe"), install.dir + "\\bare_load.exe"));
     wt::RunProcess(wt::Quote(install.dir + "\\bare_load.exe"), install.dir);
     ASSERT_TRUE(wt::FileExists(planted + ".loaded")) << "the planted viewer cannot show anything here";
@@ -274,6 +279,8 @@ TEST_F(HelpWindowTest, AViewerPlantedBesideTheProgramIsNotLoaded)
     ExpectHelpShown({Topic("HELPIntegrationSettings")});
     EXPECT_FALSE(wt::FileExists(planted + ".loaded"));
     EndSetupRun(dlg);
+    wt::ClearWineVersion("bare_load.exe");
+    wt::ClearWineVersion("uninstall.exe");
 }
 
 }  // namespace

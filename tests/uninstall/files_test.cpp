@@ -101,6 +101,32 @@ TEST_F(UninstallFiles, FilesInUseAreRenamedOrKeptAndScheduledForTheRestart)
     }
 }
 
+TEST_F(UninstallFiles, InUseFilesNamedLikeTheProgramOrTheListAreLeftToTheScript)
+{
+    install = ui::MakeInstallation("ownname", "sub\\UNINSTALL.EXE\nsub\\uninstall.lst\nsub\nuninstall.exe\n");
+    CreateDirectoryA(ui::In(install, "sub").c_str(), NULL);
+    ASSERT_TRUE(wt::WriteFileBytes(ui::In(install, "sub\\uninstall.exe"), "copy"));
+    ASSERT_TRUE(wt::WriteFileBytes(ui::In(install, "sub\\Uninstall.lst"), "list"));
+    Hold(ui::In(install, "sub\\uninstall.exe"), FILE_SHARE_READ);
+    Hold(ui::In(install, "sub\\Uninstall.lst"), FILE_SHARE_READ);
+    const std::string pendingBefore = ui::PendingRenames();
+    const std::string wininitBefore = ui::WininitText();
+
+    wt::Process p = ui::StartProgram(install, " /s");
+    HWND box = ui::WaitForUninstallBox(p.pid, 3000);
+    EXPECT_EQ(box, (HWND)NULL) << ui::BoxText(box);
+    if (box) ui::PressButton(box, IDOK);
+    ASSERT_EQ(wt::WaitProcess(p), 0);
+    ASSERT_TRUE(ui::WaitScriptDone(install));
+
+    EXPECT_EQ(wt::ReadFileBytes(ui::In(install, "sub\\uninstall.exe")), "copy");
+    EXPECT_EQ(wt::ReadFileBytes(ui::In(install, "sub\\Uninstall.lst")), "list");
+    EXPECT_FALSE(wt::FileExists(ui::In(install, "sub\\uninstall.exe.0.tmp")));
+    EXPECT_FALSE(wt::FileExists(ui::In(install, "sub\\Uninstall.lst.0.tmp")));
+    EXPECT_EQ(ui::PendingRenames(), pendingBefore);
+    EXPECT_EQ(ui::WininitText(), wininitBefore);
+}
+
 TEST_F(UninstallFiles, ModuleInUseAloneNeedsNoRestartMessage)
 {
     install = ui::MakeInstallation("module", "kvxext.dll\nuninstall.exe\n");

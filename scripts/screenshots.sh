@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# Pictures of the setup run's three dialogs as a user sees them, taken on a
+# private X display in a private Wine prefix:
+#   docs/screenshots/setup.png         the setup dialog on a first setup
+#   docs/screenshots/contextitems.png  "Context menu items..." opened from it
+#   docs/screenshots/done.png          the completion dialog after OK
+# The dialogs are driven with the keyboard (the dialogs' own accelerators).
+#   scripts/screenshots.sh
+#   QZ_BUILD  build folder (default: build/ of this tree)
+#   QZ_ARCH   win64 (default) or win32
+set -u
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${QZ_BUILD:-$root/build}
+arch=${QZ_ARCH:-win64}
+shots=$root/docs/screenshots
+prefixes=${QZ_PREFIXES:-${TMPDIR:-/tmp}/quonzel-prefixes}
+
+say() { echo "screenshots: $*"; }
+die() { echo "screenshots: $*" >&2; exit 1; }
+
+for tool in wine wineserver Xvfb xdotool xwininfo import; do
+  command -v "$tool" >/dev/null || die "$tool is missing"
+done
+cmake --build "$build" --target uninstall recorder >/dev/null 2>&1 || say "warning: could not rebuild"
+program=$build/uninstall.exe
+recorder=$build/tests/doubles/recorder.exe
+[ -f "$program" ] && [ -f "$recorder" ] || die "no $program or $recorder (build first)"
+
+"$root/tests/make-prefix.sh" "$prefixes/$arch" "$arch" || die "cannot boot a Wine prefix"
+work=$(mktemp -d "${TMPDIR:-/tmp}/qz-shots.XXXXXX")
+export WINEPREFIX=$work/prefix WINEARCH=$arch WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+cp -al "$prefixes/$arch" "$WINEPREFIX"
+for f in "$prefixes/$arch"/*.reg; do cp --remove-destination "$f" "$WINEPREFIX/"; done
+for d in users ProgramData "Program Files" "Program Files (x86)"; do
+  if [ -e "$prefixes/$arch/drive_c/$d" ]; then
+    rm -rf "$WINEPREFIX/drive_c/$d"
+    cp -a "$prefixes/$arch/drive_c/$d" "$WINEPREFIX/drive_c/$d"
+  fi
+done
+
+. "$root/scripts/xvfb.sh"
+start_xvfb
+cleanup() {
+  wineserver -k >/dev/null 2>&1
+  stop_xvfb
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+wineserver -p </dev/null >/dev/null 2>&1
+wine cmd /c exit 0 </dev/null >/dev/null 2>&1
+
+# The installation as the installer leaves it.
+install="$WINEPREFIX/drive_c/Program Files/Quonzel"
+mkdir -p "$install"
+cp "$program" "$install/uninstall.exe"
+cp "$recorder" "$install/Quonzel.exe"
+
+# Waits for a visible window with exactly this title; prints its id.
+wait_window() {
+  local pattern="^$1\$" id
+  for _ in $(seq 200); do
+    id=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -n1 || true)
+    if [ -n "$id" ]; then echo "$id"; return 0; fi
+    sleep 0.05
+  done
+  return 1
+}
+# Waits until no visible window has this title.
+wait_gone() {
+  for _ in $(seq 200); do
+    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
+    sleep 0.05
+  done
+  return 1
+}
+shoot() {
+  sleep 0.5  # let the dialog finish painting
+  "$root/scripts/screenshot.sh" "$DISPLAY" "$shots/$1" "$2" || die "no picture of \"$2\""
+  say "wrote docs/screenshots/$1"
+}
+key() { xdotool key --delay 50 "$@"; sleep 0.3; }
+
+mkdir -p "$shots"
+(cd "$install" && wine uninstall.exe /setup </dev/null >"$work/wine.log" 2>&1) &
+run=$!
+wait_window "Quonzel Setup" >/dev/null || die "the setup dialog did not appear"
+# No pointer over a control: it would show it highlighted.
+xdotool mousemove 2 2 sleep 0.1 mousemove 0 0
+shoot setup.png "Quonzel Setup"
+
+key alt+c
+wait_window "Context menu items" >/dev/null || die "the context menu items dialog did not appear"
+shoot contextitems.png "Context menu items"
+key Escape
+wait_gone "Context menu items" || die "the context menu items dialog did not close"
+
+# No program group (nothing to open after the run), then OK.
+key alt+p
+key Return
+wait_window "Quonzel Setup" >/dev/null
+sleep 1
+shoot done.png "Quonzel Setup"
+key Return
+wait "$run"
+say "done"

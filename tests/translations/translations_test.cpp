@@ -1,0 +1,341 @@
+// The shipped translations under Wine: the German language module made by
+// lngtool from the program's own resource script, the German and Hebrew
+// language files, and the skeleton against the texts the program shows.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "lang/dialogscale.h"
+#include "lang/langbody.h"
+#include "lang/langkey.h"
+#include "lang/memsource.h"
+#include "res/resource.h"
+#include "tests/resources/restemplate.h"
+#include "tests/support/wintest.h"
+
+namespace {
+
+const char* const kDialogs[] = {"SETUPDLG", "CONTEXTITEMS", "DONEDLG"};
+
+std::string FromUtf8(const std::string& utf8, UINT codePage)
+{
+    int n = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, NULL, 0);
+    std::wstring wide(n, L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, &wide[0], n);
+    int m = WideCharToMultiByte(codePage, 0, wide.c_str(), -1, NULL, 0, NULL, NULL);
+    std::string out(m, '\0');
+    WideCharToMultiByte(codePage, 0, wide.c_str(), -1, &out[0], m, NULL, NULL);
+    out.resize(m > 0 ? m - 1 : 0);
+    return out;
+}
+
+// A language file loaded by the program's own code, for expected values.
+class LanguageFile {
+public:
+    explicit LanguageFile(const std::string& relative)
+    {
+        bytes_ = wt::ReadFileBytes(wt::SourcePath(relative));
+        MemorySource source(bytes_.data(), bytes_.size());
+        loaded_ = !bytes_.empty() && LoadBodyFrom(res_, source);
+    }
+    bool Loaded() const { return loaded_; }
+    const std::string& Bytes() const { return bytes_; }
+    std::string Translate(const std::string& text, const char* context, int kind) const
+    {
+        char out[1024];
+        TranslateWith(res_, out, sizeof out, text.c_str(), context, kind);
+        return out;
+    }
+    void Scale(const char* dialog, int* w, int* h) const
+    {
+        (void)ParseDialogScale(Translate("", dialog, 1).c_str(), w, h);
+    }
+
+private:
+    std::string bytes_;
+    LanguageResources res_;
+    bool loaded_ = false;
+};
+
+std::string GermanModulePath()
+{
+    return wt::BuildPath("translations/de/kvxlng.dll");
+}
+
+// The program in a folder of its own, with the given files beside it.
+class ProgramCopy : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = wt::MakeTempDir("translations");
+        exe = dir + "\\uninstall.exe";
+        ASSERT_TRUE(wt::CopyFileTo(wt::ProgramPath(), exe));
+    }
+    void TearDown() override { wt::RemoveTree(dir); }
+
+    void PutModule() { ASSERT_TRUE(wt::CopyFileTo(GermanModulePath(), dir + "\\kvxlng.dll")); }
+    void PutFile(const LanguageFile& file) { ASSERT_TRUE(wt::WriteFileBytes(dir + "\\uninstall.lng", file.Bytes())); }
+
+    // Runs "uninstall.exe /setup", hands over the setup dialog, then cancels it.
+    template <class Inspect> void WithSetupDialog(const std::string& caption, Inspect inspect)
+    {
+        wt::Process p = wt::StartProcess(wt::Quote(exe) + " /setup", dir);
+        ASSERT_TRUE(p.handle);
+        HWND dialog = wt::WaitForDialog(p.pid, caption.c_str());
+        if (dialog) inspect(dialog, p.pid);
+        if (dialog) PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+        EXPECT_EQ(wt::WaitProcess(p, dialog ? 30000 : 100), dialog ? 0 : -1);
+        EXPECT_TRUE(dialog) << "no setup dialog captioned " << caption;
+    }
+
+    // Opens the context-menu items dialog from the setup dialog and hands it over.
+    template <class Inspect> void WithContextItems(HWND setup, DWORD pid, const std::string& caption, Inspect inspect)
+    {
+        PostMessageA(setup, WM_COMMAND, IDC_CONTEXT_ITEMS, 0);
+        HWND items = wt::WaitForDialog(pid, caption.c_str());
+        ASSERT_TRUE(items) << "no dialog captioned " << caption;
+        inspect(items);
+        PostMessageA(items, WM_COMMAND, IDCANCEL, 0);
+        EXPECT_TRUE(wt::WaitWindowGone(items));
+    }
+
+    std::string dir, exe;
+};
+
+// Every child of a dialog with the English text of its template.
+struct Shown {
+    int id;
+    std::string english, shown;
+};
+
+std::vector<Shown> ShownTexts(HWND dialog, const rt::Dialog& english)
+{
+    std::vector<Shown> out;
+    for (const rt::Control& c : english.controls) {
+        if (c.text.empty() || c.id == IDC_STATIC_NOID) continue;
+        out.push_back({(int)c.id, FromUtf8(c.text, 1252), wt::ControlText(dialog, (int)c.id)});
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+
+TEST(GermanModule, HasTheProgramsLayoutScaledByTheFileAndItsTexts)
+{
+    LanguageFile german("translations/de/uninstall.lng");
+    ASSERT_TRUE(german.Loaded());
+    HMODULE program = rt::OpenAsData(wt::ProgramPath());
+    HMODULE module = rt::OpenAsData(GermanModulePath());
+    ASSERT_TRUE(program != NULL);
+    ASSERT_TRUE(module != NULL);
+    for (const char* name : kDialogs) {
+        SCOPED_TRACE(name);
+        rt::Dialog en = rt::LoadDialog(program, name);
+        rt::Dialog de = rt::LoadDialog(module, name);
+        ASSERT_TRUE(en.found);
+        ASSERT_TRUE(de.found);
+        int w = 100, h = 100;
+        german.Scale(name, &w, &h);
+        EXPECT_EQ(de.style, en.style);
+        EXPECT_EQ(de.exStyle, en.exStyle);
+        EXPECT_EQ(de.x, en.x);
+        EXPECT_EQ(de.y, en.y);
+        EXPECT_EQ(de.cx, ScaleLength(en.cx, w));
+        EXPECT_EQ(de.cy, ScaleLength(en.cy, h));
+        EXPECT_EQ(de.face, en.face);
+        EXPECT_EQ(de.pointSize, en.pointSize);
+        EXPECT_EQ(FromUtf8(de.caption, 1252), german.Translate(FromUtf8(en.caption, 1252), name, 1));
+        EXPECT_NE(de.caption, en.caption);
+        ASSERT_EQ(de.controls.size(), en.controls.size());
+        for (size_t i = 0; i < en.controls.size(); ++i) {
+            const rt::Control& e = en.controls[i];
+            const rt::Control& d = de.controls[i];
+            SCOPED_TRACE(e.text);
+            EXPECT_EQ(d.id, e.id);
+            EXPECT_EQ(d.cls, e.cls);
+            EXPECT_EQ(d.style, e.style);
+            EXPECT_EQ(d.exStyle, e.exStyle);
+            EXPECT_EQ(d.x, ScaleLength(e.x, w));
+            EXPECT_EQ(d.y, ScaleLength(e.y, h));
+            EXPECT_EQ(d.cx, ScaleLength(e.cx, w));
+            EXPECT_EQ(d.cy, ScaleLength(e.cy, h));
+            std::string english = FromUtf8(e.text, 1252);
+            EXPECT_EQ(FromUtf8(d.text, 1252), english.empty() ? english : german.Translate(english, name, 1));
+        }
+    }
+    FreeLibrary(module);
+    FreeLibrary(program);
+}
+
+TEST(GermanModule, CarriesEveryMessageTheProgramsIconAndNothingElse)
+{
+    LanguageFile german("translations/de/uninstall.lng");
+    ASSERT_TRUE(german.Loaded());
+    HMODULE program = rt::OpenAsData(wt::ProgramPath());
+    HMODULE module = rt::OpenAsData(GermanModulePath());
+    ASSERT_TRUE(program != NULL);
+    ASSERT_TRUE(module != NULL);
+    for (UINT id = IDS_DISPLAY_NAME; id <= IDS_REBOOT_NEEDED; ++id) {
+        SCOPED_TRACE(id);
+        bool found = false;
+        std::string english = FromUtf8(rt::LoadStringUtf8(program, id, &found), 1252);
+        ASSERT_TRUE(found);
+        std::string translated = FromUtf8(rt::LoadStringUtf8(module, id, &found), 1252);
+        EXPECT_TRUE(found);
+        EXPECT_EQ(translated, german.Translate(english, NULL, 0));
+        EXPECT_NE(translated, english);
+    }
+    // The icon is the program's own, from the same file.
+    std::vector<rt::IconImage> own = rt::LoadIconGroup(program, "KVXICON");
+    std::vector<rt::IconImage> theirs = rt::LoadIconGroup(module, "KVXICON");
+    ASSERT_FALSE(own.empty());
+    ASSERT_EQ(theirs.size(), own.size());
+    for (size_t i = 0; i < own.size(); ++i) EXPECT_EQ(theirs[i].bits, own[i].bits) << i;
+    EXPECT_TRUE(rt::ResourceNames(module, RT_GROUP_ICON) == std::vector<std::string>{"KVXICON"});
+    std::vector<std::string> dialogs = rt::ResourceNames(module, RT_DIALOG);
+    EXPECT_EQ(std::set<std::string>(dialogs.begin(), dialogs.end()),
+              (std::set<std::string>{"SETUPDLG", "CONTEXTITEMS", "DONEDLG"}));
+    EXPECT_TRUE(rt::ResourceNames(module, RT_VERSION).empty());
+    EXPECT_TRUE(rt::ResourceNames(module, RT_MANIFEST).empty());
+    FreeLibrary(module);
+    FreeLibrary(program);
+}
+
+TEST_F(ProgramCopy, SetupDialogsComeFromTheGermanModule)
+{
+    PutModule();
+    LanguageFile german("translations/de/uninstall.lng");
+    ASSERT_TRUE(german.Loaded());
+    HMODULE program = rt::OpenAsData(wt::ProgramPath());
+    ASSERT_TRUE(program != NULL);
+    rt::Dialog setup = rt::LoadDialog(program, "SETUPDLG");
+    rt::Dialog items = rt::LoadDialog(program, "CONTEXTITEMS");
+    FreeLibrary(program);
+    WithSetupDialog("Quonzel-Einrichtung", [&](HWND dialog, DWORD pid) {
+        std::vector<Shown> shown = ShownTexts(dialog, setup);
+        ASSERT_GE(shown.size(), 20u);
+        for (const Shown& s : shown) EXPECT_EQ(s.shown, german.Translate(s.english, "SETUPDLG", 1)) << s.id;
+        EXPECT_EQ(wt::ControlText(dialog, IDC_SELECT_ALL), "Alle &ausw\xE4hlen");
+        EXPECT_EQ(wt::ControlText(dialog, IDC_EXPLANATION).rfind("   Diese Optionen steuern", 0), 0u);
+        // The dialog icon is the module's: the program takes none from itself then.
+        EXPECT_TRUE(SendMessageA(dialog, WM_GETICON, ICON_BIG, 0) != 0);
+        EXPECT_EQ(GetWindowLongA(dialog, GWL_EXSTYLE) & WS_EX_LAYOUTRTL, 0);
+        WithContextItems(dialog, pid, "Befehle im Kontextmen\xFC", [&](HWND box) {
+            std::vector<Shown> texts = ShownTexts(box, items);
+            ASSERT_EQ(texts.size(), 14u);
+            for (const Shown& s : texts) EXPECT_EQ(s.shown, german.Translate(s.english, "CONTEXTITEMS", 1)) << s.id;
+            EXPECT_EQ(wt::ControlText(box, IDCANCEL), "Abbrechen");
+        });
+    });
+}
+
+TEST_F(ProgramCopy, WarningShowsTheGermanModulesMessages)
+{
+    PutModule();
+    wt::Process p = wt::StartProcess(wt::Quote(exe) + " /warning", dir);
+    ASSERT_TRUE(p.handle);
+    HWND box = wt::WaitForDialog(p.pid, "Quonzel deinstallieren");
+    if (!box) wt::WaitProcess(p, 100);
+    ASSERT_TRUE(box) << "no box captioned with the module's string 5104";
+    std::string text;
+    for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        char cls[64] = "";
+        GetClassNameA(c, cls, sizeof cls);
+        if (lstrcmpiA(cls, "Static") == 0) text += wt::WindowText(c);
+    }
+    SendMessageA(box, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(wt::WaitProcess(p), 0);
+    const std::string head = "Deinstallation abgeschlossen\nBitte l\xF6schen Sie ";
+    const std::string tail = "uninstall.exe von Hand";
+    EXPECT_EQ(text.rfind(head, 0), 0u) << text;
+    ASSERT_GE(text.size(), tail.size());
+    EXPECT_EQ(text.substr(text.size() - tail.size()), tail) << text;
+}
+
+TEST_F(ProgramCopy, GermanFileTranslatesAndWidensTheSetupDialog)
+{
+    LanguageFile german("translations/de/uninstall.lng");
+    ASSERT_TRUE(german.Loaded());
+    HMODULE program = rt::OpenAsData(wt::ProgramPath());
+    ASSERT_TRUE(program != NULL);
+    rt::Dialog setup = rt::LoadDialog(program, "SETUPDLG");
+    FreeLibrary(program);
+    int w = 100, h = 100;
+    german.Scale("SETUPDLG", &w, &h);
+    ASSERT_GT(w, 100) << "the German setup dialog is meant to be wider";
+    // The English client size, measured on the program without the file.
+    RECT english = {0, 0, 0, 0};
+    WithSetupDialog("Quonzel Setup", [&](HWND dialog, DWORD) { GetClientRect(dialog, &english); });
+    ASSERT_GT(english.right, 0);
+    PutFile(german);
+    WithSetupDialog(german.Translate("Quonzel Setup", "SETUPDLG", 1), [&](HWND dialog, DWORD) {
+        for (const Shown& s : ShownTexts(dialog, setup))
+            EXPECT_EQ(s.shown, german.Translate(s.english, "SETUPDLG", 1)) << s.id;
+        RECT r;
+        GetClientRect(dialog, &r);
+        // The dialog manager's arithmetic keeps one pixel more than the frame.
+        EXPECT_EQ(r.right, english.right * w / 100 + 1);
+        EXPECT_EQ(r.bottom, english.bottom * h / 100 + 1);
+    });
+}
+
+TEST_F(ProgramCopy, HebrewFileMirrorsAndTranslatesTheSetupDialog)
+{
+    LanguageFile hebrew("translations/he/uninstall.lng");
+    ASSERT_TRUE(hebrew.Loaded());
+    ASSERT_EQ(hebrew.Translate("LTR", "LTR", 1), "RTL");
+    PutFile(hebrew);
+    HMODULE program = rt::OpenAsData(wt::ProgramPath());
+    ASSERT_TRUE(program != NULL);
+    rt::Dialog setup = rt::LoadDialog(program, "SETUPDLG");
+    rt::Dialog items = rt::LoadDialog(program, "CONTEXTITEMS");
+    FreeLibrary(program);
+    // The program shows the file's bytes as they are; read back, they are the same bytes.
+    WithSetupDialog(hebrew.Translate("Quonzel Setup", "SETUPDLG", 1), [&](HWND dialog, DWORD pid) {
+        EXPECT_NE(GetWindowLongA(dialog, GWL_EXSTYLE) & WS_EX_LAYOUTRTL, 0);
+        for (const Shown& s : ShownTexts(dialog, setup))
+            EXPECT_EQ(s.shown, hebrew.Translate(s.english, "SETUPDLG", 1)) << s.id;
+        WithContextItems(dialog, pid, hebrew.Translate("Context menu items", "CONTEXTITEMS", 1), [&](HWND box) {
+            EXPECT_NE(GetWindowLongA(box, GWL_EXSTYLE) & WS_EX_LAYOUTRTL, 0);
+            for (const Shown& s : ShownTexts(box, items))
+                EXPECT_EQ(s.shown, hebrew.Translate(s.english, "CONTEXTITEMS", 1)) << s.id;
+        });
+    });
+}
+
+// The skeleton made by lngtool has an entry for every text the running
+// program looks up: the keys are computed on what the windows hold.
+TEST_F(ProgramCopy, SkeletonHasAnEntryForEveryTextTheProgramShows)
+{
+    std::string skeleton = wt::ReadFileBytes(wt::BuildPath("translations/template.lng"));
+    ASSERT_FALSE(skeleton.empty());
+    auto expectEntries = [&](HWND dialog, const char* name) {
+        int looked = 0;
+        std::vector<HWND> windows{dialog};
+        for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) windows.push_back(c);
+        for (HWND wnd : windows) {
+            std::string text = wt::WindowText(wnd);
+            if (text.empty()) continue;
+            char key[9];
+            FormatKey(ComputeTextKey(text.c_str(), name, 1), key);
+            EXPECT_NE(skeleton.find(std::string("\n") + key + "=\""), std::string::npos) << name << ": " << text;
+            ++looked;
+        }
+        EXPECT_GE(looked, 10) << name;
+        char scale[9];
+        FormatKey(ComputeTextKey("", name, 1), scale);
+        EXPECT_NE(skeleton.find(std::string("\n") + scale + "=\"100*100\""), std::string::npos) << name;
+    };
+    WithSetupDialog("Quonzel Setup", [&](HWND dialog, DWORD pid) {
+        printf("ICON english %p big, %p small\n", (void*)SendMessageA(dialog, WM_GETICON, ICON_BIG, 0), (void*)SendMessageA(dialog, WM_GETICON, ICON_SMALL, 0));
+        expectEntries(dialog, "SETUPDLG");
+        WithContextItems(dialog, pid, "Context menu items", [&](HWND box) { expectEntries(box, "CONTEXTITEMS"); });
+    });
+    EXPECT_NE(skeleton.find("\n50a17ae8=\"LTR\""), std::string::npos);
+}
+
+}  // namespace
