@@ -283,21 +283,35 @@ def case_uninstall(exe, baseline, runs):
         "cmd /c rd /s /q of the same tree: " + spread(rd)])
 
 
-def shown_dialog(win_exe, title_part, timeout=15):
-    """Starts the setup without S, waits for its dialog on the display and
-    returns its X window title and size; then ends that process."""
+def shown_dialog(win_exe, title_part, timeout=20):
+    """Starts the setup without S, waits until its dialog is up on the
+    display (its title and size unchanged for a second: the window exists
+    before the dialog translates itself) and returns the X window's title
+    and size; then ends that process."""
     p = subprocess.Popen(["wine", win_exe, "/setup"], **QUIET)
+    seen, since, last = None, 0.0, ""
     try:
         end = time.time() + timeout
         while time.time() < end:
-            tree = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True,
-                                  text=True, errors="replace").stdout
+            x = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True,
+                                  text=True, errors="replace")
+            tree = x.stdout
+            last = x.stderr.strip()[:200] or last
+            found = None
             for line in tree.splitlines():
                 m = re.search(r'"(.*)": \("uninstall.exe" "uninstall.exe"\)\s+(\d+)x(\d+)', line)
                 if m and title_part in m.group(1):
-                    return m.group(1), int(m.group(2)), int(m.group(3))
+                    found = (m.group(1), int(m.group(2)), int(m.group(3)))
+                if "uninstall.exe" in line:
+                    last = line.strip()
+            if p.poll() is not None and not found:
+                raise RuntimeError("%s /setup ended (exit code %s) without its dialog" % (win_exe, p.returncode))
+            if found != seen:
+                seen, since = found, time.time()
+            elif found and time.time() - since >= 1.0:
+                return found
             time.sleep(0.1)
-        raise RuntimeError("no setup dialog appeared for %s" % win_exe)
+        raise RuntimeError("no setup dialog appeared for %s (last window: %s)" % (win_exe, last))
     finally:
         p.kill()
         p.wait()

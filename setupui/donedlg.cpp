@@ -9,16 +9,16 @@
 #include "util/text.h"
 
 #include <shellapi.h>
+#include <string.h>
 
 namespace {
 
-// The current directory (the InstallFolder) into a 1024-byte buffer; false
-// when it cannot be read or leaves no room for a slash.
+// The current directory, the InstallFolder, into a 1024-byte buffer; empty
+// when it cannot be read whole.
 bool GetInstallFolder(char* dst)
 {
-    dst[0] = 0;
     DWORD n = GetCurrentDirectoryA(1024, dst);
-    if (n == 0 || n >= 1023) {
+    if (n == 0 || n >= 1024) {
         dst[0] = 0;
         return false;
     }
@@ -34,7 +34,7 @@ void OpenTarget(const char* target)
 void OpenInstalledFile(const char* name)
 {
     char path[1024];
-    if (!GetInstallFolder(path)) return;
+    if (!GetInstallFolder(path) || strlen(path) + 1 >= sizeof path) return;
     AppendSlash(path);
     if (AppendText(path, sizeof path, name)) OpenTarget(path);
 }

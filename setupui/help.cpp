@@ -38,7 +38,7 @@ bool BuildHelpViewerPath(char* dst, size_t size)
     UINT n = GetSystemDirectoryA(folder, sizeof folder);
     if (n == 0 || n >= sizeof folder) return false;
     if (!CopyText(dst, size, folder)) return false;
-    return AppendText(dst, size, LastChar(dst) && *LastChar(dst) == '\\' ? "hhctrl.ocx" : "\\hhctrl.ocx");
+    return AppendText(dst, size, *LastChar(dst) == '\\' ? "hhctrl.ocx" : "\\hhctrl.ocx");
 }
 
 bool BuildHelpTopicPath(char* dst, size_t size, const char* helpFile, const char* topic)

@@ -13,7 +13,7 @@ namespace {
 
 void InitSetupDialog(HWND window)
 {
-    SetupOptions options;
+    SetupOptions options = {};
     LoadSetupOptions(&options);
     ShowOptionsInDialog(window, &options);
     (void)SetForegroundWindow(window);
@@ -25,7 +25,7 @@ void InitSetupDialog(HWND window)
 
 void AcceptSetupDialog(HWND window)
 {
-    SetupOptions options;
+    SetupOptions options = {};
     ReadOptionsFromDialog(window, &options);
     SaveSetupOptions(&options);
     // A partly failed integration still leaves an entry to uninstall it with.
@@ -36,7 +36,7 @@ void AcceptSetupDialog(HWND window)
 
 void UpdateShellStyleBoxes(HWND window)
 {
-    SetupOptions scratch;
+    SetupOptions scratch = {};
     ReadOptionsFromDialog(window, &scratch);
     ShowOptionsInDialog(window, &scratch);
 }

@@ -102,6 +102,24 @@ TEST_F(DoneDialogTest, EachButtonOpensItsTargetEveryTimeAndTheDialogStays)
     EXPECT_EQ(wt::WaitProcess(proc, 30000), 0);
 }
 
+TEST_F(DoneDialogTest, MissingTargetsOpenNothingAndTheDialogStaysAsItWas)
+{
+    ASSERT_TRUE(DeleteFileA(install.program.c_str()));
+    ASSERT_TRUE(DeleteFileA((install.dir + "\\terms.txt").c_str()));
+    HWND done = ReachDone();
+    ASSERT_TRUE(done);
+    const std::string folder = wt::ControlText(done, 5101);
+    for (int id : {5102, 5104, 5103}) {  // no help file either
+        sd::PostClick(done, id);
+        Sleep(700);
+        EXPECT_EQ(sd::VisibleWindows(proc.pid), std::vector<HWND>{done}) << "button " << id << " showed a window";
+    }
+    EXPECT_TRUE(sd::LogLines(textViewer).empty());
+    EXPECT_EQ(wt::ControlText(done, 5101), folder);
+    sd::PostClick(done, IDOK);
+    EXPECT_EQ(wt::WaitProcess(proc, 30000), 0);
+}
+
 struct EndWay {
     const char* name;
     void (*act)(HWND);

@@ -80,22 +80,6 @@ TEST_F(SetupDialogTest, ArchiveTypesOwnedByNobodyOrByTheProductAreOffered)
     EXPECT_EQ(wt::WaitProcess(proc, 15000), 0);
 }
 
-TEST_F(SetupDialogTest, ExplanationHasTheDialogFaceColour)
-{
-    HWND dlg = Start();
-    ASSERT_TRUE(dlg);
-    HWND text = GetDlgItem(dlg, 5122);
-    ASSERT_TRUE(text);
-    const COLORREF face = GetSysColor(COLOR_BTNFACE);
-    ASSERT_NE(face, GetSysColor(COLOR_WINDOW)) << "the colour scheme cannot tell the two apart";
-    COLORREF seen = CLR_INVALID;
-    wt::WaitUntil([&] { return (seen = sd::DominantClientColour(text)) == face; }, 5000);
-    EXPECT_EQ(seen, face) << std::hex << "seen " << seen << " face " << face;
-    // The dialog around it has the same colour: the text box does not stand out.
-    sd::PressEscape(dlg);
-    EXPECT_EQ(wt::WaitProcess(proc, 15000), 0);
-}
-
 TEST_F(SetupDialogTest, ShellIntegrationOffDisablesTheStyleBoxesKeepingTheirMarks)
 {
     HWND dlg = Start();

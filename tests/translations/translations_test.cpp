@@ -122,6 +122,31 @@ std::vector<Shown> ShownTexts(HWND dialog, const rt::Dialog& english)
     return out;
 }
 
+// Wine answers no WM_GETICON across processes; the icon drawn at the left
+// of the caption is read from the screen instead: the KVX icon is an amber
+// box, where the caption itself is blue or grey.
+bool CaptionShowsAmberIcon(HWND dialog)
+{
+    RECT r;
+    if (!GetWindowRect(dialog, &r)) return false;
+    // Above the windows of tests that run beside this one.
+    SetWindowPos(dialog, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    HDC screen = GetDC(NULL);
+    int amber = 0;
+    for (int tries = 0; tries < 25 && amber < 8; ++tries) {
+        Sleep(100);  // until the frame is painted
+        amber = 0;
+        for (int y = r.top; y < r.top + GetSystemMetrics(SM_CYCAPTION) + 8; ++y) {
+            for (int x = r.left; x < r.left + 40; ++x) {
+                COLORREF c = GetPixel(screen, x, y);
+                if (c != CLR_INVALID && GetRValue(c) > 170 && GetGValue(c) > 110 && GetBValue(c) < 110) ++amber;
+            }
+        }
+    }
+    ReleaseDC(NULL, screen);
+    return amber >= 8;
+}
+
 // ---------------------------------------------------------------------------
 
 TEST(GermanModule, HasTheProgramsLayoutScaledByTheFileAndItsTexts)
@@ -222,7 +247,7 @@ TEST_F(ProgramCopy, SetupDialogsComeFromTheGermanModule)
         EXPECT_EQ(wt::ControlText(dialog, IDC_SELECT_ALL), "Alle &ausw\xE4hlen");
         EXPECT_EQ(wt::ControlText(dialog, IDC_EXPLANATION).rfind("   Diese Optionen steuern", 0), 0u);
         // The dialog icon is the module's: the program takes none from itself then.
-        EXPECT_TRUE(SendMessageA(dialog, WM_GETICON, ICON_BIG, 0) != 0);
+        EXPECT_TRUE(CaptionShowsAmberIcon(dialog));
         EXPECT_EQ(GetWindowLongA(dialog, GWL_EXSTYLE) & WS_EX_LAYOUTRTL, 0);
         WithContextItems(dialog, pid, "Befehle im Kontextmen\xFC", [&](HWND box) {
             std::vector<Shown> texts = ShownTexts(box, items);
@@ -331,7 +356,6 @@ TEST_F(ProgramCopy, SkeletonHasAnEntryForEveryTextTheProgramShows)
         EXPECT_NE(skeleton.find(std::string("\n") + scale + "=\"100*100\""), std::string::npos) << name;
     };
     WithSetupDialog("Quonzel Setup", [&](HWND dialog, DWORD pid) {
-        printf("ICON english %p big, %p small\n", (void*)SendMessageA(dialog, WM_GETICON, ICON_BIG, 0), (void*)SendMessageA(dialog, WM_GETICON, ICON_SMALL, 0));
         expectEntries(dialog, "SETUPDLG");
         WithContextItems(dialog, pid, "Context menu items", [&](HWND box) { expectEntries(box, "CONTEXTITEMS"); });
     });

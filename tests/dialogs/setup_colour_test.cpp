@@ -1,0 +1,46 @@
+// What the user sees of the setup dialog's explanation: its background is
+// the dialog's face colour, read from the screen. Runs alone: dialogs of
+// other tests on the same display would cover it.
+#include <gtest/gtest.h>
+
+#include "tests/dialogs/setupdriver.h"
+
+namespace {
+
+class SetupDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        sd::DeleteProductKey();
+        install = sd::MakeInstall("setupcolour");
+    }
+    void TearDown() override
+    {
+        if (proc.handle) wt::WaitProcess(proc, 100);
+        wt::RemoveTree(install.dir);
+    }
+    HWND Start()
+    {
+        proc = sd::StartSetup(install);
+        return sd::WaitForSetupDialog(proc.pid);
+    }
+    sd::Install install;
+    wt::Process proc;
+};
+
+TEST_F(SetupDialogTest, ExplanationHasTheDialogFaceColour)
+{
+    HWND dlg = Start();
+    ASSERT_TRUE(dlg);
+    HWND text = GetDlgItem(dlg, 5122);
+    ASSERT_TRUE(text);
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    ASSERT_NE(face, GetSysColor(COLOR_WINDOW)) << "the colour scheme cannot tell the two apart";
+    COLORREF seen = CLR_INVALID;
+    wt::WaitUntil([&] { return (seen = sd::DominantClientColour(text)) == face; }, 5000);
+    EXPECT_EQ(seen, face) << std::hex << "seen " << seen << " face " << face;
+    sd::PressEscape(dlg);
+    EXPECT_EQ(wt::WaitProcess(proc, 15000), 0);
+}
+
+}  // namespace
