@@ -229,7 +229,6 @@ def case_uninstall(exe, baseline, runs):
     }
     folders = {n for n, f in workload.tree_entries() if f}
     passes = {k: workload.count_passes(v, folders) for k, v in lists.items()}
-    temp = os.path.join(DRIVE_C, "users", os.environ.get("USER", "root"), "AppData", "Local", "Temp")
     # The self-removal script is left to a stand-in interpreter that ends
     # at once: the bench measures the uninstall process itself, and a real
     # script would delete the next run's program copy.
@@ -323,6 +322,15 @@ def case_language(exe, rc, runs):
     open(lng_file, "wb").write(data)
     with_lng = SetupState(exe, "lng")
     without = SetupState(exe, "nolng")
+    # The file is taken and the dialog translated and rescaled: seen on
+    # screen. Shown before any silent setup of the session: the first
+    # interactive setup after silent ones may end at once (seen under Wine).
+    with_lng.install_folder([lng_file])
+    without.install_folder()
+    title, w1, h1 = shown_dialog(with_lng.win + "\\uninstall.exe", "Quonzel Setup")
+    english, w0, h0 = shown_dialog(without.win + "\\uninstall.exe", "Quonzel Setup")
+    if title == english or (w1, h1) == (w0, h0):
+        raise RuntimeError("the language file changed nothing: %r %dx%d" % (title, w1, h1))
     with_lng.discover([lng_file])
     without.discover()
     a = Side("with uninstall.lng", [with_lng.win + "\\uninstall.exe", "/setup", "/s"],
@@ -331,13 +339,6 @@ def case_language(exe, rc, runs):
              without.reset, without.check_installed)
     c = Side("with, start-up only", [with_lng.win + "\\uninstall.exe", "/nothing"])
     d = Side("without, start-up only", [without.win + "\\uninstall.exe", "/nothing"])
-    # The file is taken and the dialog translated and rescaled: seen on screen.
-    title, w1, h1 = shown_dialog(with_lng.win + "\\uninstall.exe", "Quonzel Setup")
-    english, w0, h0 = shown_dialog(without.win + "\\uninstall.exe", "Quonzel Setup")
-    if title == english or (w1, h1) == (w0, h0):
-        raise RuntimeError("the language file changed nothing: %r %dx%d" % (title, w1, h1))
-    with_lng.reset([lng_file])
-    without.reset()
     measure([a, b], runs, warmup=1)
     measure([c, d], runs, warmup=2)
     with_lng.reset([lng_file])

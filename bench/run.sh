@@ -12,13 +12,14 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/.." && pwd)
 build=${QZ_BENCH_BUILD:-$root/build-bench}
 . "$here/prefix.sh"
+mkdir -p "$QZ_BENCH_DIR"
 
 if ! { cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-         -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" >"$build.log" 2>&1 &&
-       cmake --build "$build" --target uninstall >>"$build.log" 2>&1; }; then
+         -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" >"$QZ_BENCH_DIR/build.log" 2>&1 &&
+       cmake --build "$build" --target uninstall >>"$QZ_BENCH_DIR/build.log" 2>&1; }; then
   # The tree may be mid-change; an earlier build still gives figures.
-  [ -f "$build/uninstall.exe" ] || { cat "$build.log" >&2; echo "bench: uninstall.exe does not build" >&2; exit 1; }
-  echo "bench: build failed (see $build.log); measuring the uninstall.exe of $(date -r "$build/uninstall.exe" '+%F %T')"
+  [ -f "$build/uninstall.exe" ] || { cat "$QZ_BENCH_DIR/build.log" >&2; echo "bench: uninstall.exe does not build" >&2; exit 1; }
+  echo "bench: build failed (see $QZ_BENCH_DIR/build.log); measuring the uninstall.exe of $(date -r "$build/uninstall.exe" '+%F %T')"
 fi
 bin="$QZ_BENCH_DIR/bin"
 mkdir -p "$bin"

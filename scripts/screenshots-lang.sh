@@ -87,6 +87,10 @@ shoot() {
    exec 2>>"$log"
    wineserver -p </dev/null >/dev/null 2>&1
    wine cmd /c exit 0 </dev/null >/dev/null 2>&1
+   # Wine's own caption font has no Hebrew letters; a host font that has them.
+   if [ "$locale" = he_IL.UTF-8 ]; then
+     wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v Tahoma /d 'DejaVu Sans' /f </dev/null >/dev/null 2>&1
+   fi
    cd "$folder" && exec wine uninstall.exe /setup </dev/null >>"$log" 2>&1) &
   app_pid=$!
   for _ in $(seq 150); do

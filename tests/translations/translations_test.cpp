@@ -258,6 +258,59 @@ TEST_F(ProgramCopy, SetupDialogsComeFromTheGermanModule)
     });
 }
 
+struct DoneSearch {
+    DWORD pid;
+    HWND found;
+};
+
+BOOL CALLBACK FindDoneDialog(HWND w, LPARAM lp)
+{
+    DoneSearch* s = (DoneSearch*)lp;
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    char cls[64] = "";
+    GetClassNameA(w, cls, sizeof cls);
+    // The completion dialog has the closing line but no explanation (their ids overlap the setup dialog's).
+    if (pid == s->pid && strcmp(cls, "#32770") == 0 && IsWindowVisible(w) && GetDlgItem(w, IDC_THANKS) &&
+        !GetDlgItem(w, IDC_EXPLANATION)) {
+        s->found = w;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+TEST_F(ProgramCopy, CompletionDialogComesFromTheGermanModule)
+{
+    PutModule();
+    LanguageFile german("translations/de/uninstall.lng");
+    ASSERT_TRUE(german.Loaded());
+    HMODULE program = rt::OpenAsData(wt::ProgramPath());
+    ASSERT_TRUE(program != NULL);
+    rt::Dialog done = rt::LoadDialog(program, "DONEDLG");
+    FreeLibrary(program);
+    wt::Process p = wt::StartProcess(wt::Quote(exe) + " /setup", dir);
+    ASSERT_TRUE(p.handle);
+    HWND setup = wt::WaitForDialog(p.pid, "Quonzel-Einrichtung");
+    if (!setup) wt::WaitProcess(p, 100);
+    ASSERT_TRUE(setup);
+    PostMessageA(setup, WM_COMMAND, IDOK, 0);
+    DoneSearch search = {p.pid, NULL};
+    EXPECT_TRUE(wt::WaitUntil([&] {
+        EnumWindows(FindDoneDialog, (LPARAM)&search);
+        return search.found != NULL;
+    }, 30000));
+    if (search.found) {
+        EXPECT_EQ(wt::WindowText(search.found), german.Translate("Quonzel Setup", "DONEDLG", 1));
+        std::vector<Shown> shown = ShownTexts(search.found, done);
+        EXPECT_EQ(shown.size(), 7u);
+        for (const Shown& s : shown) EXPECT_EQ(s.shown, german.Translate(s.english, "DONEDLG", 1)) << s.id;
+        EXPECT_EQ(wt::ControlText(search.found, IDOK), "Fertig");
+    }
+    // Ended here: Done would open the program group in a shell window.
+    TerminateProcess(p.handle, 0);
+    wt::WaitProcess(p, 5000);
+}
+
 TEST_F(ProgramCopy, WarningShowsTheGermanModulesMessages)
 {
     PutModule();
@@ -330,6 +383,52 @@ TEST_F(ProgramCopy, HebrewFileMirrorsAndTranslatesTheSetupDialog)
                 EXPECT_EQ(s.shown, hebrew.Translate(s.english, "CONTEXTITEMS", 1)) << s.id;
         });
     });
+}
+
+std::wstring WideText(HWND w)
+{
+    wchar_t buf[1024];
+    buf[0] = 0;
+    SendMessageTimeoutW(w, WM_GETTEXT, 1024, (LPARAM)buf, SMTO_ABORTIFHUNG, 5000, NULL);
+    return buf;
+}
+
+std::wstring Wide(const std::string& bytes, UINT codePage)
+{
+    wchar_t buf[1024];
+    int n = MultiByteToWideChar(codePage, 0, bytes.c_str(), -1, buf, 1024);
+    return n > 0 ? std::wstring(buf) : std::wstring();
+}
+
+// A module made from a right-to-left file carries the "RTL" dialog, and the
+// program then mirrors its dialogs without any language file.
+TEST_F(ProgramCopy, HebrewModuleMirrorsTheSetupDialog)
+{
+    LanguageFile hebrew("translations/he/uninstall.lng");
+    ASSERT_TRUE(hebrew.Loaded());
+    std::string module = wt::BuildPath("translations/he/kvxlng.dll");
+    HMODULE data = rt::OpenAsData(module);
+    ASSERT_TRUE(data != NULL);
+    std::vector<std::string> dialogs = rt::ResourceNames(data, RT_DIALOG);
+    rt::Dialog setup = rt::LoadDialog(data, "SETUPDLG");
+    FreeLibrary(data);
+    EXPECT_EQ(std::set<std::string>(dialogs.begin(), dialogs.end()),
+              (std::set<std::string>{"SETUPDLG", "CONTEXTITEMS", "DONEDLG", "RTL"}));
+    // The module holds the texts in Unicode, converted from the file's code page.
+    EXPECT_EQ(Wide(FromUtf8(setup.caption, 1255), 1255), Wide(hebrew.Translate("Quonzel Setup", "SETUPDLG", 1), 1255));
+    EXPECT_EQ(setup.caption.size(), std::string("Quonzel ").size() + 2 * 5) << "five Hebrew letters";
+    ASSERT_TRUE(wt::CopyFileTo(module, dir + "\\kvxlng.dll"));
+    wt::Process p = wt::StartProcess(wt::Quote(exe) + " /setup", dir);
+    ASSERT_TRUE(p.handle);
+    HWND dialog = wt::WaitForWindow(p.pid, "#32770", nullptr);
+    if (!dialog) wt::WaitProcess(p, 100);
+    ASSERT_TRUE(dialog) << "no setup dialog";
+    EXPECT_NE(GetWindowLongA(dialog, GWL_EXSTYLE) & WS_EX_LAYOUTRTL, 0);
+    // Its texts pass through the program's ANSI code page when the dialog is
+    // translated: they show as meant only on a system whose code page is 1255.
+    EXPECT_NE(WideText(dialog).find(L" Quonzel"), std::wstring::npos);
+    PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    EXPECT_EQ(wt::WaitProcess(p), 0);
 }
 
 // The skeleton made by lngtool has an entry for every text the running

@@ -1,5 +1,7 @@
 #include "tools/lngtool/lngfile.h"
 
+#include <errno.h>
+#include <iconv.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -156,6 +158,7 @@ public:
         bodyEnd_ = std::min(bytes_.size(), marker_ + (size_t)kBodyMax);
         MapBreaks();
         CheckEncoding();
+        CheckCodePage();
         CheckLines();
         CheckLimits();
         CheckTexts();
@@ -220,6 +223,24 @@ private:
         if (LooksLikeUtf8(bytes_, 0, bytes_.size(), &first))
             Add(lines_.LineOf(first), "the file looks like UTF-8: the program shows its bytes in the Windows code "
                                       "page, so save it in the code page of its language (1252 for German ...)");
+    }
+
+    // A header that names the code page: every byte must be one of its characters.
+    void CheckCodePage()
+    {
+        int codePage = DeclaredCodePage(bytes_);
+        if (codePage == 0) return;
+        std::string utf8;
+        size_t bad = 0;
+        if (ToUtf8(bytes_.substr(0, bodyEnd_), codePage, &utf8, &bad)) return;
+        if (bad == std::string::npos) {
+            Add(lines_.LineOf(bytes_.find("ode page")), "code page " + std::to_string(codePage) + " is not one lngtool knows");
+            return;
+        }
+        char hex[8];
+        snprintf(hex, sizeof hex, "0x%02X", (unsigned char)bytes_[bad]);
+        Add(lines_.LineOf(bad), std::string("the byte ") + hex + " is no character of code page " +
+                                    std::to_string(codePage) + ", which the header names");
     }
 
     void CheckLines()
@@ -404,8 +425,8 @@ private:
 
 class ModuleWriter {
 public:
-    ModuleWriter(const rc::Script& script, const LanguageResources& res, std::string* error)
-        : s_(script), res_(res), error_(error)
+    ModuleWriter(const rc::Script& script, const LanguageResources& res, int codePage, std::string* error)
+        : s_(script), res_(res), codePage_(codePage), error_(error)
     {
     }
 
@@ -425,7 +446,13 @@ public:
                 std::vector<char> buffer(t.kind == 0 ? kMessageBuffer : kDialogTextBuffer);
                 TranslateWith(res_, buffer.data(), buffer.size(), t.text.c_str(),
                               t.context.empty() ? nullptr : t.context.c_str(), t.kind);
-                c.text = rc::EncodeLiteral(buffer.data());
+                std::string utf8;
+                if (!ToUtf8(buffer.data(), codePage_, &utf8)) {
+                    *error_ = t.where + ": the translation of \"" + EscapeForFile(t.text) +
+                              "\" is not text of code page " + std::to_string(codePage_);
+                    return false;
+                }
+                c.text = rc::EncodeLiteral(utf8);
                 break;
             }
             case rc::Edit::kWidth:
@@ -479,6 +506,7 @@ private:
 
     const rc::Script& s_;
     const LanguageResources& res_;
+    int codePage_;
     std::string* error_;
 };
 
@@ -626,7 +654,54 @@ std::vector<Finding> CheckFile(const std::string& bytes, const std::vector<Progr
     return checker.Run();
 }
 
-bool WriteModuleScript(const rc::Script& script, const std::string& lngBytes, std::string* out, std::string* error)
+int DeclaredCodePage(const std::string& bytes)
+{
+    size_t end = bytes.find(kMarker);
+    if (end == std::string::npos) end = bytes.size();
+    for (size_t start = 0; start < end;) {
+        size_t stop = bytes.find_first_of("\r\n", start);
+        if (stop == std::string::npos || stop > end) stop = end;
+        if (stop - start > 10 && strncasecmp(bytes.c_str() + start, "code page:", 10) == 0) {
+            size_t i = start + 10;
+            while (i < stop && (bytes[i] == ' ' || bytes[i] == '\t')) ++i;
+            int value = 0;
+            size_t digits = i;
+            while (i < stop && bytes[i] >= '0' && bytes[i] <= '9' && value < 100000) value = value * 10 + (bytes[i++] - '0');
+            return i > digits ? value : 0;
+        }
+        start = bytes.find_first_not_of("\r\n", stop);
+        if (start == std::string::npos) break;
+    }
+    return 0;
+}
+
+bool ToUtf8(const std::string& text, int codePage, std::string* out, size_t* bad)
+{
+    if (bad) *bad = std::string::npos;
+    out->clear();
+    if (codePage == 65001) {
+        *out = text;
+        return true;
+    }
+    std::string name = "CP" + std::to_string(codePage);
+    iconv_t cd = iconv_open("UTF-8", name.c_str());
+    if (cd == (iconv_t)-1) return false;
+    std::vector<char> buffer(text.size() * 4 + 16);
+    char* in = const_cast<char*>(text.data());
+    size_t inLeft = text.size();
+    char* o = buffer.data();
+    size_t outLeft = buffer.size();
+    bool ok = iconv(cd, &in, &inLeft, &o, &outLeft) != (size_t)-1;
+    // Some code pages (1255, 1258) hold back a letter for a following accent.
+    ok = ok && iconv(cd, nullptr, nullptr, &o, &outLeft) != (size_t)-1;
+    if (!ok && bad) *bad = text.size() - inLeft;
+    iconv_close(cd);
+    if (ok) out->assign(buffer.data(), (size_t)(o - buffer.data()));
+    return ok;
+}
+
+bool WriteModuleScript(const rc::Script& script, const std::string& lngBytes, int codePage, std::string* out,
+                       std::string* error)
 {
     LanguageResources res;
     MemorySource source(lngBytes.data(), lngBytes.size());
@@ -636,8 +711,9 @@ bool WriteModuleScript(const rc::Script& script, const std::string& lngBytes, st
     }
     out->assign("/* Resources of a language module: the program's dialogs and strings with\n"
                 "   the translations of a language file. Made by lngtool; edit the\n"
-                "   language file, not this. */\n");
-    ModuleWriter writer(script, res, error);
+                "   language file, not this. */\n"
+                "#pragma code_page(65001)\n");
+    ModuleWriter writer(script, res, codePage, error);
     for (int root : script.roots) {
         if (!writer.Render(root, out)) return false;
         out->append("\n");

@@ -52,8 +52,18 @@ std::vector<Finding> CheckFile(const std::string& bytes, const std::vector<Progr
 // dialogs, the string table and KVXICON left out, and an "RTL" dialog when
 // the file asks for right-to-left layout. The module's code page and
 // LANGUAGE come from the script that includes the result.
-bool WriteModuleScript(const rc::Script& script, const std::string& lngBytes, std::string* out,
+// The texts are written in UTF-8 (code page 65001 for windres, whose own
+// conversion of stateful code pages such as 1255 garbles texts), converted
+// from the file's code page.
+bool WriteModuleScript(const rc::Script& script, const std::string& lngBytes, int codePage, std::string* out,
                        std::string* error);
+
+// The code page the file's header names ("Code page: 1252"), or 0.
+int DeclaredCodePage(const std::string& lngBytes);
+
+// Converts text of a Windows code page to UTF-8; false for a byte the code
+// page lacks (its offset in *bad) or a code page iconv does not know.
+bool ToUtf8(const std::string& text, int codePage, std::string* out, size_t* bad = nullptr);
 
 // Text in the language file's escapes (\" \\ \n \r \t), on one line.
 std::string EscapeForFile(const std::string& text);

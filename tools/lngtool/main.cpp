@@ -3,7 +3,7 @@
 //   lngtool template <rc files...> [-I dir] [-o uninstall.lng]
 //   lngtool check <file.lng> <rc files...> [-I dir]
 //   lngtool key <kind 0|1> <context or -> <text>
-//   lngtool module <rc files...> <file.lng> -o <module.rc> [-I dir]
+//   lngtool module <rc files...> <file.lng> -o <module.rc> [-I dir] [--codepage N]
 // Exit status: 0 done (a clean file), 1 findings, 2 usage or file errors.
 #include <stdio.h>
 #include <stdlib.h>
@@ -25,7 +25,7 @@ int Usage()
           "  lngtool template <rc files...> [-I dir] [-o uninstall.lng]\n"
           "  lngtool check <file.lng> <rc files...> [-I dir]\n"
           "  lngtool key <kind 0|1> <context or -> <text>\n"
-          "  lngtool module <rc files...> <file.lng> -o <module.rc> [-I dir]\n",
+          "  lngtool module <rc files...> <file.lng> -o <module.rc> [-I dir] [--codepage N]\n",
           stderr);
     return 2;
 }
@@ -34,6 +34,7 @@ struct Arguments {
     std::vector<std::string> files;
     std::vector<std::string> includeDirs;
     std::string output;
+    int codePage = 0;
     bool ok = true;
 };
 
@@ -48,6 +49,9 @@ Arguments ParseArguments(int argc, char** argv, int first)
                 break;
             }
             (s == "-o" ? a.output : (a.includeDirs.push_back(std::string()), a.includeDirs.back())) = argv[++i];
+        } else if (s == "--codepage") {
+            a.codePage = i + 1 < argc ? atoi(argv[++i]) : 0;
+            if (a.codePage <= 0) a.ok = false;
         } else if (s.compare(0, 2, "-I") == 0 && s.size() > 2) {
             a.includeDirs.push_back(s.substr(2));
         } else if (s.size() > 1 && s[0] == '-') {
@@ -177,8 +181,14 @@ int RunModule(const Arguments& a)
         fprintf(stderr, "lngtool: no module script made: %s has %zu findings\n", lngPath.c_str(), findings.size());
         return 1;
     }
+    int codePage = a.codePage ? a.codePage : lng::DeclaredCodePage(bytes);
+    if (codePage == 0) {
+        fprintf(stderr, "lngtool: %s does not say its code page: write a \"Code page: 1252\" line (or the "
+                        "language's) in its header, or give --codepage\n", lngPath.c_str());
+        return 2;
+    }
     std::string out, error;
-    if (!lng::WriteModuleScript(script, bytes, &out, &error)) {
+    if (!lng::WriteModuleScript(script, bytes, codePage, &out, &error)) {
         fprintf(stderr, "lngtool: %s\n", error.c_str());
         return 2;
     }

@@ -929,6 +929,10 @@ bool ReadScript(Script& script, const std::string& path, const std::vector<std::
 {
     script.macros["RC_INVOKED"] = "1";
     script.macros["_WIN32"] = "1";
+    // The dialog ids of windows.h, which is not read.
+    static const char* const ids[] = {"IDOK", "IDCANCEL", "IDABORT", "IDRETRY", "IDIGNORE", "IDYES", "IDNO", "IDCLOSE", "IDHELP"};
+    for (int i = 0; i < 9; ++i)
+        if (!script.macros.count(ids[i])) script.macros[ids[i]] = std::to_string(i + 1);
     Reader reader(script, includeDirs);
     int root = -1;
     size_t errors = script.errors.size();

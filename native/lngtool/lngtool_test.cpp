@@ -1,0 +1,707 @@
+// lngtool: reading the program's resource script, the skeleton, the check
+// of language files (the shipped samples and broken ones) and the module
+// script, through its functions and as the command a translator runs.
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "lang/langbody.h"
+#include "lang/memsource.h"
+#include "tools/lngtool/lngfile.h"
+#include "tools/lngtool/rcscript.h"
+
+namespace {
+
+const std::string kRoot = QZ_SOURCE_DIR;
+const std::string kProgramScript = kRoot + "/res/uninstall.rc";
+
+std::string ReadBytes(const std::string& path)
+{
+    std::string out;
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f) return out;
+    char b[65536];
+    size_t n;
+    while ((n = fread(b, 1, sizeof b, f)) > 0) out.append(b, n);
+    fclose(f);
+    return out;
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes)
+{
+    FILE* f = fopen(path.c_str(), "wb");
+    ASSERT_TRUE(f) << path;
+    fwrite(bytes.data(), 1, bytes.size(), f);
+    fclose(f);
+}
+
+std::string TempPath(const std::string& name)
+{
+    const char* t = getenv("TMPDIR");
+    return std::string(t && *t ? t : "/tmp") + "/lngtool-test-" + std::to_string(getpid()) + "-" + name;
+}
+
+struct ToolRun {
+    int status = -1;
+    std::string output;
+};
+
+ToolRun RunTool(const std::string& arguments)
+{
+    ToolRun r;
+    std::string command = std::string(QZ_LNGTOOL) + " " + arguments + " 2>&1";
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return r;
+    char b[4096];
+    size_t n;
+    while ((n = fread(b, 1, sizeof b, p)) > 0) r.output.append(b, n);
+    int s = pclose(p);
+    r.status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
+    return r;
+}
+
+struct Program {
+    rc::Script script;
+    std::vector<lng::ProgramText> texts;
+    bool ok = false;
+};
+
+const Program& TheProgram()
+{
+    static Program p;
+    static bool read = false;
+    if (!read) {
+        read = true;
+        std::vector<std::string> errors;
+        p.ok = rc::ReadScript(p.script, kProgramScript, {kRoot});
+        p.texts = lng::ProgramTexts(p.script, &errors);
+        p.ok = p.ok && errors.empty();
+    }
+    return p;
+}
+
+const lng::ProgramText* FindText(const std::string& key)
+{
+    for (const lng::ProgramText& t : TheProgram().texts)
+        if (t.key == key) return &t;
+    return nullptr;
+}
+
+std::map<int, std::string> ByLine(const std::vector<lng::Finding>& findings)
+{
+    std::map<int, std::string> out;
+    for (const lng::Finding& f : findings) out[f.line] += f.message + "\n";
+    return out;
+}
+
+// A file with every text of the program translated (by a marked copy).
+std::string CompleteFile()
+{
+    std::string out = "header\r\n***messages**\r\n";
+    for (const lng::ProgramText& t : TheProgram().texts) {
+        std::string value = t.sort == lng::ProgramText::kScale       ? "100*100"
+                            : t.sort == lng::ProgramText::kDirection ? "LTR"
+                                                                     : "[" + lng::EscapeForFile(t.english) + "]";
+        out += t.key + "=\"" + value + "\"\r\n";
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+
+TEST(LngtoolKey, PrintsTheKeysOfTheWorkedExamples)
+{
+    const struct {
+        const char* args;
+        const char* key;
+    } cases[] = {
+        {"1 DONEDLG Done", "adb98b19"},
+        {"1 SETUPDLG 'Select &all'", "981282e8"},
+        {"0 - 'Uninstall completed'", "29b544f7"},
+        {"1 SETUPDLG ''", "9b889d24"},
+        {"1 LTR LTR", "50a17ae8"},
+    };
+    for (const auto& c : cases) {
+        ToolRun r = RunTool(std::string("key ") + c.args);
+        EXPECT_EQ(r.status, 0) << c.args;
+        EXPECT_EQ(r.output, std::string(c.key) + "\n") << c.args;
+    }
+    EXPECT_EQ(RunTool("key 2 - x").status, 2);
+    EXPECT_EQ(RunTool("key 1 DONEDLG").status, 2);
+}
+
+TEST(LngtoolScript, ReadsEveryTextOfTheProgramsDialogsAndStringTable)
+{
+    const Program& p = TheProgram();
+    ASSERT_TRUE(p.ok);
+    EXPECT_EQ(p.script.dialogs, (std::vector<std::string>{"SETUPDLG", "CONTEXTITEMS", "DONEDLG"}));
+    std::map<std::string, int> perDialog;
+    int messages = 0, scales = 0, directions = 0;
+    for (const lng::ProgramText& t : p.texts) {
+        if (t.sort == lng::ProgramText::kScale) ++scales;
+        if (t.sort == lng::ProgramText::kDirection) ++directions;
+        if (t.sort != lng::ProgramText::kText) continue;
+        if (t.kind == 0) ++messages;
+        else ++perDialog[t.context];
+    }
+    // Captions and non-empty control texts; the empty ones are never looked up.
+    EXPECT_EQ(perDialog["SETUPDLG"], 29);
+    EXPECT_EQ(perDialog["CONTEXTITEMS"], 16);
+    EXPECT_EQ(perDialog["DONEDLG"], 11);
+    EXPECT_EQ(messages, 14);
+    EXPECT_EQ(scales, 3);
+    EXPECT_EQ(directions, 1);
+
+    const lng::ProgramText* select = FindText("981282e8");
+    ASSERT_TRUE(select);
+    EXPECT_EQ(select->english, "Select &all");
+    EXPECT_EQ(select->context, "SETUPDLG");
+    EXPECT_EQ(select->id, 5121);
+    const lng::ProgramText* done = FindText("adb98b19");
+    ASSERT_TRUE(done);
+    EXPECT_EQ(done->english, "Done");
+    const lng::ProgramText* completed = FindText("29b544f7");
+    ASSERT_TRUE(completed);
+    EXPECT_EQ(completed->id, 5105);
+    EXPECT_EQ(completed->kind, 0);
+    ASSERT_TRUE(FindText("9b889d24"));
+    EXPECT_EQ(FindText("9b889d24")->sort, lng::ProgramText::kScale);
+    ASSERT_TRUE(FindText("50a17ae8"));
+
+    bool explanation = false, settings = false;
+    for (const lng::ProgramText& t : p.texts) {
+        if (t.english.rfind("   These options", 0) == 0) {
+            explanation = true;
+            EXPECT_NE(t.english.find("like \"Extract\" item"), std::string::npos);
+            EXPECT_NE(t.english.find("disable it.\r\n   Press \"Help\" button"), std::string::npos);
+        }
+        if (t.english == "Use \"Settings...\" command from the Quonzel \"Options\" menu for further customization.")
+            settings = true;
+        if (t.kind == 0 && t.id == 5106) EXPECT_EQ(t.english, "You should delete %s manually");
+    }
+    EXPECT_TRUE(explanation);
+    EXPECT_TRUE(settings);
+}
+
+TEST(LngtoolScript, DecodesStringsAsWindresDoes)
+{
+    // What windres 2.40 stored for each literal, measured.
+    const struct {
+        const char* body;
+        const char* text;
+    } cases[] = {
+        {"a\"\"b", "a\"b"},         {"q\\\"x", "q\"x"},       {"c\\r\\nd", "c\r\nd"},
+        {"\\3441", "\xE4" "1"},     {"\\x41B", "AB"},         {"\\x4142", "A42"},
+        {"\\a\\b\\f\\v|", "\b\b\f\v|"}, {"t\\\\u", "t\\u"},   {"z\\qz", "z\\qz"},
+        {"\\101\\0x", "A"},         {"\xE4x", "\xE4x"},       {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(rc::DecodeLiteral(c.body), c.text) << c.body;
+}
+
+TEST(LngtoolScript, EncodedStringsDecodeToTheSameBytes)
+{
+    std::string all;
+    for (int c = 1; c < 256; ++c) all += (char)c;
+    all += "1\"\"\\x";
+    std::string literal = rc::EncodeLiteral(all);
+    ASSERT_EQ(literal.front(), '"');
+    ASSERT_EQ(literal.back(), '"');
+    EXPECT_EQ(rc::DecodeLiteral(literal.substr(1, literal.size() - 2)), all);
+    for (char c : literal) EXPECT_TRUE(c >= 0x20 && c < 0x7F) << (int)(unsigned char)c;
+}
+
+TEST(LngtoolScript, ReadsOtherControlStatementsConditionsAndMacros)
+{
+    std::string header = TempPath("ids.h");
+    std::string script = TempPath("other.rc");
+    WriteBytes(header, "#define IDS_ONE 7\n#define IDS_TWO (IDS_ONE + 1)\n#define IDC_NAME 40\n");
+    WriteBytes(script,
+               "#include <windows.h>\n#include \"" + header.substr(header.rfind('/') + 1) +
+                   "\"\n"
+                   "// a comment with \"quotes\"\n"
+                   "/* BEGIN \"not a text\" END */\n"
+                   "#ifdef RC_INVOKED\n"
+                   "MAIN DIALOGEX 0, 0, 100, 50\n"
+                   "STYLE DS_SETFONT | WS_POPUP\n"
+                   "EXSTYLE WS_EX_TOOLWINDOW\n"
+                   "CAPTION L\"Wide caption\"\n"
+                   "FONT 8, \"MS Shell Dlg\", 0, 0, 0x1\n"
+                   "{\n"
+                   "    LTEXT \"&Name:\", -1, 5, 5, 40, 8\n"
+                   "    EDITTEXT IDC_NAME, 50, 5, 45, 12, ES_AUTOHSCROLL\n"
+                   "    ICON \"APPICON\", -1, 5, 20\n"
+                   "    DEFPUSHBUTTON \"OK\", IDOK, 5, 35, 40, 12, WS_GROUP | NOT WS_TABSTOP\n"
+                   "    CONTROL \"APPICON\", -1, \"Static\", SS_ICON, 60, 20, 0, 0\n"
+                   "    AUTOCHECKBOX \"Say \"\"yes\"\"\", 41, 50, 35, 45, 12\n"
+                   "}\n"
+                   "#endif\n"
+                   "#if 0\n"
+                   "HIDDEN DIALOG 0, 0, 1, 1\nBEGIN\n LTEXT \"hidden\", 1, 0, 0, 1, 1\nEND\n"
+                   "#else\n"
+                   "STRINGTABLE DISCARDABLE\nBEGIN\n IDS_ONE, \"One\"\n IDS_TWO \"Two\"\n 0x20 \"Thirty-two\"\nEND\n"
+                   "#endif\n"
+                   "1 VERSIONINFO\nFILEVERSION 1,0,0,0\nBEGIN\n BLOCK \"StringFileInfo\"\n BEGIN\n END\nEND\n");
+    rc::Script s;
+    ASSERT_TRUE(rc::ReadScript(s, script, {})) << (s.errors.empty() ? "" : s.errors[0]);
+    std::vector<std::string> errors;
+    std::vector<lng::ProgramText> texts = lng::ProgramTexts(s, &errors);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(s.dialogs, std::vector<std::string>{"MAIN"});
+    std::set<std::string> seen;
+    for (const lng::ProgramText& t : texts)
+        if (t.sort == lng::ProgramText::kText) seen.insert(t.context + "|" + t.english + "|" + std::to_string(t.id));
+    EXPECT_EQ(seen, (std::set<std::string>{"MAIN|Wide caption|-1", "MAIN|&Name:|-1", "MAIN|OK|1",
+                                           "MAIN|Say \"yes\"|41", "|One|7", "|Two|8", "|Thirty-two|32"}));
+    remove(header.c_str());
+    remove(script.c_str());
+}
+
+TEST(LngtoolScript, BrokenScriptsAreReportedWithTheirLine)
+{
+    const struct {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"D DIALOG 0,0,1,1\nBEGIN\n LTEXT \"open, 1, 0,0,1,1\nEND\n", ":3: string without its closing quote"},
+        {"D DIALOG 0,0,1,1\nBEGIN\n LTEXT \"a\", 1, 0,0,1,1\n", "without END"},
+        {"D DIALOG 0,0,1,1\nBEGIN\n SLIDER \"a\", 1, 0,0,1,1\nEND\n", ":3: unknown control statement SLIDER"},
+        {"STRINGTABLE\nBEGIN\n IDS_NOWHERE \"x\"\nEND\n", ":3: unknown string id IDS_NOWHERE"},
+        {"#if 1\nD DIALOG 0,0,1,1\nBEGIN\nEND\n", "#if without #endif"},
+        {"#include \"no-such-file.h\"\n", ":1: cannot find the included file no-such-file.h"},
+        {"D DIALOG 0,0,1\nBEGIN\nEND\n", "without x, y, width and height"},
+        {"D DIALOG 0,0,1,1\nBEGIN\nEND\nD DIALOG 0,0,1,1\nBEGIN\nEND\n", "defined twice"},
+    };
+    std::string path = TempPath("broken.rc");
+    for (const auto& c : cases) {
+        WriteBytes(path, c.text);
+        rc::Script s;
+        EXPECT_FALSE(rc::ReadScript(s, path, {})) << c.text;
+        ASSERT_FALSE(s.errors.empty()) << c.text;
+        EXPECT_NE(s.errors[0].find(c.error), std::string::npos) << s.errors[0];
+        EXPECT_EQ(s.errors[0].rfind(path, 0), 0u) << s.errors[0];
+    }
+    remove(path.c_str());
+    ToolRun r = RunTool("template " + TempPath("missing.rc"));
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.output.find("cannot read the file"), std::string::npos) << r.output;
+}
+
+// ---------------------------------------------------------------------------
+
+TEST(LngtoolTemplate, HasACommentedEntryForEveryTextAndNoKeyTwice)
+{
+    ASSERT_TRUE(TheProgram().ok);
+    std::string t = lng::MakeTemplate(TheProgram().texts);
+    size_t marker = t.find("\r\n***messages**\r\n");
+    ASSERT_NE(marker, std::string::npos);
+    EXPECT_EQ(t.find("***messages**"), marker + 2) << "the header must not hold the marker";
+    std::set<std::string> keys;
+    std::string previous;
+    size_t start = marker + 2;
+    while (start < t.size()) {
+        size_t end = t.find("\r\n", start);
+        std::string line = t.substr(start, end - start);
+        if (line.size() > 9 && line[8] == '=') {
+            EXPECT_TRUE(keys.insert(line.substr(0, 8)).second) << line;
+            EXPECT_EQ(previous.compare(0, 2, "; "), 0) << "no comment above " << line;
+        }
+        previous = line;
+        start = end + 2;
+    }
+    EXPECT_EQ(keys.size(), TheProgram().texts.size());
+    EXPECT_NE(t.find("; SETUPDLG: \"Select &all\"\r\n981282e8=\"\"\r\n"), std::string::npos);
+    EXPECT_NE(t.find("; message 5105: \"Uninstall completed\"\r\n29b544f7=\"\"\r\n"), std::string::npos);
+    EXPECT_NE(t.find("9b889d24=\"100*100\"\r\n"), std::string::npos);
+    EXPECT_NE(t.find("50a17ae8=\"LTR\"\r\n"), std::string::npos);
+    EXPECT_NE(t.find("disable it.\\r\\n   Press \\\"Help\\\" button"), std::string::npos)
+        << "texts in the comments are escaped onto one line";
+}
+
+TEST(LngtoolTemplate, TheSkeletonIsReportedUntilEveryTextIsFilledIn)
+{
+    ASSERT_TRUE(TheProgram().ok);
+    const std::vector<lng::ProgramText>& texts = TheProgram().texts;
+    std::vector<lng::Finding> findings = lng::CheckFile(lng::MakeTemplate(texts), texts);
+    size_t textCount = 0;
+    for (const lng::ProgramText& t : texts) textCount += t.sort == lng::ProgramText::kText;
+    EXPECT_EQ(findings.size(), textCount);
+    for (const lng::Finding& f : findings) {
+        EXPECT_GT(f.line, 0);
+        EXPECT_EQ(f.message.rfind("empty translation of ", 0), 0u) << f.message;
+    }
+    EXPECT_TRUE(lng::CheckFile(CompleteFile(), texts).empty());
+}
+
+TEST(LngtoolTemplate, CommandWritesTheSkeleton)
+{
+    std::string out = TempPath("template.lng");
+    ToolRun r = RunTool("template " + kProgramScript + " -o " + out);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(ReadBytes(out), lng::MakeTemplate(TheProgram().texts));
+    remove(out.c_str());
+    EXPECT_EQ(RunTool("template").status, 2);
+    EXPECT_EQ(RunTool("template " + kProgramScript + " -x").status, 2);
+}
+
+// ---------------------------------------------------------------------------
+
+TEST(LngtoolCheck, ShippedTranslationsAreClean)
+{
+    for (const char* lang : {"de", "he"}) {
+        ToolRun r = RunTool("check " + kRoot + "/translations/" + lang + "/uninstall.lng " + kProgramScript);
+        EXPECT_EQ(r.status, 0) << lang << ":\n" << r.output;
+        EXPECT_NE(r.output.find("no findings"), std::string::npos) << r.output;
+    }
+}
+
+TEST(LngtoolCheck, ShippedTranslationsAreCompleteInTheirCodePages)
+{
+    const struct {
+        const char* lang;
+        unsigned char letter;  // a letter of the language in its code page
+        const char* direction;
+    } cases[] = {{"de", 0xE4, "LTR"}, {"he", 0xE0, "RTL"}};  // a umlaut; alef
+    for (const auto& c : cases) {
+        std::string bytes = ReadBytes(kRoot + "/translations/" + c.lang + "/uninstall.lng");
+        ASSERT_FALSE(bytes.empty()) << c.lang;
+        EXPECT_NE(bytes.find((char)c.letter), std::string::npos) << c.lang;
+        LanguageResources res;
+        MemorySource source(bytes.data(), bytes.size());
+        ASSERT_TRUE(LoadBodyFrom(res, source));
+        char out[1024];
+        TranslateWith(res, out, sizeof out, "LTR", "LTR", 1);
+        EXPECT_STREQ(out, c.direction) << c.lang;
+        int translated = 0;
+        for (const lng::ProgramText& t : TheProgram().texts) {
+            if (t.sort != lng::ProgramText::kText) continue;
+            const char* line = FindEntryLine(res, t.key.c_str());
+            ASSERT_TRUE(line) << c.lang << ": " << t.english;
+            TranslateWith(res, out, sizeof out, t.english.c_str(), t.context.empty() ? nullptr : t.context.c_str(),
+                          t.kind);
+            translated += t.english != out;
+        }
+        // Archive type names and "OK" may stay as they are; nearly everything else differs.
+        EXPECT_EQ(translated, c.lang == std::string("de") ? 54 : 56) << c.lang;
+    }
+    // German needs room where English does not.
+    std::string german = ReadBytes(kRoot + "/translations/de/uninstall.lng");
+    EXPECT_NE(german.find("9b889d24=\"112*106\""), std::string::npos);
+}
+
+TEST(LngtoolCheck, BrokenFileIsReportedLineByLine)
+{
+    std::string path = kRoot + "/native/lngtool/fixtures/broken.lng";
+    ToolRun r = RunTool("check " + path + " " + kProgramScript);
+    EXPECT_EQ(r.status, 1) << r.output;
+    const std::map<int, const char*> expected = {
+        {5, "is written in uppercase: the program only finds lowercase keys (adb98b19)"},
+        {6, "the key adb98b1 has 7 digits"},
+        {7, "must begin with a double quote"},
+        {8, "has no closing double quote"},
+        {9, "the key 12345678 matches no text of the program"},
+        {10, "must keep exactly one %s"},
+        {11, "must keep exactly one %s"},
+        {12, "must be width*height in percent"},
+        {15, "is also on line 14: the program may use either"},
+        {16, "neither an entry"},
+        {17, "must be \"LTR\" or \"RTL\""},
+        {18, "lost its keyboard shortcut"},
+        {19, "must stand at the very start of its line"},
+        {20, "is 600 bytes long: the program's buffer for a message keeps only 511"},
+        {21, "text after the closing double quote is ignored"},
+        {22, "has 2 shortcut marks"},
+        {23, "empty translation of SETUPDLG caption \"Quonzel Setup\""},
+        {26, "text after the closing double quote is ignored"},
+    };
+    std::set<int> reported;
+    size_t start = 0;
+    while (start < r.output.size()) {
+        size_t end = r.output.find('\n', start);
+        std::string line = r.output.substr(start, end - start);
+        start = end + 1;
+        int number = 0, used = 0;
+        if (line.rfind(path + ":", 0) != 0) continue;
+        if (sscanf(line.c_str() + path.size() + 1, "%d:%n", &number, &used) != 1 || used == 0) continue;
+        reported.insert(number);
+        auto e = expected.find(number);
+        ASSERT_NE(e, expected.end()) << "unexpected finding: " << line;
+        EXPECT_NE(line.find(e->second), std::string::npos) << line;
+    }
+    std::set<int> lines;
+    for (const auto& e : expected) lines.insert(e.first);
+    EXPECT_EQ(reported, lines) << r.output;
+    // The texts it leaves out are named, without a line.
+    EXPECT_NE(r.output.find(path + ": no translation of DONEDLG \"&Order\""), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(path + ": no translation of message 5114 "), std::string::npos) << r.output;
+}
+
+TEST(LngtoolCheck, UsageAndFileErrorsExitWithTwo)
+{
+    EXPECT_EQ(RunTool("").status, 2);
+    EXPECT_EQ(RunTool("frobnicate x").status, 2);
+    EXPECT_EQ(RunTool("check " + kRoot + "/translations/de/uninstall.lng").status, 2);
+    ToolRun r = RunTool("check " + TempPath("nothing.lng") + " " + kProgramScript);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.output.find("cannot open"), std::string::npos);
+}
+
+// Findings of the limits, as the program's loader sees the file.
+TEST(LngtoolCheck, LimitsOfTheProgramsReaderAreReported)
+{
+    const std::vector<lng::ProgramText>& texts = TheProgram().texts;
+    const std::string complete = CompleteFile();
+    const std::string body = complete.substr(complete.find("***messages**"));
+    auto lines = [](size_t n) {  // n short lines before the marker
+        std::string s;
+        for (size_t i = 0; i < n; ++i) s += "x\n";
+        return s;
+    };
+    // The marker at 523,264 is found; one byte later it is not.
+    EXPECT_TRUE(lng::CheckFile(std::string(523264 - 8, ' ') + lines(4) + body, texts).empty());
+    {
+        std::vector<lng::Finding> f = lng::CheckFile(std::string(523265 - 8, ' ') + lines(4) + body, texts);
+        ASSERT_EQ(f.size(), 1u);
+        EXPECT_EQ(f[0].line, 5);
+        EXPECT_NE(f[0].message.find("beyond the first 523,264 bytes"), std::string::npos) << f[0].message;
+    }
+    {
+        std::vector<lng::Finding> f = lng::CheckFile("a\nb\n***messages**\nx", texts);
+        ASSERT_EQ(f.size(), 1u);
+        EXPECT_EQ(f[0].line, 3);
+        EXPECT_NE(f[0].message.find("16 bytes before the end"), std::string::npos);
+    }
+    for (const char* wrong : {"**messages**", "***Messages**", "***MESSAGES***"}) {
+        std::vector<lng::Finding> f = lng::CheckFile(std::string("head\n") + wrong + "\n" + body.substr(14), texts);
+        ASSERT_EQ(f.size(), 1u) << wrong;
+        EXPECT_EQ(f[0].line, 2) << wrong;
+        EXPECT_NE(f[0].message.find("not the marker"), std::string::npos) << wrong;
+    }
+    {
+        std::vector<lng::Finding> f = lng::CheckFile("no marker here at all, none", texts);
+        ASSERT_EQ(f.size(), 1u);
+        EXPECT_EQ(f[0].line, 0);
+    }
+    // Entries beyond the 65,536 bytes of the body: padding comments move the last ones out.
+    {
+        std::string padded = "h\r\n***messages**\r\n";
+        while (padded.size() < 65536 - 2000) padded += "; padding padding padding padding padding padding padding\r\n";
+        padded += complete.substr(complete.find("***messages**\r\n") + 15);
+        // The line that holds the body's last byte, and the one after it.
+        size_t end = 3 + 65536;
+        int line = 1;
+        for (size_t i = 0; i < end; ++i) line += padded[i] == '\n';
+        size_t cutLine = padded.rfind('\n', end) + 1;
+        ASSERT_EQ(padded[cutLine + 8], '=') << "the cut line must be an entry";
+        std::vector<lng::Finding> f = lng::CheckFile(padded, texts);
+        std::map<int, std::string> by = ByLine(f);
+        ASSERT_TRUE(by.count(line)) << line;
+        EXPECT_NE(by[line].find("crosses the end of the 65,536 bytes"), std::string::npos) << by[line];
+        ASSERT_TRUE(by.count(line + 1));
+        EXPECT_NE(by[line + 1].find("beyond the 65,536 bytes"), std::string::npos) << by[line + 1];
+        for (const auto& e : by)
+            if (e.first > 0 && e.first < line) ADD_FAILURE() << "line " << e.first << ": " << e.second;
+        EXPECT_TRUE(by.count(0)) << "entries beyond the first ten are counted";
+    }
+    // Line ends: CR LF, LF and blank lines give the same line numbers as an editor.
+    {
+        std::string lf = "h\n***messages**\n\n\nADB98B19=\"x\"\n";
+        std::string crlf = "h\r\n***messages**\r\n\r\n\r\nADB98B19=\"x\"\r\n";
+        for (const std::string& s : {lf, crlf}) {
+            std::map<int, std::string> by = ByLine(lng::CheckFile(s, texts));
+            EXPECT_TRUE(by.count(5)) << s;
+        }
+    }
+    // A NUL ends the body; a UTF-8 file and a byte order mark are named.
+    {
+        std::string s = complete;
+        s.insert(s.find("\r\n", s.find("***messages**")) + 2, std::string("\0\r\n", 3));
+        std::map<int, std::string> by = ByLine(lng::CheckFile(s, texts));
+        ASSERT_TRUE(by.count(3));
+        EXPECT_NE(by[3].find("a NUL byte ends the language file"), std::string::npos);
+    }
+    {
+        std::string s = complete;
+        s.insert(s.find("[Done]") + 1, "\xC3\xA4");
+        std::map<int, std::string> by = ByLine(lng::CheckFile("\xEF\xBB\xBF" + s, texts));
+        ASSERT_TRUE(by.count(1));
+        EXPECT_NE(by[1].find("byte order mark"), std::string::npos);
+        bool utf8 = false;
+        for (const auto& e : by) utf8 = utf8 || e.second.find("looks like UTF-8") != std::string::npos;
+        EXPECT_TRUE(utf8);
+    }
+    // The last line without a line break is read only to 255 bytes.
+    {
+        std::string s = complete + "1d062a46=\"" + std::string(300, 'y') + "\"";
+        std::vector<lng::Finding> f = lng::CheckFile(s, texts);
+        bool cut = false;
+        for (const lng::Finding& x : f) cut = cut || x.message.find("reads only 255 bytes") != std::string::npos;
+        EXPECT_TRUE(cut);
+    }
+}
+
+TEST(LngtoolCheck, ValuesLongerThanTheProgramsBuffersAreReported)
+{
+    const std::vector<lng::ProgramText>& texts = TheProgram().texts;
+    const struct {
+        const char* key;
+        size_t fits;  // the longest value that fits
+        const char* name;
+    } cases[] = {{"29b544f7", 511, "message"}, {"adb98b19", 1023, "dialog text"}, {"9b889d24", 519, "scaling entry"}};
+    for (const auto& c : cases) {
+        for (size_t extra = 0; extra < 2; ++extra) {
+            std::string value = c.key == std::string("9b889d24") ? "100*100" + std::string(c.fits - 7 + extra, ' ')
+                                                                 : std::string(c.fits + extra, 'v');
+            std::string s = CompleteFile();
+            size_t at = s.find(std::string("\n") + c.key + "=\"") + 11;
+            s.replace(at, s.find('"', at) - at, value);
+            std::map<int, std::string> by = ByLine(lng::CheckFile(s, texts));
+            bool reported = false;
+            for (const auto& e : by) reported = reported || e.second.find(std::string("buffer for a ") + c.name) != std::string::npos;
+            EXPECT_EQ(reported, extra == 1) << c.name << " " << value.size();
+        }
+    }
+}
+
+// Every damaged form of a real translation gives findings, never a crash.
+TEST(LngtoolCheck, DamagedFilesNeverCrashTheCheck)
+{
+    const std::vector<lng::ProgramText>& texts = TheProgram().texts;
+    const std::string german = ReadBytes(kRoot + "/translations/de/uninstall.lng");
+    ASSERT_FALSE(german.empty());
+    unsigned seed = 12345;
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) & 0xFFFFFF;
+    };
+    const char inserts[] = "\"\\\r\n\f\0=*%&;";
+    for (int i = 0; i < 400; ++i) {
+        std::string s = german;
+        int edits = 1 + (int)(next() % 8);
+        for (int e = 0; e < edits && !s.empty(); ++e) {
+            size_t at = next() % s.size();
+            switch (next() % 4) {
+            case 0: s[at] = (char)next(); break;
+            case 1: s.insert(at, 1, inserts[next() % (sizeof inserts - 1)]); break;
+            case 2: s.erase(at, 1 + next() % 40); break;
+            default: s.resize(at); break;
+            }
+        }
+        std::vector<lng::Finding> f = lng::CheckFile(s, texts);
+        for (const lng::Finding& x : f) EXPECT_FALSE(x.message.empty());
+    }
+}
+
+TEST(LngtoolScript, DamagedScriptsNeverCrashTheReader)
+{
+    const std::string script = ReadBytes(kProgramScript);
+    ASSERT_FALSE(script.empty());
+    std::string path = TempPath("damaged.rc");
+    unsigned seed = 777;
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) & 0xFFFFFF;
+    };
+    const char inserts[] = "\"\\,{}()#\n/*|";
+    for (int i = 0; i < 150; ++i) {
+        std::string s = script;
+        for (int e = 0; e < 3; ++e) {
+            size_t at = next() % s.size();
+            if (next() % 2) s.insert(at, 1, inserts[next() % (sizeof inserts - 1)]);
+            else s.erase(at, 1 + next() % 20);
+        }
+        WriteBytes(path, s);
+        rc::Script r;
+        bool ok = rc::ReadScript(r, path, {kRoot});
+        EXPECT_TRUE(ok || !r.errors.empty());
+    }
+    remove(path.c_str());
+}
+
+// ---------------------------------------------------------------------------
+
+TEST(LngtoolModule, ScriptHasTheTranslationsTheScaledLayoutAndOnlyTheModulesResources)
+{
+    ASSERT_TRUE(TheProgram().ok);
+    std::string out, error;
+    ASSERT_TRUE(lng::WriteModuleScript(TheProgram().script, ReadBytes(kRoot + "/translations/de/uninstall.lng"), 1252,
+                                       &out, &error))
+        << error;
+    EXPECT_NE(out.find("CAPTION \"Quonzel-Einrichtung\""), std::string::npos);
+    EXPECT_NE(out.find("CONTROL \"Alle &ausw\\303\\244hlen\", IDC_SELECT_ALL, QZ_BUTTON_CLASS, QZ_BUTTON, 17, 126, 120, 14"),
+              std::string::npos)
+        << "texts translated, coordinates scaled by 112*106, every other token kept";
+    EXPECT_NE(out.find("SETUPDLG DIALOG 53, 46, 370, 241"), std::string::npos);
+    EXPECT_NE(out.find("CONTEXTITEMS DIALOG 42, 45, 279, 188"), std::string::npos);
+    EXPECT_NE(out.find("IDS_UNINSTALL_DONE    \"Deinstallation abgeschlossen\""), std::string::npos);
+    EXPECT_NE(out.find("KVXICON ICON \"res/kvx.ico\""), std::string::npos);
+    EXPECT_NE(out.find("#define QZ_CHECK"), std::string::npos);
+    EXPECT_NE(out.find("Entpacken\"\" im Kontextmen\\303\\274"), std::string::npos);
+    for (const char* gone : {"DELICON ICON", "RT_MANIFEST", "VERSIONINFO", "#pragma code_page(1252)", "LANGUAGE LANG_ENGLISH",
+                             "Quonzel Setup", "RTL DIALOG"})
+        EXPECT_EQ(out.find(gone), std::string::npos) << gone;
+
+    EXPECT_EQ(out.find("#pragma code_page(65001)"), out.find('\n', out.find("*/")) + 1) << "texts in UTF-8";
+    std::string hebrew;
+    ASSERT_TRUE(lng::WriteModuleScript(TheProgram().script, ReadBytes(kRoot + "/translations/he/uninstall.lng"),
+                                       1255, &hebrew, &error));
+    EXPECT_NE(hebrew.find("RTL DIALOG 0, 0, 10, 10"), std::string::npos);
+    EXPECT_NE(hebrew.find("SETUPDLG DIALOG 53, 46, 331, 228"), std::string::npos) << "100*100 keeps the layout";
+    // He and tav of the caption, in UTF-8.
+    EXPECT_NE(hebrew.find("CAPTION \"\\327\\224\\327\\252\\327\\247\\327\\240\\327\\252 Quonzel\""), std::string::npos);
+}
+
+TEST(LngtoolModule, CodePageComesFromTheHeaderAndItsBytesAreChecked)
+{
+    EXPECT_EQ(lng::DeclaredCodePage(ReadBytes(kRoot + "/translations/de/uninstall.lng")), 1252);
+    EXPECT_EQ(lng::DeclaredCodePage(ReadBytes(kRoot + "/translations/he/uninstall.lng")), 1255);
+    EXPECT_EQ(lng::DeclaredCodePage("Code page: <yours>\n***messages**\n"), 0);
+    EXPECT_EQ(lng::DeclaredCodePage("***messages**\nCode page: 1252\n"), 0) << "only the header counts";
+    std::string utf8;
+    ASSERT_TRUE(lng::ToUtf8("\xE0\xFA", 1255, &utf8));
+    EXPECT_EQ(utf8, "\xD7\x90\xD7\xAA");
+    ASSERT_TRUE(lng::ToUtf8("\xE4", 1252, &utf8));
+    EXPECT_EQ(utf8, "\xC3\xA4");
+    size_t bad = 0;
+    EXPECT_FALSE(lng::ToUtf8("ab\xFF", 1255, &utf8, &bad));
+    EXPECT_EQ(bad, 2u);
+    // A byte the named code page lacks is a finding on its line.
+    std::string file = CompleteFile();
+    file.insert(0, "Code page: 1252\r\n");
+    EXPECT_TRUE(lng::CheckFile(file, TheProgram().texts).empty());
+    size_t at = file.find("[Done]");
+    file.insert(at + 1, "\x81");
+    int line = 1;
+    for (size_t i = 0; i < at; ++i) line += file[i] == '\n';
+    std::map<int, std::string> by = ByLine(lng::CheckFile(file, TheProgram().texts));
+    ASSERT_TRUE(by.count(line));
+    EXPECT_NE(by[line].find("the byte 0x81 is no character of code page 1252"), std::string::npos) << by[line];
+    std::string out = TempPath("nocodepage.rc");
+    ToolRun r = RunTool("module " + kProgramScript + " " + kRoot + "/native/lngtool/fixtures/clean-no-codepage.lng -o " + out);
+    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_NE(r.output.find("does not say its code page"), std::string::npos) << r.output;
+}
+
+TEST(LngtoolModule, CommandRefusesAFileWithFindings)
+{
+    std::string out = TempPath("module.rc");
+    remove(out.c_str());
+    ToolRun r = RunTool("module " + kProgramScript + " " + kRoot + "/native/lngtool/fixtures/broken.lng -o " + out);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find("no module script made"), std::string::npos) << r.output;
+    EXPECT_TRUE(ReadBytes(out).empty());
+    r = RunTool("module " + kProgramScript + " " + kRoot + "/translations/de/uninstall.lng -o " + out);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(ReadBytes(out).find("Quonzel-Einrichtung"), std::string::npos);
+    remove(out.c_str());
+    EXPECT_EQ(RunTool("module " + kProgramScript + " " + kRoot + "/translations/de/uninstall.lng").status, 2);
+}
+
+}  // namespace
