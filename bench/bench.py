@@ -134,24 +134,27 @@ def case_size(exe):
     return ok and not foreign
 
 
-def case_startup(exe, baseline, imports, runs):
+def case_startup(exe, baseline, imports, startcalls, runs):
     folder = os.path.join(BENCH, "start")
     remove_paths([folder])
     os.makedirs(folder)
     shutil.copy2(exe, folder)
     shutil.copy2(baseline, os.path.join(folder, "baseline.exe"))
     shutil.copy2(imports, os.path.join(folder, "imports.exe"))
+    shutil.copy2(startcalls, os.path.join(folder, "startcalls.exe"))
     prog = Side("uninstall.exe /nothing", ["C:\\bench\\start\\uninstall.exe", "/nothing"])
     base = Side("baseline.exe", ["C:\\bench\\start\\baseline.exe"])
     imp = Side("imports.exe", ["C:\\bench\\start\\imports.exe"])
-    measure([prog, base, imp], runs, warmup=3)
+    calls = Side("startcalls.exe", ["C:\\bench\\start\\startcalls.exe"])
+    measure([prog, base, imp, calls], runs, warmup=3)
     ratio = med(prog) / med(base)
     return verdict("startup", ratio, "1.2", [
         "uninstall.exe /nothing: " + spread(prog),
         "baseline (returns at once): " + spread(base),
-        "same DLL imports, no work: " + spread(imp) +
-        " (ratio %.2f to the baseline, %.2f from it to the program)" % (
-            med(imp) / med(base), med(prog) / med(imp))])
+        "same DLL imports, no work: " + spread(imp) + " (ratio %.2f to the baseline)" % (med(imp) / med(base)),
+        "the same start-up calls alone (OLE, rich edit, icon, font): " + spread(calls) +
+        " (ratio %.2f to the baseline)" % (med(calls) / med(base)),
+        "the program's own share: ratio %.2f to the start-up calls alone" % (med(prog) / med(calls))])
 
 
 class SetupState:
@@ -359,6 +362,7 @@ def main():
     ap.add_argument("--exe", required=True)
     ap.add_argument("--baseline", required=True)
     ap.add_argument("--imports", required=True)
+    ap.add_argument("--startcalls", required=True)
     ap.add_argument("--rc", required=True)
     ap.add_argument("--runs", type=float, default=1.0, help="scale of the number of runs")
     ap.add_argument("cases", nargs="*", default=["size", "startup", "setup", "uninstall", "language"])
@@ -371,7 +375,7 @@ def main():
             if case == "size":
                 ok &= case_size(a.exe)
             elif case == "startup":
-                ok &= case_startup(a.exe, a.baseline, a.imports, n(41))
+                ok &= case_startup(a.exe, a.baseline, a.imports, a.startcalls, n(41))
             elif case == "setup":
                 ok &= case_setup(a.exe, n(15))
             elif case == "uninstall":

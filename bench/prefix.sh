@@ -10,33 +10,33 @@ export WINEPREFIX="$QZ_BENCH_DIR/prefix"
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 
-# A private copy of the booted template: hard links for the system folders,
-# real copies of what the cases change (registry files, user folders).
+# A private copy of the booted template.
 make_bench_prefix() {
   local template="$QZ_PREFIXES/win64"
   "$bench_root/tests/make-prefix.sh" "$template" win64 || return 1
   [ -d "$WINEPREFIX" ] && wineserver -k >/dev/null 2>&1
-  rm -rf "$WINEPREFIX"
-  mkdir -p "$QZ_BENCH_DIR"
-  cp -al "$template" "$WINEPREFIX" || return 1
-  local f d
-  for f in "$template"/*.reg; do cp --remove-destination "$f" "$WINEPREFIX/"; done
-  for d in users ProgramData "Program Files" "Program Files (x86)"; do
-    if [ -e "$template/drive_c/$d" ]; then
-      rm -rf "$WINEPREFIX/drive_c/$d"
-      cp -a "$template/drive_c/$d" "$WINEPREFIX/drive_c/$d"
-    fi
-  done
+  "$bench_root/tests/copy-prefix.sh" "$template" "$WINEPREFIX" || return 1
   mkdir -p "$WINEPREFIX/drive_c/bench"
 }
 
-# One persistent server for the whole bench, so that no case pays its start.
+# One persistent server and desktop for the whole bench, so that no case
+# pays for their start ($1: the desktop keeper program).
 start_bench_server() {
   wineserver -p </dev/null >/dev/null 2>&1
   wine cmd /c exit 0 </dev/null >/dev/null 2>&1
+  wine "$1" </dev/null >/dev/null 2>&1 &
+  bench_desktop_pid=$!
+  local i
+  for i in $(seq 50); do
+    pgrep -f 'explorer.exe /desktop' >/dev/null && return 0
+    sleep 0.1
+  done
+  echo "bench: the desktop keeper did not start Wine's desktop" >&2
+  return 1
 }
 
 stop_bench_server() {
+  [ -n "${bench_desktop_pid:-}" ] && kill "$bench_desktop_pid" 2>/dev/null
   [ -n "${WINEPREFIX:-}" ] && wineserver -k >/dev/null 2>&1
   return 0
 }

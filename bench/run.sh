@@ -24,8 +24,8 @@ fi
 bin="$QZ_BENCH_DIR/bin"
 mkdir -p "$bin"
 # The references: optimised and stripped like the product.
-for ref in baseline imports; do
-  i686-w64-mingw32-gcc-posix -Os -s -mwindows -o "$bin/$ref.exe" "$here/$ref.c" -lole32 -lshell32 ||
+for ref in baseline imports startcalls desktop; do
+  i686-w64-mingw32-gcc-posix -Os -s -mwindows -o "$bin/$ref.exe" "$here/$ref.c" -lole32 -lshell32 -lgdi32 ||
     { echo "bench: $ref.c does not build" >&2; exit 1; }
 done
 
@@ -37,7 +37,7 @@ cleanup() {
 trap cleanup EXIT
 start_xvfb
 make_bench_prefix || { echo "bench: no prefix" >&2; exit 1; }
-start_bench_server
+start_bench_server "$bin/desktop.exe"
 
 python3 "$here/bench.py" --exe "$build/uninstall.exe" --baseline "$bin/baseline.exe" \
-  --imports "$bin/imports.exe" --rc "$root/res/uninstall.rc" --runs "${QZ_BENCH_RUNS:-1}" "$@"
+  --imports "$bin/imports.exe" --startcalls "$bin/startcalls.exe" --rc "$root/res/uninstall.rc" --runs "${QZ_BENCH_RUNS:-1}" "$@"

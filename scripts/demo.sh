@@ -43,15 +43,7 @@ say "preparing a $arch Wine prefix (the first time takes about 20 s)"
 "$root/tests/make-prefix.sh" "$template" "$arch" || die "cannot boot a Wine prefix"
 export WINEPREFIX=$out/demo-prefix WINEARCH=$arch WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-rm -rf "$WINEPREFIX"
-cp -al "$template" "$WINEPREFIX"
-for f in "$template"/*.reg; do cp --remove-destination "$f" "$WINEPREFIX/"; done
-for d in users ProgramData "Program Files" "Program Files (x86)"; do
-  if [ -e "$template/drive_c/$d" ]; then
-    rm -rf "$WINEPREFIX/drive_c/$d"
-    cp -a "$template/drive_c/$d" "$WINEPREFIX/drive_c/$d"
-  fi
-done
+"$root/tests/copy-prefix.sh" "$template" "$WINEPREFIX" || die "cannot copy the Wine prefix"
 
 # 3. The installation, as the installer leaves it before it starts setup.
 folder_win='C:\Program Files\Quonzel'

@@ -31,15 +31,7 @@ template=$out/prefixes/$arch
 "$root/tests/make-prefix.sh" "$template" "$arch" || die "cannot boot a Wine prefix"
 export WINEPREFIX=$out/screenshots-lang-prefix WINEARCH=$arch WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-rm -rf "$WINEPREFIX"
-cp -al "$template" "$WINEPREFIX"
-for f in "$template"/*.reg; do cp --remove-destination "$f" "$WINEPREFIX/"; done
-for d in users ProgramData "Program Files" "Program Files (x86)"; do
-  if [ -e "$template/drive_c/$d" ]; then
-    rm -rf "$WINEPREFIX/drive_c/$d"
-    cp -a "$template/drive_c/$d" "$WINEPREFIX/drive_c/$d"
-  fi
-done
+"$root/tests/copy-prefix.sh" "$template" "$WINEPREFIX" || die "cannot copy the Wine prefix"
 
 . "$root/scripts/xvfb.sh"
 app_pid=

@@ -30,14 +30,7 @@ recorder=$build/tests/doubles/recorder.exe
 work=$(mktemp -d "${TMPDIR:-/tmp}/qz-shots.XXXXXX")
 export WINEPREFIX=$work/prefix WINEARCH=$arch WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-cp -al "$prefixes/$arch" "$WINEPREFIX"
-for f in "$prefixes/$arch"/*.reg; do cp --remove-destination "$f" "$WINEPREFIX/"; done
-for d in users ProgramData "Program Files" "Program Files (x86)"; do
-  if [ -e "$prefixes/$arch/drive_c/$d" ]; then
-    rm -rf "$WINEPREFIX/drive_c/$d"
-    cp -a "$prefixes/$arch/drive_c/$d" "$WINEPREFIX/drive_c/$d"
-  fi
-done
+"$root/tests/copy-prefix.sh" "$prefixes/$arch" "$WINEPREFIX" || die "cannot copy the Wine prefix"
 
 . "$root/scripts/xvfb.sh"
 start_xvfb

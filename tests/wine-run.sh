@@ -19,16 +19,7 @@ export DISPLAY=${DISPLAY:-:99}
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/qz-run.XXXXXX")
 export WINEPREFIX="$work/prefix"
-# Hard links share the big system folders; registry files and user folders
-# are copied, since those are what tests change.
-cp -al "$template" "$WINEPREFIX"
-for f in "$template"/*.reg; do cp --remove-destination "$f" "$WINEPREFIX/"; done
-for d in users ProgramData "Program Files" "Program Files (x86)"; do
-  if [ -e "$template/drive_c/$d" ]; then
-    rm -rf "$WINEPREFIX/drive_c/$d"
-    cp -a "$template/drive_c/$d" "$WINEPREFIX/drive_c/$d"
-  fi
-done
+"$here/copy-prefix.sh" "$template" "$WINEPREFIX" || { echo "wine-run: cannot copy the template prefix" >&2; exit 90; }
 export WINEARCH=$arch
 
 cleanup() {
