@@ -203,21 +203,28 @@ class SetupState:
                 raise RuntimeError("setup left no key %s" % k)
 
 
-def case_setup(exe, runs):
+def case_setup(exe, baseline, runs):
     st = SetupState(exe, "setup")
     st.discover()
+    shutil.copy2(baseline, os.path.join(BENCH, "bare.exe"))
     prog = Side("uninstall.exe /setup /s", [st.win + "\\uninstall.exe", "/setup", "/s"],
                 prepare=st.reset, check=st.check_installed)
     base = Side("reg import", ["reg", "import", st.setup_reg], prepare=st.reset, check=st.check_installed)
-    measure([prog, base], runs, warmup=1)
+    # The fixed costs of both sides, to tell the work itself from them.
+    start = Side("uninstall.exe /nothing", [st.win + "\\uninstall.exe", "/nothing"])
+    bare = Side("bare process", ["C:\\bench\\bare.exe"])
+    measure([prog, base, start, bare], runs, warmup=1)
     st.reset()
     ratio = med(prog) / med(base)
     s = st.summary
+    work, reg_work = med(prog) - med(start), med(base) - med(bare)
     return verdict("setup", ratio, "2", [
         "uninstall.exe /setup /s: " + spread(prog),
         "reg import of the same keys: " + spread(base),
         "setup wrote %d keys under %d new top keys, changed values in %d keys, made %d files/folders" % (
-            s["new keys"], s["top keys"], s["changed keys"], len(st.made_files))])
+            s["new keys"], s["top keys"], s["changed keys"], len(st.made_files)),
+        "beyond the start-up: setup %.1f ms (start-up %.1f ms), reg import %.1f ms (bare process %.1f ms), ratio %.2f" % (
+            work * 1000, med(start) * 1000, reg_work * 1000, med(bare) * 1000, work / reg_work if reg_work > 0 else float("inf"))])
 
 
 def case_uninstall(exe, baseline, runs):
@@ -377,7 +384,7 @@ def main():
             elif case == "startup":
                 ok &= case_startup(a.exe, a.baseline, a.imports, a.startcalls, n(41))
             elif case == "setup":
-                ok &= case_setup(a.exe, n(15))
+                ok &= case_setup(a.exe, a.baseline, n(15))
             elif case == "uninstall":
                 ok &= case_uninstall(a.exe, a.baseline, n(5))
             elif case == "language":

@@ -225,22 +225,41 @@ bool BoxShowsErrorIcon(HWND box)
 {
     HWND icon = GetDlgItem(box, 0x440);  // Wine's message box icon control
     if (!icon || !IsWindowVisible(icon)) return false;
-    SetWindowPos(box, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    Sleep(500);
-    RECT r;
-    GetWindowRect(icon, &r);
     const int size = GetSystemMetrics(SM_CXICON);
-    std::vector<COLORREF> shown = ScreenPixels(r.left, r.top, size);
-    LPCSTR candidates[] = {IDI_HAND, IDI_ASTERISK, IDI_EXCLAMATION, IDI_QUESTION};
-    int best = -1, bestDiff = size * size + 1;
-    for (int c = 0; c < 4; ++c) {
-        int d = Differences(shown, IconOn(candidates[c], shown[0], size));
-        if (d < bestDiff) {
-            bestDiff = d;
-            best = c;
+    DWORD pid = 0;
+    GetWindowThreadProcessId(box, &pid);
+    // Tests running side by side put their boxes at the screen's centre: the
+    // box goes to a place of its own and is read only while nothing covers it.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        RECT b;
+        GetWindowRect(box, &b);
+        int room = GetSystemMetrics(SM_CXSCREEN) - (b.right - b.left);
+        int x = room > 0 ? (int)((pid * 97 + attempt * 131) % (DWORD)room) : 0;
+        SetWindowPos(box, HWND_TOPMOST, x, 40 * (attempt % 8), 0, 0, SWP_NOSIZE);
+        Sleep(300);
+        RECT r;
+        GetWindowRect(icon, &r);
+        POINT probes[] = {{r.left, r.top}, {r.left + size - 1, r.top + size - 1}, {r.left + size / 2, r.top + size / 2},
+                          {r.left + size - 1, r.top}, {r.left, r.top + size - 1}};
+        bool uncovered = true;
+        for (POINT p : probes) {
+            HWND at = WindowFromPoint(p);
+            uncovered = uncovered && (at == box || at == icon);
         }
+        if (!uncovered) continue;
+        std::vector<COLORREF> shown = ScreenPixels(r.left, r.top, size);
+        LPCSTR candidates[] = {IDI_HAND, IDI_ASTERISK, IDI_EXCLAMATION, IDI_QUESTION};
+        int best = -1, bestDiff = size * size + 1;
+        for (int c = 0; c < 4; ++c) {
+            int d = Differences(shown, IconOn(candidates[c], shown[0], size));
+            if (d < bestDiff) {
+                bestDiff = d;
+                best = c;
+            }
+        }
+        if (bestDiff < size * size / 20) return best == 0;
     }
-    return best == 0 && bestDiff < size * size / 20;
+    return false;
 }
 
 namespace {
