@@ -35,6 +35,14 @@ if [ -n "${QZ_WINVER:-}" ]; then
 fi
 wine "$@" 2>"$work/stderr" </dev/null
 rc=$?
+# A signal ending Wine's own Unix process is no result of the test: Windows
+# code that crashes ends with an exception code instead. Seen now and then
+# with short tests under load, after every test had passed; run once more.
+if [ $rc -ge 128 ] && [ $rc -lt 160 ]; then
+  echo "wine-run: Wine's process ended by signal $((rc - 128)), not by the test; running it once more" >&2
+  wine "$@" 2>"$work/stderr" </dev/null
+  rc=$?
+fi
 # A test's own diagnostics go to stdout; Wine's noise on stderr is shown only on failure.
 if [ $rc -ne 0 ] && [ -s "$work/stderr" ]; then grep -v '^[0-9a-f]*:fixme' "$work/stderr" | tail -n 40 >&2; fi
 exit $rc
