@@ -62,18 +62,7 @@ say "installation folder: $folder_win"
 # 4. A private X display and a Wine server of our own.
 # shellcheck source=scripts/xvfb.sh
 . "$root/scripts/xvfb.sh"
-app_pid=
-# Wine's server and its background services, with stdio away from ours.
-start_wine() {
-  wineserver -p </dev/null >/dev/null 2>&1
-  wine cmd /c exit 0 </dev/null >/dev/null 2>&1
-}
-stop_wine() {   # WINEPREFIX is the demo's own prefix
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-  app_pid=
-  wineserver -k >/dev/null 2>&1
-  wineserver -w 2>/dev/null
-}
+. "$root/scripts/wine-session.sh"
 cleanup() {
   stop_wine
   stop_xvfb

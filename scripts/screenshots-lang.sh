@@ -34,13 +34,7 @@ export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 "$root/tests/copy-prefix.sh" "$template" "$WINEPREFIX" || die "cannot copy the Wine prefix"
 
 . "$root/scripts/xvfb.sh"
-app_pid=
-stop_wine() {  # WINEPREFIX is this script's own prefix
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-  app_pid=
-  wineserver -k >/dev/null 2>&1
-  wineserver -w 2>/dev/null
-}
+. "$root/scripts/wine-session.sh"
 cleanup() {
   stop_wine
   stop_xvfb
