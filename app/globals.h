@@ -1,8 +1,5 @@
-// Process-wide state shared by the run modes and the dialogs.
+// The run's silent switch, set while the switches are read and passed on to
+// the setup dialogs and the uninstaller.
 #pragma once
-#include <windows.h>
 
 extern bool SilentMode;
-extern char OpenAfterSetup[1024];
-extern HICON DialogIcon;
-extern HFONT BoldFont;

@@ -4,43 +4,41 @@
 #include <shellapi.h>
 
 #include "app/globals.h"
+#include "app/lifetime.h"
 #include "app/runmodes.h"
 #include "app/switches.h"
-#include "lang/language.h"
 #include "lang/messages.h"
 #include "setupui/dialogs.h"
-#include "setupui/help.h"
 #include "uninstall/uninstall.h"
-#include "util/initorder.h"
 
-// First built and last torn down: the help viewer is closed after all else.
-static UnloadHelpSystem TheHelpUnloader QZ_INIT_ORDER(kInitUnloadHelpSystem);
-
-static void RunSetup()
+static void RunSetup(SetupRun& run)
 {
     // -1 (the dialog could not be made) goes on as after acceptance.
-    if (DialogBoxParamA(ResourceModule, "SETUPDLG", NULL, SetupDialogProc, 0) == 0) return;
-    (void)DialogBoxParamA(ResourceModule, "DONEDLG", NULL, DoneDialogProc, 0);
-    if (OpenAfterSetup[0] && !SilentMode) (void)ShellExecuteA(NULL, "open", OpenAfterSetup, NULL, "", SW_SHOWNORMAL);
+    if (DialogBoxParamA(ResourceModule, "SETUPDLG", NULL, SetupDialogProc, (LPARAM)&run) == 0) return;
+    (void)DialogBoxParamA(ResourceModule, "DONEDLG", NULL, DoneDialogProc, (LPARAM)&run);
+    if (run.OpenAfterSetup[0] && !run.Silent)
+        (void)ShellExecuteA(NULL, "open", run.OpenAfterSetup, NULL, "", SW_SHOWNORMAL);
 }
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
 {
-    LoadLanguageModule(TheExtResource, instance, NULL);
-    LoadLanguageFile(TheLanguage, "uninstall.lng");
+    // Built first and torn down last; it loads the language module and file.
+    ProcessLifetime lifetime(instance, NULL, "uninstall.lng");
     (void)OleInitialize(NULL);
     HMODULE richEdit = LoadRichEditLibrary();
-    DialogIcon = LoadIconA(ResourceModule, "KVXICON");
-    BoldFont = CreateBoldFont();
+    SetupRun run = {};
+    run.DialogIcon = LoadIconA(ResourceModule, "KVXICON");
+    run.BoldFont = CreateBoldFont();
 
     if (SfxcmdSetsSilent()) SilentMode = true;
     SwitchSummary switches = ReadSwitches(commandLine ? commandLine : "", SilentMode, PerformSwitch, NULL);
+    run.Silent = SilentMode;
     switch (DecideRunMode(switches)) {
     case kRunSetup:
-        RunSetup();
+        RunSetup(run);
         break;
     case kRunUninstall:
-        (void)RunUninstall();
+        (void)RunUninstall(SilentMode);
         break;
     case kRunNone:
         break;
@@ -48,6 +46,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
 
     if (richEdit) (void)FreeLibrary(richEdit);
     OleUninitialize();
-    (void)DeleteObject(BoldFont);
+    (void)DeleteObject(run.BoldFont);
     return 0;
 }

@@ -1,25 +1,17 @@
 #include "fileio/file.h"
 
-#include <new>
 #include <string.h>
 
 #include "util/helpers.h"
-#include "util/initorder.h"
 #include "util/text.h"
 
-// The reporter lives in static storage and is never destroyed, so that it
-// can still be reached from the destructors of the other process-wide objects.
-alignas(FailureReporter) static unsigned char ReporterStorage[sizeof(FailureReporter)];
-static FailureReporter* Reporter;
-
-namespace {
-struct ReporterSetup {
-    ReporterSetup() { Reporter = new (ReporterStorage) FailureReporter(); }
-};
-}  // namespace
-static ReporterSetup TheReporterSetup QZ_INIT_ORDER(kInitFailureReporter);
-
-FailureReporter& TheFailureReporter() { return *Reporter; }
+// Stateless, so built at compile time and never destroyed: it can be
+// reached from the destructors of the other process-wide objects too.
+FailureReporter& TheFailureReporter()
+{
+    static FailureReporter reporter;
+    return reporter;
+}
 
 void FailureReporter::OnCloseFailed(const char*) {}
 void FailureReporter::OnReadFailed(const char*) {}

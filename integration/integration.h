@@ -1,7 +1,7 @@
 // Turning the setup choices into system state, and withdrawing it again.
 #pragma once
 #include <windows.h>
-#include "setupui/options.h"
+#include "integration/options.h"
 
 // Driver and installed-programs entry. openAfterSetup: 1024-byte buffer.
 bool ApplySetupOptions(const SetupOptions* options, char* openAfterSetup);

@@ -5,7 +5,6 @@
 
 #include "lang/dialogscale.h"
 #include "lang/language.h"
-#include "setupui/help.h"
 #include "util/helpers.h"
 
 enum { kDialogTextSize = 1024, kScaleEntrySize = 520, kMaxScaledChildren = 512 };
@@ -97,8 +96,8 @@ static void MirrorPropertySheet(HWND page)
     }
 }
 
-BOOL CommonDialogHook(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                      const char* helpTopic, const char* templateName, bool propertySheetPage)
+void TranslateDialogMessage(HWND window, UINT message, WPARAM, LPARAM, const char* templateName,
+                            bool propertySheetPage)
 {
     switch (message) {
     case WM_SETFONT:
@@ -108,16 +107,20 @@ BOOL CommonDialogHook(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
     case WM_INITDIALOG:
         TranslateDialog(window, templateName, propertySheetPage);
         break;
-    case WM_HELP:
-        if (helpTopic) ShowHelp(window, helpTopic);
-        break;
-    case WM_NOTIFY:
-        if (propertySheetPage && helpTopic && lParam && ((const NMHDR*)lParam)->code == (UINT)PSN_HELP)
-            ShowHelp(window, helpTopic);
-        break;
-    case WM_COMMAND:
-        if (LOWORD(wParam) == IDHELP && helpTopic) ShowHelp(window, helpTopic);
-        break;
     }
-    return FALSE;
+}
+
+const char* RequestedHelpTopic(UINT message, WPARAM wParam, LPARAM lParam, const char* helpTopic,
+                               bool propertySheetPage)
+{
+    switch (message) {
+    case WM_HELP:
+        return helpTopic;
+    case WM_NOTIFY:
+        if (propertySheetPage && lParam && ((const NMHDR*)lParam)->code == (UINT)PSN_HELP) return helpTopic;
+        return NULL;
+    case WM_COMMAND:
+        return LOWORD(wParam) == IDHELP ? helpTopic : NULL;
+    }
+    return NULL;
 }

@@ -1,12 +1,16 @@
-// What every dialog does first with each message: translation, scaling,
-// right-to-left layout and help topics.
+// The language's part of every dialog message: translation, scaling,
+// right-to-left layout, and which messages ask for the dialog's help.
 #pragma once
 #include <windows.h>
 
-// helpTopic may be NULL (no help on F1). Never consumes a message: the
-// result is always FALSE and the dialog goes on with its own handling.
-BOOL CommonDialogHook(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                      const char* helpTopic, const char* templateName, bool propertySheetPage);
+// Translates and scales the dialog at WM_INITDIALOG and mirrors it when it
+// gets its font. Never consumes a message.
+void TranslateDialogMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, const char* templateName,
+                            bool propertySheetPage);
+// helpTopic when the message asks for help (F1, the Help button, a property
+// sheet's Help on a page), else NULL; helpTopic may be NULL (no help).
+const char* RequestedHelpTopic(UINT message, WPARAM wParam, LPARAM lParam, const char* helpTopic,
+                               bool propertySheetPage);
 
 // Translates the caption (not on a property-sheet page) and the controls'
 // texts, and applies the dialog's scaling entry.

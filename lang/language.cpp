@@ -6,10 +6,9 @@
 #include "fileio/file.h"
 #include "lang/messages.h"
 #include "util/helpers.h"
-#include "util/initorder.h"
 #include "util/text.h"
 
-LanguageResources TheLanguage QZ_INIT_ORDER(kInitLanguageResources);
+LanguageResources TheLanguage;
 
 static void ReportArrayOutOfMemory()
 {

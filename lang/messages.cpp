@@ -2,17 +2,12 @@
 
 #include "lang/language.h"
 #include "util/helpers.h"
-#include "util/initorder.h"
 #include "util/text.h"
 
 HMODULE ResourceModule;
 HMODULE ProgramInstance;
 
-ExtResource TheExtResource QZ_INIT_ORDER(kInitExtResource);
-
-ExtResource::ExtResource() : Loaded(false) {}
-
-ExtResource::~ExtResource() { FreeLanguageModule(*this); }
+ExtResource TheExtResource;
 
 // The language module's full path in the folder of base (the program's
 // own path when base is NULL); false when it does not fit.

@@ -5,10 +5,10 @@
 extern HMODULE ResourceModule;   // dialogs, icon and strings come from here
 extern HMODULE ProgramInstance;  // the program's own module
 
+// Whether a language module is loaded; the program's exit frees it.
 class ExtResource {
 public:
-    ExtResource();
-    ~ExtResource();
+    constexpr ExtResource() : Loaded(false) {}
     bool Loaded;
 };
 extern ExtResource TheExtResource;

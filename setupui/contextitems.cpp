@@ -1,7 +1,7 @@
 #include "setupui/dialogs.h"
 
-#include "lang/dialoghook.h"
 #include "registry/registry.h"
+#include "setupui/commonhook.h"
 
 namespace {
 

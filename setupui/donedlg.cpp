@@ -1,9 +1,8 @@
 #include "setupui/dialogs.h"
 
-#include "app/globals.h"
-#include "lang/dialoghook.h"
 #include "lang/messages.h"
 #include "res/resource.h"
+#include "setupui/commonhook.h"
 #include "setupui/help.h"
 #include "util/helpers.h"
 #include "util/text.h"
@@ -39,14 +38,14 @@ void OpenInstalledFile(const char* name)
     if (AppendText(path, sizeof path, name)) OpenTarget(path);
 }
 
-void InitDoneDialog(HWND window)
+void InitDoneDialog(HWND window, const SetupRun* run)
 {
-    SendMessageA(window, WM_SETICON, ICON_BIG, (LPARAM)DialogIcon);
-    SendDlgItemMessageA(window, IDC_THANKS, WM_SETFONT, (WPARAM)BoldFont, 0);
+    SendMessageA(window, WM_SETICON, ICON_BIG, (LPARAM)run->DialogIcon);
+    SendDlgItemMessageA(window, IDC_THANKS, WM_SETFONT, (WPARAM)run->BoldFont, 0);
     char folder[1024];
     (void)GetInstallFolder(folder);
     SetDlgItemTextA(window, IDC_INSTALL_FOLDER, folder);
-    if (SilentMode) SendMessageA(window, WM_COMMAND, IDOK, 0);
+    if (run->Silent) SendMessageA(window, WM_COMMAND, IDOK, 0);
 }
 
 }  // namespace
@@ -56,7 +55,7 @@ INT_PTR CALLBACK DoneDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
     (void)CommonDialogHook(window, message, wParam, lParam, NULL, "DONEDLG", false);
     switch (message) {
     case WM_INITDIALOG:
-        InitDoneDialog(window);
+        InitDoneDialog(window, (const SetupRun*)lParam);
         return TRUE;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {

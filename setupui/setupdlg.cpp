@@ -1,26 +1,28 @@
 #include "setupui/dialogs.h"
 
-#include "app/globals.h"
 #include "integration/integration.h"
-#include "lang/dialoghook.h"
 #include "lang/messages.h"
 #include "res/resource.h"
-#include "setupui/options.h"
+#include "setupui/commonhook.h"
+#include "setupui/optionboxes.h"
 
 #include <richedit.h>
 
 namespace {
 
-void InitSetupDialog(HWND window)
+SetupRun* RunOf(HWND window) { return (SetupRun*)GetWindowLongPtrA(window, DWLP_USER); }
+
+void InitSetupDialog(HWND window, SetupRun* run)
 {
+    (void)SetWindowLongPtrA(window, DWLP_USER, (LONG_PTR)run);
     SetupOptions options = {};
     LoadSetupOptions(&options);
     ShowOptionsInDialog(window, &options);
     (void)SetForegroundWindow(window);
-    SendMessageA(window, WM_SETICON, ICON_BIG, (LPARAM)DialogIcon);
+    SendMessageA(window, WM_SETICON, ICON_BIG, (LPARAM)run->DialogIcon);
     // The read-only explanation takes the dialog's face colour.
     SendDlgItemMessageA(window, IDC_EXPLANATION, EM_SETBKGNDCOLOR, 0, (LPARAM)GetSysColor(COLOR_BTNFACE));
-    if (SilentMode) SendMessageA(window, WM_COMMAND, IDOK, 0);
+    if (run->Silent) SendMessageA(window, WM_COMMAND, IDOK, 0);
 }
 
 void AcceptSetupDialog(HWND window)
@@ -29,7 +31,7 @@ void AcceptSetupDialog(HWND window)
     ReadOptionsFromDialog(window, &options);
     SaveSetupOptions(&options);
     // A partly failed integration still leaves an entry to uninstall it with.
-    (void)ApplySetupOptions(&options, OpenAfterSetup);
+    (void)ApplySetupOptions(&options, RunOf(window)->OpenAfterSetup);
     RegisterUninstallEntry();
     EndDialog(window, 1);
 }
@@ -48,7 +50,7 @@ INT_PTR CALLBACK SetupDialogProc(HWND window, UINT message, WPARAM wParam, LPARA
     (void)CommonDialogHook(window, message, wParam, lParam, "HELPIntegrationSettings", "SETUPDLG", false);
     switch (message) {
     case WM_INITDIALOG:
-        InitSetupDialog(window);
+        InitSetupDialog(window, (SetupRun*)lParam);
         return TRUE;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {

@@ -4,8 +4,8 @@
 #include <shlobj.h>
 #include <string.h>
 #include "integration/integration.h"
+#include "integration/options.h"
 #include "registry/registry.h"
-#include "setupui/options.h"
 
 namespace {
 

@@ -3,7 +3,6 @@
 #include <windows.h>
 #include <stdio.h>
 #include <string.h>
-#include "app/globals.h"
 #include "lang/messages.h"
 #include "res/resource.h"
 #include "uninstall/listline.h"
@@ -223,7 +222,7 @@ Removal TheRemoval;
 
 }  // namespace
 
-bool RunUninstall()
+bool RunUninstall(bool silent)
 {
     Removal& r = TheRemoval;
     r.restartNeeded = false;
@@ -236,7 +235,7 @@ bool RunUninstall()
     n = GetFullPathNameA(r.folder, kPathSize, r.resolved, NULL);
     if (n == 0 || n >= kPathSize) return false;
 
-    if (!SilentMode && ShowUninstallMessage(LoadMessage(IDS_CONFIRM_UNINSTALL), MB_YESNO | MB_ICONQUESTION) != IDYES)
+    if (!silent && ShowUninstallMessage(LoadMessage(IDS_CONFIRM_UNINSTALL), MB_YESNO | MB_ICONQUESTION) != IDYES)
         return false;
     FILE* list = fopen(kListName, "rb");
     if (!list) {

@@ -2,28 +2,28 @@
 
 #include <string.h>
 
-#include "util/initorder.h"
 #include "util/text.h"
 
 // Lead bytes of the ANSI code page, looked up once so that the walkers
 // below never call into the system per character.
-class LeadByteTable {
-public:
-    LeadByteTable();
-    bool Lead[256];
+namespace {
+struct LeadByteTable {
+    bool Loaded;
     bool MultiByte;
+    bool Lead[256];
 };
+LeadByteTable TheLeadByteTable;  // all zero until LoadLeadByteTable
+}  // namespace
 
-LeadByteTable::LeadByteTable()
+void LoadLeadByteTable()
 {
     CPINFO info;
     info.MaxCharSize = 1;
     (void)GetCPInfo(CP_ACP, &info);
-    MultiByte = info.MaxCharSize > 1u;
-    for (int b = 0; b < 256; ++b) Lead[b] = IsDBCSLeadByte((BYTE)b) != 0;
+    TheLeadByteTable.MultiByte = info.MaxCharSize > 1u;
+    for (int b = 0; b < 256; ++b) TheLeadByteTable.Lead[b] = IsDBCSLeadByte((BYTE)b) != 0;
+    TheLeadByteTable.Loaded = true;
 }
-
-static LeadByteTable TheLeadByteTable QZ_INIT_ORDER(kInitLeadByteTable);
 
 bool IsPathSeparator(char c) { return c == '\\' || c == '/'; }
 
@@ -31,6 +31,8 @@ bool IsDriveColon(char c) { return c == ':'; }
 
 const char* NextChar(const char* p)
 {
+    // Code that runs without the program's start-up (a test) looks it up here.
+    if (!TheLeadByteTable.Loaded) LoadLeadByteTable();
     // A lead byte right before the terminator stands alone: stepping two
     // bytes would walk past the end of the string.
     if (TheLeadByteTable.MultiByte && TheLeadByteTable.Lead[(unsigned char)*p] && p[1] != 0) return p + 2;

@@ -2,6 +2,10 @@
 #pragma once
 #include <windows.h>
 
+// Looks up the ANSI code page's lead bytes for the walkers (NextChar and
+// what uses it); done once at start-up.
+void LoadLeadByteTable();
+
 bool IsPathSeparator(char c);
 bool IsDriveColon(char c);
 const char* NextChar(const char* p);

@@ -8,6 +8,7 @@
 #include "app/runmodes.h"
 #include "lang/language.h"
 #include "lang/messages.h"
+#include "setupui/dialogs.h"
 #include "tests/app/switch_cases.h"
 #include "tests/support/wintest.h"
 
@@ -96,10 +97,11 @@ TEST(PerformSwitch, WaitPausesTwoSeconds)
     EXPECT_LT(elapsed, 5000u);
 }
 
-TEST(Globals, StartEmpty)
+TEST(SetupRun, StartsEmpty)
 {
-    EXPECT_STREQ(OpenAfterSetup, "");
-    EXPECT_EQ(sizeof OpenAfterSetup, 1024u);
+    SetupRun run = {};
+    EXPECT_STREQ(run.OpenAfterSetup, "");
+    EXPECT_EQ(sizeof run.OpenAfterSetup, 1024u);
 }
 
 TEST(StartUp, RichEditComesFromTheSystemFolder)

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "setupui/options.h"
+#include "integration/options.h"
 #include "tests/support/wintest.h"
 
 namespace at {

@@ -2,7 +2,6 @@
 // templates: fonts and icons can only be read by the process that owns the window.
 #include <gtest/gtest.h>
 
-#include "app/globals.h"
 #include "lang/messages.h"
 #include "setupui/dialogs.h"
 #include "tests/support/wintest.h"
@@ -14,21 +13,22 @@ protected:
     void SetUp() override
     {
         ResourceModule = GetModuleHandleA(NULL);
-        BoldFont = CreateFontA(-12, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+        run.BoldFont = CreateFontA(-12, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
                                CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "MS Sans Serif");
-        ASSERT_TRUE(BoldFont);
-        SilentMode = false;
-        DialogIcon = LoadIconA(ResourceModule, "KVXICON");
-        ASSERT_TRUE(DialogIcon);
-        dialog = CreateDialogParamA(ResourceModule, "DONEDLG", NULL, DoneDialogProc, 0);
+        ASSERT_TRUE(run.BoldFont);
+        run.Silent = false;
+        run.DialogIcon = LoadIconA(ResourceModule, "KVXICON");
+        ASSERT_TRUE(run.DialogIcon);
+        dialog = CreateDialogParamA(ResourceModule, "DONEDLG", NULL, DoneDialogProc, (LPARAM)&run);
         ASSERT_TRUE(dialog) << GetLastError();
     }
     void TearDown() override
     {
         if (dialog) DestroyWindow(dialog);
-        DeleteObject(BoldFont);
-        BoldFont = NULL;
+        DeleteObject(run.BoldFont);
+        run.BoldFont = NULL;
     }
+    SetupRun run = {};
     HWND dialog = nullptr;
 };
 
@@ -42,11 +42,11 @@ LONG FontWeight(HFONT font)
 TEST_F(DoneDialogInProcess, TheClosingLineIsBoldAndTheOthersAreNot)
 {
     HFONT closing = (HFONT)SendDlgItemMessageA(dialog, 5107, WM_GETFONT, 0, 0);
-    EXPECT_EQ(closing, BoldFont);
+    EXPECT_EQ(closing, run.BoldFont);
     EXPECT_EQ(FontWeight(closing), FW_BOLD);
     for (int id : {5101, 5102, IDOK}) {
         HFONT font = (HFONT)SendDlgItemMessageA(dialog, id, WM_GETFONT, 0, 0);
-        EXPECT_NE(font, BoldFont) << id;
+        EXPECT_NE(font, run.BoldFont) << id;
         EXPECT_LT(FontWeight(font), FW_BOLD) << id;
     }
 }
@@ -56,16 +56,16 @@ TEST_F(DoneDialogInProcess, ShowsTheCurrentDirectoryAndTheDialogIcon)
     char cwd[1024];
     GetCurrentDirectoryA(sizeof cwd, cwd);
     EXPECT_EQ(wt::ControlText(dialog, 5101), cwd);
-    EXPECT_EQ((HICON)SendMessageA(dialog, WM_GETICON, ICON_BIG, 0), DialogIcon);
+    EXPECT_EQ((HICON)SendMessageA(dialog, WM_GETICON, ICON_BIG, 0), run.DialogIcon);
 }
 
 TEST(DoneDialogSilent, ClosesDuringItsInitialisation)
 {
     ResourceModule = GetModuleHandleA(NULL);
-    SilentMode = true;
+    SetupRun run = {};
+    run.Silent = true;
     DWORD start = GetTickCount();
-    INT_PTR result = DialogBoxParamA(ResourceModule, "DONEDLG", NULL, DoneDialogProc, 0);
-    SilentMode = false;
+    INT_PTR result = DialogBoxParamA(ResourceModule, "DONEDLG", NULL, DoneDialogProc, (LPARAM)&run);
     EXPECT_EQ(result, 1);
     EXPECT_LT(GetTickCount() - start, 5000u);
 }
@@ -76,12 +76,13 @@ TEST(SetupDialogInProcess, ShowsTheDialogIconAndTheStoredChoices)
     wt::DeleteTree(HKEY_CURRENT_USER, "Software\\Quonzel");
     wt::WriteDword(HKEY_CURRENT_USER, "Software\\Quonzel\\Setup", "ShellExt", 0);
     ResourceModule = GetModuleHandleA(NULL);
-    SilentMode = false;
-    DialogIcon = LoadIconA(ResourceModule, "KVXICON");
-    ASSERT_TRUE(DialogIcon);
-    HWND dialog = CreateDialogParamA(ResourceModule, "SETUPDLG", NULL, SetupDialogProc, 0);
+    SetupRun run = {};
+    run.Silent = false;
+    run.DialogIcon = LoadIconA(ResourceModule, "KVXICON");
+    ASSERT_TRUE(run.DialogIcon);
+    HWND dialog = CreateDialogParamA(ResourceModule, "SETUPDLG", NULL, SetupDialogProc, (LPARAM)&run);
     ASSERT_TRUE(dialog) << GetLastError();
-    EXPECT_EQ((HICON)SendMessageA(dialog, WM_GETICON, ICON_BIG, 0), DialogIcon);
+    EXPECT_EQ((HICON)SendMessageA(dialog, WM_GETICON, ICON_BIG, 0), run.DialogIcon);
     EXPECT_EQ(IsDlgButtonChecked(dialog, 5118), 0u);
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, 5119)));
     DestroyWindow(dialog);

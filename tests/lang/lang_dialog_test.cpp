@@ -1,6 +1,7 @@
-// Dialogs passing their messages through CommonDialogHook, created in this
-// process from its own templates: translated texts, rescaled rectangles,
-// right-to-left layout and help requests, read back from the live windows.
+// Dialogs passing their messages through the language's dialog hook, created
+// in this process from its own templates: translated texts, rescaled
+// rectangles, right-to-left layout and the help topics messages ask for,
+// read back from the live windows.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -14,18 +15,23 @@
 #include "lang/language.h"
 #include "lang/messages.h"
 #include "res/resource.h"
-#include "setupui/help.h"
 #include "tests/lang/langfiles.h"
 #include "tests/support/wintest.h"
 
-// The help viewer is another module's; here ShowHelp records each request.
-static std::vector<std::pair<HWND, std::string>> HelpRequests;
-void ShowHelp(HWND owner, const char* topic)
-{
-    HelpRequests.push_back({owner, topic ? topic : "(contents)"});
-}
-
 namespace {
+
+// Every help topic a message asked for, with the window that got it.
+std::vector<std::pair<HWND, std::string>> HelpRequests;
+
+// What the setup dialogs' common hook does with each message, the help
+// viewer left out: it belongs to the layer above.
+void PassToHook(HWND window, UINT message, WPARAM wParam, LPARAM lParam, const char* topic, const char* name,
+                bool page)
+{
+    TranslateDialogMessage(window, message, wParam, lParam, name, page);
+    const char* requested = RequestedHelpTopic(message, wParam, lParam, topic, page);
+    if (requested) HelpRequests.push_back({window, requested});
+}
 
 struct ChildShot {
     HWND window;
@@ -86,7 +92,7 @@ INT_PTR CALLBACK TestDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         if (Args.prepare) Args.prepare(dialog);
         Before = TakeShot(dialog);
     }
-    CommonDialogHook(dialog, message, wParam, lParam, Args.topic, Args.name, Args.page);
+    PassToHook(dialog, message, wParam, lParam, Args.topic, Args.name, Args.page);
     if (message == WM_INITDIALOG) {
         AfterInit = TakeShot(dialog);
         return TRUE;
@@ -559,7 +565,7 @@ INT_PTR CALLBACK PageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
         Page = page;
         Before = TakeShot(page);
     }
-    CommonDialogHook(page, message, wParam, lParam, "HELPPage", "LANGPAGE", true);
+    PassToHook(page, message, wParam, lParam, "HELPPage", "LANGPAGE", true);
     if (message == WM_INITDIALOG) {
         AfterInit = TakeShot(page);
         return TRUE;

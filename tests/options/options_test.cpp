@@ -6,7 +6,7 @@
 
 #include "registry/registry.h"
 #include "res/resource.h"
-#include "setupui/options.h"
+#include "setupui/optionboxes.h"
 #include "tests/registry/scratch.h"
 #include "tests/support/wintest.h"
 

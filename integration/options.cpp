@@ -1,4 +1,4 @@
-#include "setupui/options.h"
+#include "integration/options.h"
 
 #include "registry/registry.h"
 #include "res/resource.h"
@@ -27,7 +27,6 @@ namespace {
 const int kJarRow = 11;
 const int kIsoRow = 12;
 const DWORD kClassNameSize = 80;
-const int kLinkAndShellCount = 6;  // flags 20 to 25, check boxes 5115 to 5120
 
 struct StoredFlag {
     const char* Key;
@@ -102,35 +101,4 @@ void SaveSetupOptions(const SetupOptions* options)
         const StoredFlag& s = kStoredFlags[j];
         (void)SetProductDword(s.Key, s.Value, options->Flag[s.Flag] ? 1 : 0);
     }
-}
-
-void ReadOptionsFromDialog(HWND dialog, SetupOptions* options)
-{
-    for (int i = 0; i < kArchiveTypeCount; ++i)
-        options->Flag[i] = IsDlgButtonChecked(dialog, IDC_TYPE_FIRST + i) != 0;
-    for (int j = 0; j < kLinkAndShellCount; ++j)
-        options->Flag[kFlagDesktopLink + j] = IsDlgButtonChecked(dialog, IDC_DESKTOP_LINK + j) != 0;
-}
-
-void ShowOptionsInDialog(HWND dialog, const SetupOptions* options)
-{
-    for (int i = 0; i < kArchiveTypeCount; ++i)
-        (void)CheckDlgButton(dialog, IDC_TYPE_FIRST + i, options->Flag[i] ? BST_CHECKED : BST_UNCHECKED);
-    for (int j = 0; j < kLinkAndShellCount; ++j)
-        (void)CheckDlgButton(dialog, IDC_DESKTOP_LINK + j,
-                             options->Flag[kFlagDesktopLink + j] ? BST_CHECKED : BST_UNCHECKED);
-    // The menu style choices mean something only with the shell extension.
-    bool shell = options->Flag[kFlagShellIntegration] != 0;
-    EnableDialogItem(dialog, IDC_CASCADED_MENUS, shell);
-    EnableDialogItem(dialog, IDC_MENU_ICONS, shell);
-}
-
-void SelectAllArchiveTypes(HWND dialog)
-{
-    for (int i = 0; i < kArchiveTypeCount; ++i) (void)CheckDlgButton(dialog, IDC_TYPE_FIRST + i, BST_CHECKED);
-}
-
-void EnableDialogItem(HWND dialog, int id, bool enable)
-{
-    (void)EnableWindow(GetDlgItem(dialog, id), enable);
 }

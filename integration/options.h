@@ -1,5 +1,6 @@
-// The setup choices: the record, the archive types, their persistence under
-// the product key and their transfer to and from the setup dialog.
+// The setup choices: the record, the archive types and their persistence
+// under the product key. The setup dialog shows them; the integration steps
+// and the uninstall cleanup act on them.
 #pragma once
 #include <windows.h>
 
@@ -11,6 +12,7 @@ enum {
     kFlagShellIntegration = 23,
     kFlagCascadedMenus = 24,
     kFlagMenuIcons = 25,
+    kLinkAndShellCount = 6,  // flags 20 to 25
     kSetupFlagCount = 26,
 };
 
@@ -29,7 +31,3 @@ extern const ArchiveType ArchiveTypeTable[kArchiveTypeCount];
 void LoadSetupOptions(SetupOptions* options);
 void SaveSetupOptions(const SetupOptions* options);
 bool IsAssociatedWithProduct(const char* extension);
-void ReadOptionsFromDialog(HWND dialog, SetupOptions* options);
-void ShowOptionsInDialog(HWND dialog, const SetupOptions* options);
-void SelectAllArchiveTypes(HWND dialog);
-void EnableDialogItem(HWND dialog, int id, bool enable);

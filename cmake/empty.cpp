@@ -1,1 +1,0 @@
-// A subsystem library must have one source; real code replaces this as it lands.

@@ -1,0 +1,34 @@
+#include "setupui/optionboxes.h"
+
+#include "res/resource.h"
+
+void ReadOptionsFromDialog(HWND dialog, SetupOptions* options)
+{
+    for (int i = 0; i < kArchiveTypeCount; ++i)
+        options->Flag[i] = IsDlgButtonChecked(dialog, IDC_TYPE_FIRST + i) != 0;
+    for (int j = 0; j < kLinkAndShellCount; ++j)
+        options->Flag[kFlagDesktopLink + j] = IsDlgButtonChecked(dialog, IDC_DESKTOP_LINK + j) != 0;
+}
+
+void ShowOptionsInDialog(HWND dialog, const SetupOptions* options)
+{
+    for (int i = 0; i < kArchiveTypeCount; ++i)
+        (void)CheckDlgButton(dialog, IDC_TYPE_FIRST + i, options->Flag[i] ? BST_CHECKED : BST_UNCHECKED);
+    for (int j = 0; j < kLinkAndShellCount; ++j)
+        (void)CheckDlgButton(dialog, IDC_DESKTOP_LINK + j,
+                             options->Flag[kFlagDesktopLink + j] ? BST_CHECKED : BST_UNCHECKED);
+    // The menu style choices mean something only with the shell extension.
+    bool shell = options->Flag[kFlagShellIntegration] != 0;
+    EnableDialogItem(dialog, IDC_CASCADED_MENUS, shell);
+    EnableDialogItem(dialog, IDC_MENU_ICONS, shell);
+}
+
+void SelectAllArchiveTypes(HWND dialog)
+{
+    for (int i = 0; i < kArchiveTypeCount; ++i) (void)CheckDlgButton(dialog, IDC_TYPE_FIRST + i, BST_CHECKED);
+}
+
+void EnableDialogItem(HWND dialog, int id, bool enable)
+{
+    (void)EnableWindow(GetDlgItem(dialog, id), enable);
+}

@@ -1,0 +1,65 @@
+// The process-wide objects' start-up and exit, read back from the live
+// process: the language module is there before the language file decides
+// the text direction; at the end the file, the module and the help viewer
+// are all gone.
+#include <gtest/gtest.h>
+#include <string.h>
+#include <string>
+
+#include "app/lifetime.h"
+#include "lang/language.h"
+#include "lang/messages.h"
+#include "setupui/help.h"
+#include "tests/support/wintest.h"
+
+namespace {
+
+BOOL CALLBACK CountHelpWindows(HWND w, LPARAM lp)
+{
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    char cls[64];
+    GetClassNameA(w, cls, sizeof cls);
+    if (pid == GetCurrentProcessId() && strcmp(cls, "HH Parent") == 0 && IsWindowVisible(w)) ++*(int*)lp;
+    return TRUE;
+}
+
+int HelpWindowCount()
+{
+    int n = 0;
+    EnumWindows(CountHelpWindows, (LPARAM)&n);
+    return n;
+}
+
+TEST(ProcessLifetime, StartsModuleBeforeFileAndEndsFileModuleAndHelpViewer)
+{
+    HINSTANCE self = GetModuleHandleA(NULL);
+    std::string dir = wt::MakeTempDir("lifetime");
+    // A module whose "RTL" dialog asks for right to left, and a file that says nothing about it.
+    ASSERT_TRUE(wt::CopyFileTo(wt::BuildPath("tests/lang/rtlmodule/kvxlng.dll"), dir + "\\kvxlng.dll"));
+    ASSERT_TRUE(wt::WriteFileBytes(dir + "\\uninstall.lng", "; test\r\n***messages**\r\n12345678=\"x\"\r\n"));
+    ASSERT_TRUE(wt::FileExists(wt::BuildPath("tests/app/quonzel.chm")));
+    ASSERT_FALSE(TheExtResource.Loaded);
+    ASSERT_FALSE(HasLanguageFile());
+    {
+        ProcessLifetime lifetime(self, (dir + "\\uninstall.exe").c_str(), (dir + "\\uninstall.lng").c_str());
+        EXPECT_TRUE(TheExtResource.Loaded);
+        EXPECT_NE(ResourceModule, self);
+        EXPECT_TRUE(HasLanguageFile());
+        EXPECT_TRUE(IsRightToLeft()) << "the module was not there when the file's direction was decided";
+
+        ShowHelp(NULL, NULL);
+        ASSERT_TRUE(GetModuleHandleA("hhctrl.ocx")) << "the help viewer did not open";
+        EXPECT_EQ(HelpWindowCount(), 1);
+    }
+    EXPECT_FALSE(HasLanguageFile());
+    EXPECT_FALSE(IsRightToLeft());
+    EXPECT_FALSE(TheExtResource.Loaded);
+    EXPECT_EQ(ResourceModule, self);
+    EXPECT_EQ(GetModuleHandleA((dir + "\\kvxlng.dll").c_str()), (HMODULE)NULL);
+    EXPECT_EQ(HelpWindowCount(), 0);
+    EXPECT_EQ(GetModuleHandleA("hhctrl.ocx"), (HMODULE)NULL);
+    wt::RemoveTree(dir);
+}
+
+}  // namespace
