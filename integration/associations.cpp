@@ -1,6 +1,6 @@
 // Archive extensions taken over from their previous owners (remembered in a
-// backup record under the product key) and given back to them, and the
-// Explorer "New" menu entries for the native format and ZIP.
+// record of their own) and given back to them, and the Explorer "New" menu
+// entries for the native format and ZIP with their template files.
 #include <stdio.h>
 #include <string.h>
 
@@ -35,27 +35,59 @@ bool NewMenuTakesTemplateData()
     return version.dwMajorVersion <= 4 && version.dwMinorVersion <= 10;
 }
 
-static bool IsProductClass(const char* name)
+static const char* const kTemplateFiles[] = {"kvxblank.dat", "zipblank.dat"};
+
+static void PrepareTemplates()
 {
-    return CompareNamesNoCase(name, kNativeClass) == 0 || CompareNamesNoCase(name, kZipClass) == 0;
+    NativeArchiveTemplate[0] = 'K';
+    ZipArchiveTemplate[0] = 'P';
 }
 
-static void RecordPreviousOwner(const char* ext, const char* shellNewKey, const char* recordKey)
+static bool IsTemplatePath(const char* path)
 {
-    char previousClass[512];
-    char previousContent[512];
-    char previousFileName[1024];
-    char nullFile[10];
-    (void)GetRegString(HKEY_CLASSES_ROOT, ext, "", previousClass, "", sizeof previousClass);
-    (void)GetRegString(HKEY_CLASSES_ROOT, ext, "Content Type", previousContent, "", sizeof previousContent);
-    (void)GetRegString(HKEY_CLASSES_ROOT, shellNewKey, "FileName", previousFileName, "", sizeof previousFileName);
-    bool hadNullFile = GetRegString(HKEY_CLASSES_ROOT, shellNewKey, "NullFile", nullFile, "", sizeof nullFile);
+    for (const char* name : kTemplateFiles) {
+        char own[1024];
+        if (BuildSiblingPath(name, own, sizeof own) && CompareNamesNoCase(path, own) == 0) return true;
+    }
+    return false;
+}
 
-    (void)SetProductDword(recordKey, "Exist", RegKeyExists(HKEY_CLASSES_ROOT, ext) ? 1 : 0);
-    (void)SetProductString(recordKey, "Type", previousClass);
-    (void)SetProductString(recordKey, "Content", previousContent);
-    const char* shellNew = previousFileName[0] ? previousFileName : hadNullFile ? "*" : "";
-    (void)SetProductString(recordKey, "ShellNew", shellNew);
+static bool IsTemplateBytes(const void* bytes, DWORD size)
+{
+    return (size == sizeof NativeArchiveTemplate && memcmp(bytes, NativeArchiveTemplate, size) == 0) ||
+           (size == sizeof ZipArchiveTemplate && memcmp(bytes, ZipArchiveTemplate, size) == 0);
+}
+
+void RemoveNewMenuEntry(const char* shellNewKey)
+{
+    PrepareTemplates();
+    char fileName[1024];
+    if (GetRegString(HKEY_CLASSES_ROOT, shellNewKey, "FileName", fileName, "", sizeof fileName) &&
+        IsTemplatePath(fileName))
+        DeleteRegValue(HKEY_CLASSES_ROOT, shellNewKey, "FileName");
+    unsigned char data[32];
+    DWORD type = 0;
+    DWORD size = 0;
+    if (GetRegBytes(HKEY_CLASSES_ROOT, shellNewKey, "Data", data, sizeof data, &type, &size) &&
+        type == REG_BINARY && IsTemplateBytes(data, size))
+        DeleteRegValue(HKEY_CLASSES_ROOT, shellNewKey, "Data");
+}
+
+void RemoveNewMenuTemplates()
+{
+    PrepareTemplates();
+    for (const char* name : kTemplateFiles) {
+        char path[1024];
+        if (!BuildSiblingPath(name, path, sizeof path)) continue;
+        // A file of the user's that only has the name stays.
+        unsigned char bytes[32];
+        size_t size = 0;
+        FILE* f = fopen(path, "rb");
+        if (!f) continue;
+        size = fread(bytes, 1, sizeof bytes, f);
+        (void)fclose(f);
+        if (IsTemplateBytes(bytes, (DWORD)size)) (void)DeleteFileA(path);
+    }
 }
 
 static void WriteNewMenuTemplate(const char* shellNewKey, bool native)
@@ -63,13 +95,14 @@ static void WriteNewMenuTemplate(const char* shellNewKey, bool native)
     const unsigned char* bytes = native ? NativeArchiveTemplate : ZipArchiveTemplate;
     DWORD size = native ? sizeof NativeArchiveTemplate : sizeof ZipArchiveTemplate;
 
-    DeleteRegKey(HKEY_CLASSES_ROOT, shellNewKey);
+    // The previous owner's whole entry is in its record.
+    DeleteRegTree(HKEY_CLASSES_ROOT, shellNewKey);
     if (NewMenuTakesTemplateData()) {
         (void)SetRegBinary(HKEY_CLASSES_ROOT, shellNewKey, "Data", bytes, size);
         return;
     }
     char path[1024];
-    if (!BuildSiblingPath(native ? "kvxblank.dat" : "zipblank.dat", path, sizeof path))
+    if (!BuildSiblingPath(kTemplateFiles[native ? 0 : 1], path, sizeof path))
         return;  // no path to name
     // Whatever an existing template holds is kept.
     if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) {
@@ -82,12 +115,16 @@ static void WriteNewMenuTemplate(const char* shellNewKey, bool native)
     (void)SetRegString(HKEY_CLASSES_ROOT, shellNewKey, "FileName", path);
 }
 
-static void TakeOverExtension(const char* ext, const char* shellNewKey, const char* recordKey, bool shell,
-                              bool native, bool zip)
+static bool FormatVolume(char* volume, size_t size, int n)
+{
+    return FormatText(volume, size, ".k%02d", n);
+}
+
+static void TakeOverExtension(const char* ext, const char* shellNewKey, bool shell, bool native, bool zip)
 {
     // The record always describes the last owner before the product.
     if (!IsAssociatedWithProduct(ext))
-        RecordPreviousOwner(ext, shellNewKey, recordKey);
+        (void)RecordPreviousOwner(ext);
 
     (void)SetRegString(HKEY_CLASSES_ROOT, ext, "", zip ? kZipClass : kNativeClass);
     DeleteRegValue(HKEY_CLASSES_ROOT, ext, "Content Type");
@@ -96,7 +133,9 @@ static void TakeOverExtension(const char* ext, const char* shellNewKey, const ch
         int count = IsNtFamily() ? 30 : 100;
         for (int n = 0; n < count; ++n) {
             char volume[8];
-            (void)FormatText(volume, sizeof volume, ".k%02d", n);
+            (void)FormatVolume(volume, sizeof volume, n);
+            if (!IsAssociatedWithProduct(volume))
+                (void)RecordPreviousOwner(volume);
             (void)SetRegString(HKEY_CLASSES_ROOT, volume, "", kNativeClass);
             DeleteRegValue(HKEY_CLASSES_ROOT, volume, "Content Type");
         }
@@ -105,64 +144,30 @@ static void TakeOverExtension(const char* ext, const char* shellNewKey, const ch
         WriteNewMenuTemplate(shellNewKey, native);
 }
 
-static void GiveBackExtension(const char* ext, const char* shellNewKey, const char* recordKey, bool native,
-                              bool zip)
+static void GiveBackExtension(const char* ext, const char* recordKey, bool native)
 {
     // What the product does not own is not the product's to give back.
-    if (!IsAssociatedWithProduct(ext))
-        return;
-
-    bool existed = GetProductDword(recordKey, "Exist", 1) != 0;
-    char previousClass[512];
-    char previousContent[512];
-    (void)GetProductString(recordKey, "Type", previousClass, "", sizeof previousClass);
-    if (IsProductClass(previousClass))
-        previousClass[0] = 0;
-    (void)GetProductString(recordKey, "Content", previousContent, "", sizeof previousContent);
-
-    if (existed) {
-        (void)SetRegString(HKEY_CLASSES_ROOT, ext, "", previousClass);
-        if (previousContent[0])
-            (void)SetRegString(HKEY_CLASSES_ROOT, ext, "Content Type", previousContent);
-        else
-            DeleteRegValue(HKEY_CLASSES_ROOT, ext, "Content Type");
-
-        char shellNew[1024];
-        (void)GetProductString(recordKey, "ShellNew", shellNew, "", sizeof shellNew);
-        DeleteRegValue(HKEY_CLASSES_ROOT, shellNewKey, "FileName");
-        // Where the New menu took the template bytes, they are ours too.
-        if (native || zip)
-            DeleteRegValue(HKEY_CLASSES_ROOT, shellNewKey, "Data");
-        if (shellNew[0] == '*')
-            (void)SetRegString(HKEY_CLASSES_ROOT, shellNewKey, "NullFile", "");
-        else if (shellNew[0])
-            (void)SetRegString(HKEY_CLASSES_ROOT, shellNewKey, "FileName", shellNew);
-    } else {
-        DeleteRegKey(HKEY_CLASSES_ROOT, shellNewKey);
-        (void)SetRegString(HKEY_CLASSES_ROOT, ext, "", "");
-        DeleteRegKey(HKEY_CLASSES_ROOT, ext);  // stays, emptied, while it has subkeys
+    if (IsAssociatedWithProduct(ext)) {
+        EarlierRecord earlier = {recordKey, false};
+        RestorePreviousOwner(ext, earlier);
     }
-
-    if (native) {
-        // All hundred, whichever platform family wrote them.
-        for (int n = 0; n < 100; ++n) {
-            char volume[8];
-            (void)FormatText(volume, sizeof volume, ".k%02d", n);
-            if (existed && previousClass[0]) {
-                (void)SetRegString(HKEY_CLASSES_ROOT, volume, "", previousClass);
-                if (previousContent[0])
-                    (void)SetRegString(HKEY_CLASSES_ROOT, volume, "Content Type", previousContent);
-            } else {
-                DeleteRegKey(HKEY_CLASSES_ROOT, volume);
-            }
-        }
+    if (!native)
+        return;
+    // All hundred, whichever platform family wrote them; each goes back on
+    // its own, and only while it is still the product's. Earlier versions
+    // kept no record of them: the native extension's record stands for all.
+    EarlierRecord earlier = {recordKey, true};
+    for (int n = 0; n < 100; ++n) {
+        char volume[8];
+        (void)FormatVolume(volume, sizeof volume, n);
+        if (IsAssociatedWithProduct(volume))
+            RestorePreviousOwner(volume, earlier);
     }
 }
 
 void AssociateExtension(const char* ext, bool associate, bool shell, bool native, bool zip)
 {
-    NativeArchiveTemplate[0] = 'K';
-    ZipArchiveTemplate[0] = 'P';
+    PrepareTemplates();
 
     char shellNewKey[256];
     char recordKey[256];
@@ -172,9 +177,9 @@ void AssociateExtension(const char* ext, bool associate, bool shell, bool native
         return;
 
     if (associate)
-        TakeOverExtension(ext, shellNewKey, recordKey, shell, native, zip);
+        TakeOverExtension(ext, shellNewKey, shell, native, zip);
     else
-        GiveBackExtension(ext, shellNewKey, recordKey, native, zip);
+        GiveBackExtension(ext, recordKey, native);
 }
 
 void ApplyAssociations(const SetupOptions* options)

@@ -28,6 +28,31 @@ static void WriteFileClass(const char* name, int descriptionId, const char* comm
         (void)SetRegString(HKEY_CLASSES_ROOT, key, "", icon);
 }
 
+static const char kRecoveryExtension[] = ".rev";
+static const char kRecoveryClass[] = "Quonzel.REV";
+
+static bool OwnsRecoveryExtension()
+{
+    char current[80];
+    (void)GetRegString(HKEY_CLASSES_ROOT, kRecoveryExtension, "", current, "", sizeof current);
+    return CompareNamesNoCase(current, kRecoveryClass) == 0;
+}
+
+static void TakeOverRecoveryExtension()
+{
+    if (!OwnsRecoveryExtension())
+        (void)RecordPreviousOwner(kRecoveryExtension);
+    (void)SetRegString(HKEY_CLASSES_ROOT, kRecoveryExtension, "", kRecoveryClass);
+}
+
+void GiveBackRecoveryExtension()
+{
+    // Earlier versions recorded no owner of it.
+    EarlierRecord none = {NULL, false};
+    if (OwnsRecoveryExtension())
+        RestorePreviousOwner(kRecoveryExtension, none);
+}
+
 void RegisterFileClasses()
 {
     char program[1024];
@@ -41,7 +66,7 @@ void RegisterFileClasses()
 
         WriteFileClass("Quonzel", IDS_CLASS_ARCHIVE, command, archiveIcon);
         WriteFileClass("Quonzel.ZIP", IDS_CLASS_ZIP, command, archiveIcon);
-        (void)SetRegString(HKEY_CLASSES_ROOT, ".rev", "", "Quonzel.REV");
+        TakeOverRecoveryExtension();
         WriteFileClass("Quonzel.REV", IDS_CLASS_VOLUME, command, volumeIcon);
     }
     // Also covers the association changes made just before.

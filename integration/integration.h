@@ -14,9 +14,31 @@ void AssociateExtension(const char* ext, bool associate, bool shell, bool native
 // True where the New menu takes the template bytes (Data) rather than a file
 // (Windows 98 and NT 4.0 and older).
 bool NewMenuTakesTemplateData();
+// Deletes from an extension's ShellNew key only the product's own entry
+// (FileName naming a template file, Data holding template bytes).
+void RemoveNewMenuEntry(const char* shellNewKey);
+// Deletes the template files beside the program while they hold the template.
+void RemoveNewMenuTemplates();
+
+// Records of the owners extensions had before the product, kept machine-wide.
+// Recording replaces an older record; false when it is not whole.
+bool RecordPreviousOwner(const char* ext);
+// A per-user record of an earlier version (under the product key), read when
+// an extension has no record of its own. volume: the record is the native
+// extension's, standing for a volume extension.
+struct EarlierRecord {
+    const char* key;  // NULL: there is none
+    bool volume;
+};
+// Gives an extension the product owns back to its recorded owner, or takes
+// away what the product wrote where the extension had none.
+void RestorePreviousOwner(const char* ext, const EarlierRecord& earlier);
+void DeletePreviousOwnerRecords();
 
 // The product's file classes; ends with the shell's association notification.
 void RegisterFileClasses();
+// .rev back to its owner before the product, while it is still the product's.
+void GiveBackRecoveryExtension();
 
 // Shell extension modules.
 void RegisterShellExtension(const SetupOptions* options);

@@ -25,6 +25,19 @@ void DeleteRegValue(HKEY root, const char* key, const char* value);
 bool RegKeyExists(HKEY root, const char* name);
 void SetWow64Writes(bool on);
 
+// Raw value of at most size bytes with its type; false when missing or larger.
+bool GetRegBytes(HKEY root, const char* key, const char* value, void* dst, DWORD size, DWORD* type,
+                 DWORD* count);
+bool RegValueExists(HKEY root, const char* key, const char* value);
+// Byte-for-byte copies of one value (false when the source has none) and of a
+// whole key tree (false when the source is missing or a part was not copied).
+bool CopyRegValue(HKEY fromRoot, const char* fromKey, const char* value, HKEY toRoot, const char* toKey);
+bool CopyRegTree(HKEY fromRoot, const char* from, HKEY toRoot, const char* to);
+// True for a missing key and for one without values and subkeys.
+bool RegKeyHoldsNothing(HKEY root, const char* name);
+// Deletes the key only when it holds nothing, on both platform families.
+void DeleteRegKeyIfEmpty(HKEY root, const char* name);
+
 // Deletes a key with everything below it.
 void DeleteRegTree(HKEY root, const char* name);
 // Passes that the last DeleteRegTree took (0 when one 9x call did it); for tests.

@@ -15,12 +15,11 @@ struct ProductKey {
     bool tree;  // with all subkeys; otherwise the key alone
 };
 
-// The product key goes last: the associations are given back from it.
+// The product key goes last: earlier versions kept the previous owners there.
 const ProductKey kProductKeys[] = {
     {HKEY_CLASSES_ROOT, "Quonzel", true},
     {HKEY_CLASSES_ROOT, "Quonzel.ZIP", true},
     {HKEY_CLASSES_ROOT, "Quonzel.REV", true},
-    {HKEY_CLASSES_ROOT, ".rev", true},
     {HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quonzel archiver", false},
     {HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Quonzel.exe", false},
     {HKEY_CURRENT_USER, "", true},
@@ -34,13 +33,16 @@ void RemoveIntegration()
     SetupOptions options;
     memset(&options, 0, sizeof options);
     ApplyAssociations(&options);
+    GiveBackRecoveryExtension();
     SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_FLUSH, NULL, NULL);
     RegisterShellExtension(&options);
     ApplyShortcuts(&options, NULL);
+    RemoveNewMenuTemplates();
     for (const ProductKey& key : kProductKeys) {
         if (key.tree)
             DeleteRegTree(key.root, key.name);
         else
             DeleteRegKey(key.root, key.name);
     }
+    DeletePreviousOwnerRecords();
 }

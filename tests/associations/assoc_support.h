@@ -80,6 +80,7 @@ inline void ResetAssociationState()
     for (const char* c : {"Quonzel", "Quonzel.ZIP", "Quonzel.REV", ".rev", "OldArc.Archive", "Other.Kvx"})
         wt::DeleteTree(HKEY_CLASSES_ROOT, c);
     wt::DeleteTree(HKEY_CURRENT_USER, "Software\\Quonzel");
+    wt::DeleteTree(HKEY_LOCAL_MACHINE, "Software\\Quonzel");
 }
 
 inline SetupOptions Options(std::initializer_list<int> flagsOn)

@@ -14,6 +14,12 @@ using namespace at;
 enum { kKvx = 0, kZip = 1, kArj = 3, kLzh = 4, kAce = 5, kGzip = 8 };
 static const HKEY CR = HKEY_CLASSES_ROOT;
 static const HKEY CU = HKEY_CURRENT_USER;
+static const HKEY LM = HKEY_LOCAL_MACHINE;
+
+// Where the previous owner of an extension is kept, and its copy of the
+// owner's values and New-menu entry.
+static std::string Record(const std::string& ext) { return "Software\\Quonzel\\Associations\\" + ext; }
+static std::string Previous(const std::string& ext) { return Record(ext) + "\\Previous"; }
 
 class Associations : public ::testing::Test {
 protected:
@@ -44,10 +50,12 @@ TEST_F(Associations, TakingOverZipRecordsItsOwnerAndGivingBackRestoresIt)
     else
         EXPECT_EQ(shellNew, std::vector<std::string>({"FileName"}));
 
-    ExpectValue(CU, "Software\\Quonzel\\Setup\\.zip", "Exist", REG_DWORD, Dword(1));
-    ExpectString(CU, "Software\\Quonzel\\Setup\\.zip", "Type", "OtherArc.Zip");
-    ExpectString(CU, "Software\\Quonzel\\Setup\\.zip", "Content", "application/x-other-zip");
-    ExpectString(CU, "Software\\Quonzel\\Setup\\.zip", "ShellNew", "*");
+    // Kept machine-wide: nothing of it under the per-user product key.
+    ExpectValue(LM, Record(".zip"), "Exist", REG_DWORD, Dword(1));
+    ExpectString(LM, Previous(".zip"), "", "OtherArc.Zip");
+    ExpectString(LM, Previous(".zip"), "Content Type", "application/x-other-zip");
+    ExpectString(LM, Previous(".zip") + "\\ShellNew", "NullFile", "");
+    EXPECT_FALSE(wt::KeyExists(CU, "Software\\Quonzel\\Setup\\.zip"));
 
     SetupOptions giveBack = NoOptions();
     ApplyAssociations(&giveBack);
@@ -58,8 +66,8 @@ TEST_F(Associations, TakingOverZipRecordsItsOwnerAndGivingBackRestoresIt)
     ExpectNoValue(CR, ".zip\\ShellNew", "FileName");
     // Nothing of the product's template stays with the previous owner.
     EXPECT_EQ(ValueNames(CR, ".zip\\ShellNew"), std::vector<std::string>({"NullFile"}));
-    // The record stays for the uninstaller to delete with the product key.
-    ExpectString(CU, "Software\\Quonzel\\Setup\\.zip", "Type", "OtherArc.Zip");
+    // The record stays for the uninstaller to delete.
+    ExpectString(LM, Previous(".zip"), "", "OtherArc.Zip");
 }
 
 TEST_F(Associations, ExtensionsThatDidNotExistAreDeletedOnGivingBack)
@@ -67,12 +75,10 @@ TEST_F(Associations, ExtensionsThatDidNotExistAreDeletedOnGivingBack)
     SetupOptions setup = Options({kKvx, kZip, kAce, kFlagShellIntegration});
     ApplyAssociations(&setup);
 
-    for (const char* ext : {".kvx", ".zip", ".ace"}) {
-        std::string record = std::string("Software\\Quonzel\\Setup\\") + ext;
-        ExpectValue(CU, record, "Exist", REG_DWORD, Dword(0));
-        ExpectString(CU, record, "Type", "");
-        ExpectString(CU, record, "Content", "");
-        ExpectString(CU, record, "ShellNew", "");
+    for (const char* ext : {".kvx", ".zip", ".ace", ".k00"}) {
+        ExpectValue(LM, Record(ext), "Exist", REG_DWORD, Dword(0));
+        EXPECT_TRUE(ValueNames(LM, Previous(ext)).empty()) << ext;
+        EXPECT_FALSE(wt::KeyExists(LM, Previous(ext) + "\\ShellNew")) << ext;
     }
     ExpectString(CR, ".ace", "", "Quonzel");
     EXPECT_TRUE(wt::KeyExists(CR, ".kvx\\ShellNew"));
@@ -83,20 +89,17 @@ TEST_F(Associations, ExtensionsThatDidNotExistAreDeletedOnGivingBack)
     for (int n = 0; n < 100; ++n) EXPECT_FALSE(wt::KeyExists(CR, Volume(n))) << Volume(n);
 }
 
-TEST_F(Associations, GivingBackAKeyWithOtherSubkeysFollowsThePlatformKeyDeletion)
+// What another program added below a key the product made stays, on both
+// families (the 9x registry would delete the subkeys with the key).
+TEST_F(Associations, GivingBackAKeyWithOtherSubkeysTakesOnlyTheProductsClass)
 {
     SetupOptions setup = Options({kAce});
     ApplyAssociations(&setup);
     wt::WriteString(CR, ".ace\\OpenWithList\\x.exe", "", "");
     SetupOptions giveBack = NoOptions();
     ApplyAssociations(&giveBack);
-    if (VersionIs9x()) {
-        // The 9x registry deletes a key together with its subkeys.
-        EXPECT_FALSE(wt::KeyExists(CR, ".ace"));
-        return;
-    }
     ASSERT_TRUE(wt::KeyExists(CR, ".ace"));
-    ExpectString(CR, ".ace", "", "");
+    ExpectNoValue(CR, ".ace", "");
     EXPECT_TRUE(wt::KeyExists(CR, ".ace\\OpenWithList\\x.exe"));
 }
 
@@ -107,9 +110,9 @@ TEST_F(Associations, ASecondSetupKeepsTheFirstRecordAndRewritesTheRest)
     wt::WriteString(CR, ".kvx\\ShellNew", "FileName", "C:\\Other\\new.kvx");
     SetupOptions setup = Options({kKvx, kFlagShellIntegration});
     ApplyAssociations(&setup);
-    std::string record = wt::DumpTree(CU, "Software\\Quonzel\\Setup\\.kvx");
-    ExpectString(CU, "Software\\Quonzel\\Setup\\.kvx", "Type", "Other.Kvx");
-    ExpectString(CU, "Software\\Quonzel\\Setup\\.kvx", "ShellNew", "C:\\Other\\new.kvx");
+    std::string record = wt::DumpTree(LM, Record(".kvx"));
+    ExpectString(LM, Previous(".kvx"), "", "Other.Kvx");
+    ExpectString(LM, Previous(".kvx") + "\\ShellNew", "FileName", "C:\\Other\\new.kvx");
 
     // Damage what the product wrote; the second run writes it again.
     wt::WriteString(CR, ".kvx", "Content Type", "text/plain");
@@ -117,7 +120,7 @@ TEST_F(Associations, ASecondSetupKeepsTheFirstRecordAndRewritesTheRest)
     wt::DeleteTree(CR, ".kvx\\ShellNew");
     ApplyAssociations(&setup);
 
-    EXPECT_EQ(wt::DumpTree(CU, "Software\\Quonzel\\Setup\\.kvx"), record);
+    EXPECT_EQ(wt::DumpTree(LM, Record(".kvx")), record);
     ExpectString(CR, ".kvx", "", "Quonzel");
     ExpectNoValue(CR, ".kvx", "Content Type");
     ExpectString(CR, ".k07", "", "Quonzel");
@@ -145,8 +148,8 @@ TEST_F(Associations, TypesNotChosenThatAnotherProgramOwnsAreUntouched)
     for (const std::string& e : AllExtensions()) after += wt::DumpTree(CR, e);
     for (int n = 0; n < 100; ++n) after += wt::DumpTree(CR, Volume(n));
     EXPECT_EQ(after, before);
-    EXPECT_FALSE(wt::KeyExists(CU, "Software\\Quonzel\\Setup\\.kvx"));
-    EXPECT_FALSE(wt::KeyExists(CU, "Software\\Quonzel\\Setup\\.lha"));
+    EXPECT_FALSE(wt::KeyExists(LM, Record(".kvx")));
+    EXPECT_FALSE(wt::KeyExists(LM, Record(".lha")));
 }
 
 TEST_F(Associations, VolumeExtensionsFollowThePlatformFamily)
@@ -167,25 +170,105 @@ TEST_F(Associations, VolumeExtensionsFollowThePlatformFamily)
             EXPECT_FALSE(wt::KeyExists(CR, Volume(n))) << Volume(n);
         }
     }
-    // No previous class: giving back deletes all hundred, whoever wrote them.
+    // Each goes back to what it was: those the product made are deleted,
+    // another owner's stays or comes back.
     SetupOptions giveBack = NoOptions();
     ApplyAssociations(&giveBack);
-    for (int n = 0; n < 100; ++n) EXPECT_FALSE(wt::KeyExists(CR, Volume(n))) << Volume(n);
+    for (int n = 0; n < 100; ++n) {
+        if (n == 50) {
+            ExpectString(CR, Volume(n), "", "Other.Volume");
+        } else if (n == 10) {
+            ExpectNoValue(CR, Volume(n), "");
+            ExpectString(CR, Volume(n), "Content Type", "application/x-old");
+        } else {
+            EXPECT_FALSE(wt::KeyExists(CR, Volume(n))) << Volume(n);
+        }
+    }
 }
 
-TEST_F(Associations, GivingBackHandsAllHundredVolumesToThePreviousOwner)
+TEST_F(Associations, VolumesGoBackOnlyWhileTheyAreTheProducts)
 {
     wt::WriteString(CR, ".kvx", "", "Other.Kvx");
-    wt::WriteString(CR, ".kvx", "Content Type", "application/x-kvx");
+    wt::WriteString(CR, ".k01", "", "Other.Volume");
     SetupOptions setup = Options({kKvx});
     ApplyAssociations(&setup);
+    // Taken after setup by another program, which keeps it; and another
+    // program takes the native extension itself: the volumes still go back.
+    wt::WriteString(CR, ".k02", "", "Later.Volume");
+    wt::WriteString(CR, ".kvx", "", "Later.Kvx");
+    SetupOptions giveBack = NoOptions();
+    ApplyAssociations(&giveBack);
+    ExpectString(CR, ".kvx", "", "Later.Kvx");
+    ExpectString(CR, ".k01", "", "Other.Volume");
+    ExpectString(CR, ".k02", "", "Later.Volume");
+    for (int n = 3; n < 100; ++n) EXPECT_FALSE(wt::KeyExists(CR, Volume(n))) << Volume(n);
+    EXPECT_FALSE(wt::KeyExists(CR, ".k00"));
+}
+
+// An installation by an earlier version: its records are per user, one for
+// the native extension standing for all hundred volumes.
+static void WriteEarlierRecord(const char* ext, DWORD exist, const char* type, const char* content,
+                               const char* shellNew)
+{
+    std::string key = std::string("Software\\Quonzel\\Setup\\") + ext;
+    wt::WriteDword(CU, key, "Exist", exist);
+    wt::WriteString(CU, key, "Type", type);
+    wt::WriteString(CU, key, "Content", content);
+    wt::WriteString(CU, key, "ShellNew", shellNew);
+}
+
+TEST_F(Associations, RecordsOfEarlierVersionsAreStillGivenBack)
+{
+    SetupOptions setup = Options({kKvx, kZip, kAce, kFlagShellIntegration});
+    ApplyAssociations(&setup);
+    wt::DeleteTree(LM, "Software\\Quonzel");
+    WriteEarlierRecord(".kvx", 1, "Other.Kvx", "application/x-kvx", "C:\\Templates\\new.kvx");
+    WriteEarlierRecord(".zip", 1, "Other.Zip", "", "*");
+    WriteEarlierRecord(".ace", 0, "", "", "");
+    for (int n = 30; n < 100; ++n) wt::WriteString(CR, Volume(n), "", "Quonzel");
+
     SetupOptions giveBack = NoOptions();
     ApplyAssociations(&giveBack);
     ExpectString(CR, ".kvx", "", "Other.Kvx");
+    ExpectString(CR, ".kvx", "Content Type", "application/x-kvx");
+    EXPECT_EQ(ValueNames(CR, ".kvx\\ShellNew"), std::vector<std::string>({"FileName"}));
+    ExpectString(CR, ".kvx\\ShellNew", "FileName", "C:\\Templates\\new.kvx");
+    ExpectString(CR, ".zip", "", "Other.Zip");
+    ExpectNoValue(CR, ".zip", "Content Type");
+    EXPECT_EQ(ValueNames(CR, ".zip\\ShellNew"), std::vector<std::string>({"NullFile"}));
+    EXPECT_FALSE(wt::KeyExists(CR, ".ace"));
     for (int n = 0; n < 100; ++n) {
         ExpectString(CR, Volume(n), "", "Other.Kvx");
         ExpectString(CR, Volume(n), "Content Type", "application/x-kvx");
     }
+}
+
+// Anyone running as the user can write the per-user records; the machine-wide
+// classes must not make archives run as programs for every user.
+TEST_F(Associations, NothingThatRunsIsGivenBackFromAnEarlierRecord)
+{
+    wt::WriteString(CR, "Runner.File\\shell\\open\\command", "", "\"%1\" %*");
+    wt::WriteString(CR, "Viewer.File\\shell\\open\\command", "", "\"C:\\viewer.exe\" \"%1\"");
+    wt::WriteString(CR, ".cmd", "", "Script.File");
+    struct Case {
+        const char* recorded;
+        bool restored;
+    } cases[] = {{"exefile", false}, {"BATFILE", false}, {"Runner.File", false}, {"Script.File", false},
+                 {"Viewer.File", true}};
+    for (const Case& c : cases) {
+        ResetAssociationState();
+        SetupOptions setup = Options({kArj});
+        ApplyAssociations(&setup);
+        wt::DeleteTree(LM, "Software\\Quonzel");
+        WriteEarlierRecord(".arj", 1, c.recorded, "", "");
+        SetupOptions giveBack = NoOptions();
+        ApplyAssociations(&giveBack);
+        if (c.restored)
+            ExpectString(CR, ".arj", "", c.recorded);
+        else
+            ExpectNoValue(CR, ".arj", "");
+    }
+    for (const char* k : {"Runner.File", "Viewer.File", ".cmd"}) wt::DeleteTree(CR, k);
 }
 
 TEST_F(Associations, ARecordNamingTheProductInAnyCaseCountsAsNoPreviousClass)
@@ -194,12 +277,11 @@ TEST_F(Associations, ARecordNamingTheProductInAnyCaseCountsAsNoPreviousClass)
         ResetAssociationState();
         SetupOptions setup = Options({kKvx});
         ApplyAssociations(&setup);
-        wt::WriteDword(CU, "Software\\Quonzel\\Setup\\.kvx", "Exist", 1);
-        wt::WriteString(CU, "Software\\Quonzel\\Setup\\.kvx", "Type", recorded);
-        wt::WriteString(CU, "Software\\Quonzel\\Setup\\.kvx", "Content", "");
+        wt::WriteDword(LM, Record(".kvx"), "Exist", 1);
+        wt::WriteString(LM, Previous(".kvx"), "", recorded);
         SetupOptions giveBack = NoOptions();
         ApplyAssociations(&giveBack);
-        ExpectString(CR, ".kvx", "", "");
+        ExpectNoValue(CR, ".kvx", "");
         ExpectNoValue(CR, ".kvx", "Content Type");
         for (int n = 0; n < 100; ++n) EXPECT_FALSE(wt::KeyExists(CR, Volume(n))) << recorded << Volume(n);
     }
@@ -219,9 +301,9 @@ TEST_F(Associations, ShellNewIsChangedOnlyForNativeAndZipButGivenBackForEveryTyp
     ApplyAssociations(&setup);
     EXPECT_EQ(wt::DumpTree(CR, ".arj\\ShellNew"), arjBefore);
     EXPECT_EQ(wt::DumpTree(CR, ".gz\\ShellNew"), gzBefore);
-    ExpectString(CU, "Software\\Quonzel\\Setup\\.arj", "ShellNew", "C:\\Templates\\empty.arj");
-    ExpectString(CU, "Software\\Quonzel\\Setup\\.gz", "ShellNew", "*");
-    ExpectString(CU, "Software\\Quonzel\\Setup\\.tgz", "ShellNew", "");
+    EXPECT_EQ(ValueNames(LM, Previous(".arj") + "\\ShellNew"), std::vector<std::string>({"Command", "FileName"}));
+    EXPECT_EQ(ValueNames(LM, Previous(".gz") + "\\ShellNew"), std::vector<std::string>({"NullFile"}));
+    EXPECT_FALSE(wt::KeyExists(LM, Previous(".tgz") + "\\ShellNew"));
 
     SetupOptions giveBack = NoOptions();
     ApplyAssociations(&giveBack);
@@ -251,36 +333,54 @@ TEST_F(Associations, EveryExtensionOfAChosenTypeIsTakenOver)
     for (const std::string& e : AllExtensions()) EXPECT_FALSE(wt::KeyExists(CR, e)) << e;
 }
 
-// Values that do not fit their buffers read as missing.
-TEST_F(Associations, ValuesTooLongForTheirBuffersAreRecordedAsMissing)
+// Nothing is cut: values of any length come back whole, also from a New-menu
+// entry that setup replaced.
+TEST_F(Associations, LongValuesComeBackWhole)
 {
-    struct Case {
-        const char* ext;
-        size_t classLength, contentLength, fileNameLength, nullFileLength;
-        bool classKept, contentKept, fileNameKept;
-        const char* expectedShellNew;  // nullptr: the file name itself
-    } cases[] = {
-        {".cab", 511, 511, 1023, 9, true, true, true, nullptr},
-        {".7z", 512, 512, 1024, 9, false, false, false, "*"},
-        {".tar", 100, 100, 0, 10, true, true, false, ""},
-        {".iso", 100, 100, 0, 0, true, true, false, "*"},
-    };
-    for (const Case& c : cases) {
-        std::string cls(c.classLength, 'c'), content(c.contentLength, 't'), file(c.fileNameLength, 'f');
-        wt::WriteString(CR, c.ext, "", cls);
-        wt::WriteString(CR, c.ext, "Content Type", content);
-        if (c.fileNameLength) wt::WriteString(CR, std::string(c.ext) + "\\ShellNew", "FileName", file);
-        wt::WriteString(CR, std::string(c.ext) + "\\ShellNew", "NullFile", std::string(c.nullFileLength, 'n'));
+    for (const char* ext : {".cab", ".zip"}) {
+        wt::WriteString(CR, ext, "", std::string(600, 'c'));
+        wt::WriteString(CR, ext, "Content Type", std::string(600, 't'));
+        wt::WriteString(CR, std::string(ext) + "\\ShellNew", "FileName", std::string(2000, 'f'));
+        wt::WriteString(CR, std::string(ext) + "\\ShellNew", "NullFile", std::string(20, 'n'));
     }
-    SetupOptions setup = Options({2, 6, 7, 12});
+    std::string before = wt::DumpTree(CR, ".cab") + wt::DumpTree(CR, ".zip");
+    SetupOptions setup = Options({2, kZip, kFlagShellIntegration});
     ApplyAssociations(&setup);
-    for (const Case& c : cases) {
-        std::string record = std::string("Software\\Quonzel\\Setup\\") + c.ext;
-        ExpectString(CU, record, "Type", c.classKept ? std::string(c.classLength, 'c') : "");
-        ExpectString(CU, record, "Content", c.contentKept ? std::string(c.contentLength, 't') : "");
-        ExpectString(CU, record, "ShellNew",
-                     c.expectedShellNew ? c.expectedShellNew : std::string(c.fileNameLength, 'f'));
-    }
+    ASSERT_EQ(ValueNames(CR, ".zip\\ShellNew").size(), 1u);
+    SetupOptions giveBack = NoOptions();
+    ApplyAssociations(&giveBack);
+    EXPECT_EQ(wt::DumpTree(CR, ".cab") + wt::DumpTree(CR, ".zip"), before);
+}
+
+// The template files beside the program go at uninstall while they hold
+// the template; a file of the user's under that name stays.
+TEST_F(Associations, TemplateFilesGoOnlyWhileTheyHoldTheTemplate)
+{
+    if (VersionTakesTemplateData()) GTEST_SKIP() << "this Windows takes the template bytes, not a file";
+    SetupOptions setup = Options({kKvx, kZip, kFlagShellIntegration});
+    ApplyAssociations(&setup);
+    ASSERT_TRUE(wt::FileExists(Template("kvxblank.dat")));
+    ASSERT_TRUE(wt::WriteFileBytes(Template("zipblank.dat"), "my own template"));
+    RemoveNewMenuTemplates();
+    EXPECT_FALSE(wt::FileExists(Template("kvxblank.dat")));
+    EXPECT_EQ(wt::ReadFileBytes(Template("zipblank.dat")), "my own template");
+    DeleteFileA(Template("zipblank.dat").c_str());
+}
+
+// Setup without shell integration leaves the New-menu entries alone, also
+// one whose bytes are those of the product's template.
+TEST_F(Associations, AnOwnersTemplateBytesStayWithoutShellIntegration)
+{
+    std::string zip("PK\x05\x06", 4);
+    zip += std::string(18, '\0');
+    wt::WriteString(CR, ".zip", "", "OtherArc.Zip");
+    WriteBinary(CR, ".zip\\ShellNew", "Data", zip);
+    std::string before = wt::DumpTree(CR, ".zip");
+    SetupOptions setup = Options({kZip});
+    ApplyAssociations(&setup);
+    SetupOptions giveBack = NoOptions();
+    ApplyAssociations(&giveBack);
+    EXPECT_EQ(wt::DumpTree(CR, ".zip"), before);
 }
 
 TEST_F(Associations, NewMenuTemplateFollowsTheWindowsVersion)

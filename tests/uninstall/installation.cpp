@@ -291,6 +291,7 @@ std::string RegistrySnapshot()
         Add(s, "HKCR", HKEY_CLASSES_ROOT, name);
     }
     for (const char* key : {".rev", "Quonzel", "Quonzel.ZIP", "Quonzel.REV"}) Add(s, "HKCR", HKEY_CLASSES_ROOT, key);
+    Add(s, "HKLM", HKEY_LOCAL_MACHINE, "Software\\Quonzel");
     for (const char* id : kClassIds) {
         Add(s, "HKCR", HKEY_CLASSES_ROOT, std::string("CLSID\\") + id);
         Add(s, "HKCR", HKEY_CLASSES_ROOT, std::string("CLSID\\") + id, KEY_WOW64_64KEY);
@@ -324,13 +325,7 @@ std::string WithoutKnownLeftovers(const std::string& snapshot)
         bool empty = header && (i + 1 == lines.size() || lines[i + 1].empty() || lines[i + 1][0] == '[' ||
                                 lines[i + 1][0] == '#');
         bool drop = false;
-        if (header && StartsWith(l, "[.k") && l.size() == 6) {
-            drop = true;
-            while (i + 1 < lines.size() && !lines[i + 1].empty() && lines[i + 1][0] == '"') ++i;
-        } else if (IsNinex() && StartsWith(l, "\"Data\" type=3 ") && i > 0 &&
-                   (lines[i - 1] == "[.kvx\\ShellNew]" || lines[i - 1] == "[.zip\\ShellNew]")) {
-            drop = true;
-        } else if (empty) {
+        if (empty) {
             for (const char* c : kSharedShellClasses)
                 if (StartsWith(l, std::string("[") + c + "\\shellex")) drop = true;
         }

@@ -57,7 +57,7 @@ bool BoxShowsErrorIcon(HWND box);
 // The registry that setup and uninstall touch, as a text for comparisons.
 std::string RegistrySnapshot();
 // The same without the keys uninstall knowingly leaves: the empty handler
-// keys below the shared shell classes and the volume extensions .k00-.k99.
+// keys below the shared shell classes.
 std::string WithoutKnownLeftovers(const std::string& snapshot);
 // Lines only in one of two snapshots, each with its key: "-" before, "+" after.
 std::string SnapshotDifference(const std::string& before, const std::string& after);

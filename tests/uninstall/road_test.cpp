@@ -140,11 +140,8 @@ TEST_F(UninstallRoad, SetupThenSilentUninstallRemovesEverythingAndGivesExtension
     EXPECT_FALSE(wt::KeyExists(HKEY_CLASSES_ROOT, ".rev"));
     EXPECT_FALSE(wt::KeyExists(HKEY_CLASSES_ROOT, "Quonzel"));
     EXPECT_FALSE(wt::KeyExists(HKEY_CURRENT_USER, "Software\\Quonzel"));
-    // The volume extensions follow the native extension's previous owner.
-    for (int n = 0; n < 100; ++n) {
-        EXPECT_EQ(wt::ReadString(HKEY_CLASSES_ROOT, VolumeName(n), ""), "OldKvx.File") << VolumeName(n);
-        EXPECT_EQ(wt::ReadString(HKEY_CLASSES_ROOT, VolumeName(n), "Content Type"), "application/x-kvx");
-    }
+    // Volume extensions that did not exist before setup are gone again.
+    for (int n = 0; n < 100; ++n) EXPECT_FALSE(wt::KeyExists(HKEY_CLASSES_ROOT, VolumeName(n))) << VolumeName(n);
 
     const std::string after = ui::RegistrySnapshot();
     EXPECT_EQ(ui::SnapshotDifference(ui::WithoutKnownLeftovers(before), ui::WithoutKnownLeftovers(after)), "");
