@@ -5,6 +5,7 @@
 #include <string.h>
 #include "lang/messages.h"
 #include "res/resource.h"
+#include "uninstall/entries.h"
 #include "uninstall/listline.h"
 #include "uninstall/script.h"
 #include "uninstall/selfremoval.h"
@@ -16,46 +17,14 @@ namespace {
 enum { kPathSize = 1024, kLineSize = 2048, kTemporaryNames = 1000 };
 const char kListName[] = "Uninstall.lst";
 
-// A file kept under its own name until the restart, remembered so that the
-// later passes, which meet it again, do not schedule it a second time.
-struct KeptFile {
-    KeptFile* next;
-    char name[1];
-};
-
 struct Removal {
     char program[kPathSize];   // the running program's full path
     char folder[kPathSize];    // the installation folder, ending with a backslash
     char resolved[kPathSize];  // the same as the system resolves it
+    size_t folderLength;
     bool restartNeeded;
-    KeptFile* kept;
+    EntryList entries;
 };
-
-bool IsKept(const Removal& r, const char* name)
-{
-    for (const KeptFile* k = r.kept; k; k = k->next)
-        if (strcmp(k->name, name) == 0) return true;
-    return false;
-}
-
-void RememberKept(Removal& r, const char* name)
-{
-    size_t length = strlen(name);
-    KeptFile* k = (KeptFile*)HeapAlloc(GetProcessHeap(), 0, sizeof(KeptFile) + length);
-    if (!k) return;  // then it may be scheduled twice, which does no harm
-    memcpy(k->name, name, length + 1);
-    k->next = r.kept;
-    r.kept = k;
-}
-
-void ForgetKept(Removal& r)
-{
-    while (r.kept) {
-        KeptFile* next = r.kept->next;
-        HeapFree(GetProcessHeap(), 0, r.kept);
-        r.kept = next;
-    }
-}
 
 int ShowUninstallMessage(const char* text, UINT type)
 {
@@ -180,31 +149,89 @@ void ScheduleDeletion(const char* name)
         (void)WritePrivateProfileStringA("Rename", "NUL", shortName, wininit);
 }
 
-// One listed name; true when it was removed.
-bool RemoveEntry(Removal& r, const char* full)
+// In use: out of the way under a free name, deleted at the next restart.
+// A file that cannot be moved keeps its name until then; later passes only
+// retry its delete.
+void PutAsideInUse(Removal& r, const char* full, unsigned char& state)
 {
-    DWORD attributes = GetFileAttributesA(full);
-    (void)SetFileAttributesA(full, 0);  // read-only, hidden and system off
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-        return RemoveDirectoryA(full) != 0;  // only when empty by now
-    if (DeleteFileA(full)) return true;
-    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
-    // In use: out of the way under a free name, deleted at the next restart.
-    if (IsRemovedLater(r, full) || IsKept(r, full)) return false;
+    state = kEntryDeleteOnly;
+    if (IsRemovedLater(r, full)) return;
     char temporary[kPathSize];
-    if (!FindTemporaryName(full, temporary)) return false;
-    if (!MoveFileA(full, temporary)) {
+    if (!FindTemporaryName(full, temporary)) return;
+    if (MoveFileA(full, temporary)) {
+        state = kEntryDone;
+    } else {
         CopyText(temporary, kPathSize, full);
         r.restartNeeded = true;
-        RememberKept(r, full);
     }
     ScheduleDeletion(temporary);
+}
+
+bool IsGone(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
+
+// A folder goes only when empty by now; read-only, hidden and system are
+// cleared when the plain removal fails.
+bool RemoveFolder(const char* full, unsigned char& state)
+{
+    if (RemoveDirectoryA(full)) {
+        state = kEntryDone;
+        return true;
+    }
+    DWORD error = GetLastError();
+    if (IsGone(error)) {
+        state = kEntryDone;
+    } else if (error != ERROR_DIR_NOT_EMPTY && SetFileAttributesA(full, 0) && RemoveDirectoryA(full)) {
+        state = kEntryDone;
+        return true;
+    } else {
+        state = kEntryFolder;
+    }
     return false;
 }
 
-int RunRemovalPass(FILE* list, Removal& r)
+// One listed entry; true when it was removed. The removal is tried first,
+// as a file and then as a folder; attributes are looked at only when both
+// fail, as for a read-only file or a file in use.
+bool RemoveEntry(Removal& r, const char* full, unsigned char& state)
 {
-    int removed = 0;
+    if (state == kEntryFolder) return RemoveFolder(full, state);
+    if (DeleteFileA(full)) {
+        state = kEntryDone;
+        return true;
+    }
+    if (state == kEntryDeleteOnly) return false;
+    if (IsGone(GetLastError())) {
+        state = kEntryDone;
+        return false;
+    }
+    if (RemoveDirectoryA(full)) {
+        state = kEntryDone;
+        return true;
+    }
+    if (GetLastError() == ERROR_DIR_NOT_EMPTY) {
+        state = kEntryFolder;
+        return false;
+    }
+    DWORD attributes = GetFileAttributesA(full);
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        state = kEntryDone;
+        return false;
+    }
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return RemoveFolder(full, state);
+    (void)SetFileAttributesA(full, 0);  // read-only, hidden and system off
+    if (DeleteFileA(full)) {
+        state = kEntryDone;
+        return true;
+    }
+    PutAsideInUse(r, full, state);
+    return false;
+}
+
+// Reads the list once; lines that would leave the folder or not fit are
+// dropped here. An entry that finds no memory is left in place, like a
+// line too long to read.
+void ReadEntries(FILE* list, Removal& r)
+{
     char line[kLineSize];
     for (;;) {
         ListLineKind kind = ReadListLine(list, line, sizeof line);
@@ -213,9 +240,38 @@ int RunRemovalPass(FILE* list, Removal& r)
         TrimTrailingSpace(line);
         if (!line[0]) continue;
         char full[kPathSize];
-        if (BuildEntryName(r, line, full) && RemoveEntry(r, full)) ++removed;
+        if (BuildEntryName(r, line, full)) (void)AddEntry(r.entries, line, (unsigned)strlen(line));
+    }
+}
+
+int RunRemovalPass(Removal& r)
+{
+    int removed = 0;
+    char full[kPathSize];
+    memcpy(full, r.folder, r.folderLength);
+    EntryCursor c = FirstEntry(r.entries);
+    Entry e;
+    while (NextOpenEntry(c, e)) {
+        // BuildEntryName has shown that the name fits.
+        CopyText(full + r.folderLength, kPathSize - r.folderLength, e.name);
+        if (RemoveEntry(r, full, *e.state)) ++removed;
     }
     return removed;
+}
+
+// A folder the passes leave has had its attributes cleared, as every
+// entry that stays.
+void ClearLeftFolders(Removal& r)
+{
+    char full[kPathSize];
+    memcpy(full, r.folder, r.folderLength);
+    EntryCursor c = FirstEntry(r.entries);
+    Entry e;
+    while (NextOpenEntry(c, e)) {
+        if (*e.state != kEntryFolder) continue;
+        CopyText(full + r.folderLength, kPathSize - r.folderLength, e.name);
+        (void)SetFileAttributesA(full, 0);
+    }
 }
 
 Removal TheRemoval;
@@ -226,12 +282,13 @@ bool RunUninstall(bool silent)
 {
     Removal& r = TheRemoval;
     r.restartNeeded = false;
-    r.kept = NULL;
+    r.entries.first = r.entries.last = NULL;
     DWORD n = GetModuleFileNameA(NULL, r.program, kPathSize);
     if (n == 0 || n >= kPathSize) return false;
     if (!FindInstallFolder(r.program, r.folder)) return false;
     (void)SetCurrentDirectoryA(r.folder);
     AppendSlash(r.folder);
+    r.folderLength = strlen(r.folder);
     n = GetFullPathNameA(r.folder, kPathSize, r.resolved, NULL);
     if (n == 0 || n >= kPathSize) return false;
 
@@ -250,11 +307,12 @@ bool RunUninstall(bool silent)
         (void)SetFileAttributesA(name, 0);
         (void)DeleteFileA(name);
     }
-    while (RunRemovalPass(list, r) > 0) {
-        if (fseek(list, 0, SEEK_SET) != 0) break;
+    ReadEntries(list, r);
+    while (RunRemovalPass(r) > 0) {
     }
+    ClearLeftFolders(r);
+    FreeEntries(r.entries);
     fclose(list);
-    ForgetKept(r);
     (void)DeleteFileA(kListName);
     if (r.restartNeeded) ShowUninstallMessage(LoadMessage(IDS_REBOOT_NEEDED), MB_ICONINFORMATION);
     StartSelfRemoval(r.program);

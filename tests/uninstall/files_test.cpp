@@ -197,6 +197,33 @@ TEST_F(UninstallFiles, ListLinesThatLeaveTheFolderTouchNothingOutside)
     EXPECT_TRUE(wt::FileExists(ui::In(install, "sub")));
 }
 
+TEST_F(UninstallFiles, FoldersListedBeforeTheirContentsGoInLaterPassesAndAFolderThatStaysIsCleared)
+{
+    // Each folder before its contents, three levels deep, a name listed
+    // twice and one that is not there; "kept" holds a file not listed.
+    install = ui::MakeInstallation("passes",
+                                   "a\nb\r\na\\b\na\\b\\c\na\\b\\c\\deep.txt\na\\b\\mid.txt\nmissing.txt\n"
+                                   "kept\nkept\\listed.txt\na\\top.txt\na\\top.txt\nuninstall.exe\n");
+    for (const char* d : {"a", "a\\b", "a\\b\\c", "b", "kept"}) ASSERT_TRUE(CreateDirectoryA(ui::In(install, d).c_str(), NULL));
+    for (const char* f : {"a\\b\\c\\deep.txt", "a\\b\\mid.txt", "a\\top.txt", "kept\\listed.txt", "kept\\own.txt"})
+        ASSERT_TRUE(wt::WriteFileBytes(ui::In(install, f), f));
+    ASSERT_TRUE(SetFileAttributesA(ui::In(install, "a\\top.txt").c_str(), FILE_ATTRIBUTE_READONLY));
+    ASSERT_TRUE(SetFileAttributesA(ui::In(install, "kept").c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+    const DWORD keptBefore = GetFileAttributesA(ui::In(install, "kept").c_str());
+
+    ASSERT_TRUE(ui::RunSilentUninstall(install));
+
+    for (const char* gone : {"a", "b", "kept\\listed.txt", "missing.txt"})
+        EXPECT_FALSE(wt::FileExists(ui::In(install, gone))) << gone;
+    EXPECT_EQ(wt::ReadFileBytes(ui::In(install, "kept\\own.txt")), "kept\\own.txt");
+    // Every listed entry that stays has its attributes cleared, folders too.
+    const DWORD keptAfter = GetFileAttributesA(ui::In(install, "kept").c_str());
+    EXPECT_NE(keptAfter, INVALID_FILE_ATTRIBUTES);
+    if (keptBefore & FILE_ATTRIBUTE_HIDDEN) EXPECT_EQ(keptAfter & FILE_ATTRIBUTE_HIDDEN, 0u) << keptAfter;
+    EXPECT_EQ(keptAfter & FILE_ATTRIBUTE_READONLY, 0u) << keptAfter;
+    EXPECT_TRUE(ui::PendingRenames().find(install.folder) == std::string::npos);
+}
+
 TEST_F(UninstallFiles, LanguageModuleIsReleasedBeforeThePassesAndDeletedByThem)
 {
     install = ui::MakeInstallation("language", "kvxlng.dll\nheld.txt\nuninstall.exe\n");

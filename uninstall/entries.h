@@ -1,0 +1,35 @@
+// The entries of the installation list, read once and kept with the state
+// the removal passes left them in, so that no pass touches again what an
+// earlier one finished.
+#pragma once
+
+enum EntryState {
+    kEntryPending,      // not tried yet, or a file that may be freed later
+    kEntryFolder,       // a folder that was not empty yet
+    kEntryDeleteOnly,   // in use and dealt with: later passes only retry the delete
+    kEntryDone,         // removed, renamed or not there: never touched again
+};
+
+struct EntryBlock;
+
+struct EntryList {
+    EntryBlock* first;
+    EntryBlock* last;
+};
+
+struct Entry {
+    unsigned char* state;
+    const char* name;  // as listed, relative to the installation folder
+};
+
+// Appends a name of length bytes (without its end); false when no memory is left.
+bool AddEntry(EntryList& list, const char* name, unsigned length);
+void FreeEntries(EntryList& list);
+
+// Walks the entries not done yet, in list order: true while entry holds one.
+struct EntryCursor {
+    EntryBlock* block;
+    unsigned offset;
+};
+EntryCursor FirstEntry(const EntryList& list);
+bool NextOpenEntry(EntryCursor& cursor, Entry& entry);
