@@ -13,11 +13,25 @@
 
 static void RunSetup(SetupRun& run)
 {
-    // -1 (the dialog could not be made) goes on as after acceptance.
-    if (DialogBoxParamA(ResourceModule, "SETUPDLG", NULL, SetupDialogProc, (LPARAM)&run) == 0) return;
+    // -1: the dialog could not be made, so nothing was applied; like Cancel,
+    // not a completion dialog that reports success.
+    INT_PTR accepted = DialogBoxParamA(ResourceModule, "SETUPDLG", NULL, SetupDialogProc, (LPARAM)&run);
+    if (accepted == 0 || accepted == -1) return;
     (void)DialogBoxParamA(ResourceModule, "DONEDLG", NULL, DoneDialogProc, (LPARAM)&run);
     if (run.OpenAfterSetup[0] && !run.Silent)
         (void)ShellExecuteA(NULL, "open", run.OpenAfterSetup, NULL, "", SW_SHOWNORMAL);
+}
+
+// The switches: the whole command line after the program's own path. The
+// start-up code's tail stops at the first blank of an unquoted path, which
+// would leave the rest of the path to be read as switches.
+static const char* SwitchText(const char* startupTail)
+{
+    const char* line = GetCommandLineA();
+    if (!line) return startupTail ? startupTail : "";
+    char self[1024];
+    DWORD n = GetModuleFileNameA(NULL, self, sizeof self);
+    return CommandTail(line, n > 0 && n < sizeof self ? self : NULL);
 }
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
@@ -31,7 +45,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
     run.BoldFont = CreateBoldFont();
 
     if (SfxcmdSetsSilent()) SilentMode = true;
-    SwitchSummary switches = ReadSwitches(commandLine ? commandLine : "", SilentMode, PerformSwitch, NULL);
+    SwitchSummary switches = ReadSwitches(SwitchText(commandLine), SilentMode, PerformSwitch, NULL);
     run.Silent = SilentMode;
     switch (DecideRunMode(switches)) {
     case kRunSetup:

@@ -1,6 +1,7 @@
 #include "app/switches.h"
 
 #include <stddef.h>
+#include <string.h>
 
 // ASCII only, as the C library does in the "C" locale the program runs in.
 static bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -12,6 +13,13 @@ static bool StartsWithNoCase(const char* text, const char* word)
 {
     for (; *word; ++text, ++word)
         if (LowerAscii(*text) != *word) return false;
+    return true;
+}
+
+static bool StartsWithNoCase(const char* text, const char* prefix, size_t length)
+{
+    for (size_t i = 0; i < length; ++i)
+        if (LowerAscii(text[i]) != LowerAscii(prefix[i])) return false;
     return true;
 }
 
@@ -37,6 +45,25 @@ const char* NextSwitch(const char* position, SwitchAction* action)
     const char* word = position + 1;
     *action = ClassifySwitchWord(word);
     return word;
+}
+
+static bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+const char* CommandTail(const char* line, const char* programPath)
+{
+    const char* p = line;
+    size_t own = programPath ? strlen(programPath) : 0;
+    if (*p == '"') {
+        for (++p; *p && *p != '"'; ++p) {
+        }
+        if (*p) ++p;
+    } else if (own && StartsWithNoCase(p, programPath, own) && (!p[own] || IsBlank(p[own]))) {
+        p += own;
+    } else {
+        while (*p && !IsBlank(*p)) ++p;
+    }
+    while (IsBlank(*p)) ++p;
+    return p;
 }
 
 bool SfxcmdAsksSilent(const char* sfxcmd)

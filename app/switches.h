@@ -19,6 +19,12 @@ int SwitchCountOf(SwitchAction action);
 // on (the first character of the word), or 0 when there is none.
 const char* NextSwitch(const char* position, SwitchAction* action);
 
+// The text after the program's own name on a whole command line, blanks
+// after it skipped: a quoted name up to its closing quote; an unquoted one
+// that is the program's own path (which may hold blanks: entries of earlier
+// versions were written so) whole; any other name up to the first blank.
+const char* CommandTail(const char* line, const char* programPath);
+
 // True when sfxcmd holds a / or - followed by s or S and then no letter.
 bool SfxcmdAsksSilent(const char* sfxcmd);
 

@@ -40,16 +40,28 @@ bool RegisterAppPath()
 
 void RegisterUninstallEntry()
 {
-    (void)SetRegString(HKEY_LOCAL_MACHINE, kUninstallKey, "DisplayName", LoadMessage(IDS_DISPLAY_NAME));
-
     char path[1024];
     DWORD n = GetModuleFileNameA(NULL, path, sizeof path);
     // A cut path is not terminated on every system and would name another file.
     if (n != 0 && n < sizeof path)
-        (void)SetRegString(HKEY_LOCAL_MACHINE, kUninstallKey, "UninstallString", path);
+        RegisterUninstallEntryFor(path);
+}
 
-    if (BuildSiblingPath("Quonzel.exe", path, sizeof path))
-        (void)SetRegString(HKEY_LOCAL_MACHINE, kUninstallKey, "DisplayIcon", path);
+void RegisterUninstallEntryFor(const char* program)
+{
+    // Quoted: unquoted, a path with blanks runs C:\Program.exe first, and
+    // the program would get the rest of its own path as its switches.
+    char command[1024 + 2];
+    char icon[1024];
+    if (!FormatText(command, sizeof command, "\"%s\"", program) || !CopyText(icon, sizeof icon, program))
+        return;
+    *FileNamePart(icon) = 0;
+    // An entry without its command could not uninstall: whole or not at all.
+    if (!AppendText(icon, sizeof icon, "Quonzel.exe"))
+        return;
+    (void)SetRegString(HKEY_LOCAL_MACHINE, kUninstallKey, "DisplayName", LoadMessage(IDS_DISPLAY_NAME));
+    (void)SetRegString(HKEY_LOCAL_MACHINE, kUninstallKey, "UninstallString", command);
+    (void)SetRegString(HKEY_LOCAL_MACHINE, kUninstallKey, "DisplayIcon", icon);
     (void)SetRegDword(HKEY_LOCAL_MACHINE, kUninstallKey, "NoModify", 1);
     (void)SetRegDword(HKEY_LOCAL_MACHINE, kUninstallKey, "NoRepair", 1);
 }

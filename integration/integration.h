@@ -7,6 +7,9 @@
 bool ApplySetupOptions(const SetupOptions* options, char* openAfterSetup);
 bool RegisterAppPath();
 void RegisterUninstallEntry();
+// The entry for the program at program (at most 1023 bytes), written whole
+// or, when a value would not fit, not at all.
+void RegisterUninstallEntryFor(const char* program);
 
 // Archive associations with their backup records, and New-menu templates.
 void ApplyAssociations(const SetupOptions* options);

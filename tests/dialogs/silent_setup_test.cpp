@@ -107,4 +107,18 @@ TEST_F(SilentSetupTest, InteractiveSetupOpensTheProgramGroupAfterTheCompletionDi
     EXPECT_NE(lines[0].find("\\Quonzel\""), std::string::npos) << lines[0];
 }
 
+// Without its dialog nothing was chosen or applied: the run ends as after
+// Cancel, with no completion dialog that would report success.
+TEST_F(SilentSetupTest, ASetupDialogThatCannotBeMadeEndsTheRunLikeCancel)
+{
+    ASSERT_TRUE(wt::CopyFileTo(wt::BuildPath("tests/fixtures/nosetup/kvxlng.dll"), install.dir + "\\kvxlng.dll"));
+    proc = sd::StartSetup(install, "/setup", "", {"sfxcmd="});
+    ASSERT_TRUE(proc.handle);
+    EXPECT_EQ(wt::WaitProcess(proc, 15000), 0) << "a dialog waits for the user";
+    EXPECT_FALSE(wt::KeyExists(HKEY_LOCAL_MACHINE, kAppPath));
+    EXPECT_FALSE(wt::KeyExists(HKEY_CURRENT_USER, "Software\\Quonzel"));
+    Sleep(300);
+    EXPECT_TRUE(sd::LogLines(folderViewer).empty());
+}
+
 }  // namespace

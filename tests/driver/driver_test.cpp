@@ -37,7 +37,7 @@ static std::string ExpectedUninstallEntry(const std::string& name, const std::st
     // Sorted by value name, as the dump lists them.
     return std::string("[") + kUninstall + "]\n" + DumpLine("DisplayIcon", REG_SZ, Sz(icon)) +
            DumpLine("DisplayName", REG_SZ, Sz(name)) + DumpLine("NoModify", REG_DWORD, Dword(1)) +
-           DumpLine("NoRepair", REG_DWORD, Dword(1)) + DumpLine("UninstallString", REG_SZ, Sz(self));
+           DumpLine("NoRepair", REG_DWORD, Dword(1)) + DumpLine("UninstallString", REG_SZ, Sz("\"" + self + "\""));
 }
 
 class Driver : public ::testing::Test {
@@ -84,8 +84,8 @@ TEST_F(Driver, WithMachineRightsEveryStepRunsAndBothEntriesHoldExactlyTheirValue
         EXPECT_EQ(wt::DumpTree(LM, kUninstall),
                   ExpectedUninstallEntry("Quonzel archiver", ic::ProgramPath(), program));
     }
-    // UninstallString is the bare path, no quotes although it has a blank.
-    EXPECT_EQ(wt::ReadString(LM, kUninstall, "UninstallString"), folder + "\\driver_test.exe");
+    // UninstallString is quoted: the path has a blank.
+    EXPECT_EQ(wt::ReadString(LM, kUninstall, "UninstallString"), "\"" + folder + "\\driver_test.exe\"");
     // Associations, New-menu entries and file classes were applied.
     ExpectString(CR, ".kvx", "", "Quonzel");
     ExpectString(CR, ".zip", "", "Quonzel.ZIP");
@@ -240,6 +240,22 @@ TEST(DriveRoot, TheRootKeepsItsBackslashAsTheProgramFolder)
               ExpectedUninstallEntry("Quonzel archiver", "D:\\driver_test.exe", "D:\\Quonzel.exe"));
     wt::DeleteTree(LM, kAppPath);
     wt::DeleteTree(LM, kUninstall);
+}
+
+// A program path too long for the command's buffer: no entry at all, rather
+// than one that cannot uninstall.
+TEST_F(Driver, AnEntryIsWrittenWholeOrNotAtAll)
+{
+    std::string longest = "C:\\" + std::string(1023 - 3 - 14, 'p') + "\\uninstall.exe";
+    ASSERT_EQ(longest.size(), 1023u);
+    RegisterUninstallEntryFor(longest.c_str());
+    std::string icon = longest.substr(0, longest.size() - 13) + "Quonzel.exe";
+    EXPECT_EQ(wt::DumpTree(LM, kUninstall), ExpectedUninstallEntry("Quonzel archiver", longest, icon));
+    wt::DeleteTree(LM, kUninstall);
+
+    std::string tooLong = "C:\\" + std::string(1024 - 3 - 14, 'p') + "\\uninstall.exe";
+    RegisterUninstallEntryFor(tooLong.c_str());
+    EXPECT_FALSE(wt::KeyExists(LM, kUninstall));
 }
 
 int main(int argc, char** argv)
