@@ -24,6 +24,8 @@ struct Removal {
     size_t folderLength;
     bool restartNeeded;
     EntryList entries;
+    EntryList keptFolders;  // relative: folders below it that hold files deleted at the restart
+    bool keepsFolder;       // a file in it is deleted at the restart
 };
 
 int ShowUninstallMessage(const char* text, UINT type)
@@ -149,6 +151,52 @@ void ScheduleDeletion(const char* name)
         (void)WritePrivateProfileStringA("Rename", "NUL", shortName, wininit);
 }
 
+bool IsListed(const EntryList& list, const char* name)
+{
+    EntryCursor c = FirstEntry(list);
+    Entry e;
+    while (NextOpenEntry(c, e))
+        if (strcmp(e.name, name) == 0) return true;
+    return false;
+}
+
+// Every folder between a file deleted at the restart and the installation
+// folder: the file keeps each of them until then.
+void RememberKeptFolders(Removal& r, const char* file)
+{
+    r.keepsFolder = true;
+    char folder[kPathSize];
+    if (!CopyText(folder, kPathSize, file + r.folderLength)) return;
+    for (;;) {
+        char* name = FileNamePart(folder);
+        if (name == folder) return;
+        name[-1] = 0;
+        if (!IsListed(r.keptFolders, folder)) (void)AddEntry(r.keptFolders, folder, (unsigned)strlen(folder));
+    }
+}
+
+// Scheduled after the files they hold, deepest first and the installation
+// folder last, so that at the restart each is empty when its turn comes.
+// The 9x restart list removes no folders.
+void ScheduleKeptFolders(Removal& r)
+{
+    if (!r.keepsFolder || !IsNtFamily()) return;
+    char full[kPathSize];
+    memcpy(full, r.folder, r.folderLength);
+    for (;;) {
+        EntryCursor c = FirstEntry(r.keptFolders);
+        Entry e, deepest = {NULL, NULL};
+        while (NextOpenEntry(c, e))
+            if (!deepest.name || strlen(e.name) > strlen(deepest.name)) deepest = e;
+        if (!deepest.name) break;
+        CopyText(full + r.folderLength, kPathSize - r.folderLength, deepest.name);
+        ScheduleDeletion(full);
+        *deepest.state = kEntryDone;
+    }
+    full[r.folderLength - 1] = 0;
+    if (!IsDriveColon(full[r.folderLength - 2])) ScheduleDeletion(full);  // a drive root stays
+}
+
 // In use: out of the way under a free name, deleted at the next restart.
 // A file that cannot be moved keeps its name until then; later passes only
 // retry its delete.
@@ -165,6 +213,7 @@ void PutAsideInUse(Removal& r, const char* full, unsigned char& state)
         r.restartNeeded = true;
     }
     ScheduleDeletion(temporary);
+    RememberKeptFolders(r, temporary);
 }
 
 bool IsGone(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
@@ -283,6 +332,8 @@ bool RunUninstall(bool silent)
     Removal& r = TheRemoval;
     r.restartNeeded = false;
     r.entries.first = r.entries.last = NULL;
+    r.keptFolders.first = r.keptFolders.last = NULL;
+    r.keepsFolder = false;
     DWORD n = GetModuleFileNameA(NULL, r.program, kPathSize);
     if (n == 0 || n >= kPathSize) return false;
     if (!FindInstallFolder(r.program, r.folder)) return false;
@@ -311,7 +362,9 @@ bool RunUninstall(bool silent)
     while (RunRemovalPass(r) > 0) {
     }
     ClearLeftFolders(r);
+    ScheduleKeptFolders(r);
     FreeEntries(r.entries);
+    FreeEntries(r.keptFolders);
     fclose(list);
     (void)DeleteFileA(kListName);
     if (r.restartNeeded) ShowUninstallMessage(LoadMessage(IDS_REBOOT_NEEDED), MB_ICONINFORMATION);

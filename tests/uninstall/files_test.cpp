@@ -98,7 +98,54 @@ TEST_F(UninstallFiles, FilesInUseAreRenamedOrKeptAndScheduledForTheRestart)
         EXPECT_EQ(CountOf(pending, "\\??\\" + ui::In(install, "held.txt") + "||"), 1) << pending;
         EXPECT_EQ(CountOf(pending, "\\??\\" + renamed + "||"), 1) << pending;
         EXPECT_EQ(pending.find("kvxext.dll||"), std::string::npos) << pending;
+        // The folder these keep goes after them.
+        size_t folder = pending.find("\\??\\" + install.folder + "||");
+        EXPECT_NE(folder, std::string::npos) << pending;
+        EXPECT_GT(folder, pending.find("\\??\\" + renamed + "||")) << pending;
+        EXPECT_GT(folder, pending.find("\\??\\" + ui::In(install, "held.txt") + "||")) << pending;
     }
+}
+
+// A folder kept only by files deleted at the restart is removed then too,
+// each after what it holds; folders nothing keeps are not scheduled.
+TEST_F(UninstallFiles, FoldersKeptByScheduledFilesAreScheduledAfterThem)
+{
+    install = ui::MakeInstallation("keptfolders", "sub\\deep\\kvxext.dll\r\nsub\\deep\r\nsub\r\nother\r\nuninstall.exe\r\n");
+    for (const char* f : {"sub", "sub\\deep", "other"}) ASSERT_TRUE(CreateDirectoryA(ui::In(install, f).c_str(), NULL));
+    ASSERT_TRUE(wt::CopyFileTo(wt::BuildPath("tests/uninstall/probe.dll"), ui::In(install, "sub\\deep\\kvxext.dll")));
+    module = LoadLibraryA(ui::In(install, "sub\\deep\\kvxext.dll").c_str());
+    ASSERT_TRUE(module);
+    const std::string pendingBefore = ui::PendingRenames();
+
+    wt::Process p = ui::StartProgram(install, " /s");
+    ASSERT_TRUE(p.handle);
+    ASSERT_EQ(wt::WaitProcess(p), 0);
+    ASSERT_TRUE(ui::WaitScriptDone(install));
+
+    const std::string renamed = ui::In(install, "sub\\deep\\kvxext.dll.0.tmp");
+    ASSERT_TRUE(wt::FileExists(renamed));
+    EXPECT_FALSE(wt::FileExists(ui::In(install, "other")));
+    std::string pending = ui::PendingRenames();
+    if (ui::IsNinex()) {
+        // The 9x restart list removes no folders: only the file is there.
+        std::string ini = ui::WininitText();
+        EXPECT_EQ(CountOf(ini, "NUL=" + ShortName(renamed) + "\r\n"), 1) << ini;
+        EXPECT_EQ(ini.find("NUL=" + ShortName(ui::In(install, "sub")) + "\r\n"), std::string::npos) << ini;
+        EXPECT_EQ(pending, pendingBefore);
+        return;
+    }
+    size_t file = pending.find("\\??\\" + renamed + "||");
+    size_t deep = pending.find("\\??\\" + ui::In(install, "sub\\deep") + "||");
+    size_t sub = pending.find("\\??\\" + ui::In(install, "sub") + "||");
+    size_t folder = pending.find("\\??\\" + install.folder + "||");
+    ASSERT_NE(file, std::string::npos) << pending;
+    EXPECT_NE(deep, std::string::npos) << pending;
+    EXPECT_NE(sub, std::string::npos) << pending;
+    EXPECT_NE(folder, std::string::npos) << pending;
+    EXPECT_LT(file, deep);
+    EXPECT_LT(deep, sub);
+    EXPECT_LT(sub, folder);
+    EXPECT_EQ(pending.find(ui::In(install, "other")), std::string::npos) << pending;
 }
 
 TEST_F(UninstallFiles, InUseFilesNamedLikeTheProgramOrTheListAreLeftToTheScript)
