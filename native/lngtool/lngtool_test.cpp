@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -95,6 +96,31 @@ const lng::ProgramText* FindText(const std::string& key)
     return nullptr;
 }
 
+// Files whose header does not matter to a test: their code page is given.
+std::vector<lng::Finding> CheckIn1252(const std::string& bytes)
+{
+    lng::CheckOptions options;
+    options.codePage = 1252;
+    return lng::CheckFile(bytes, TheProgram().texts, options);
+}
+
+// The lines the tool reports for a file, each with what it says there.
+std::map<int, std::string> ReportedLines(const std::string& path, const std::string& output)
+{
+    std::map<int, std::string> out;
+    size_t start = 0;
+    while (start < output.size()) {
+        size_t end = output.find('\n', start);
+        std::string line = output.substr(start, end - start);
+        start = end == std::string::npos ? output.size() : end + 1;
+        int number = 0, used = 0;
+        if (line.rfind(path + ":", 0) != 0) continue;
+        if (sscanf(line.c_str() + path.size() + 1, "%d:%n", &number, &used) != 1 || used == 0) continue;
+        out[number] += line + "\n";
+    }
+    return out;
+}
+
 std::map<int, std::string> ByLine(const std::vector<lng::Finding>& findings)
 {
     std::map<int, std::string> out;
@@ -105,7 +131,7 @@ std::map<int, std::string> ByLine(const std::vector<lng::Finding>& findings)
 // A file with every text of the program translated (by a marked copy).
 std::string CompleteFile()
 {
-    std::string out = "header\r\n***messages**\r\n";
+    std::string out = "header\r\nCode page: 1252\r\n***messages**\r\n";
     for (const lng::ProgramText& t : TheProgram().texts) {
         std::string value = t.sort == lng::ProgramText::kScale       ? "100*100"
                             : t.sort == lng::ProgramText::kDirection ? "LTR"
@@ -332,10 +358,16 @@ TEST(LngtoolTemplate, TheSkeletonIsReportedUntilEveryTextIsFilledIn)
     std::vector<lng::Finding> findings = lng::CheckFile(lng::MakeTemplate(texts), texts);
     size_t textCount = 0;
     for (const lng::ProgramText& t : texts) textCount += t.sort == lng::ProgramText::kText;
-    EXPECT_EQ(findings.size(), textCount);
+    // Every text untranslated, and the code page still the placeholder.
+    ASSERT_EQ(findings.size(), textCount + 1);
     for (const lng::Finding& f : findings) {
         EXPECT_GT(f.line, 0);
-        EXPECT_EQ(f.message.rfind("empty translation of ", 0), 0u) << f.message;
+        if (f.sort == lng::Finding::kUntranslated) {
+            EXPECT_EQ(f.message.rfind("empty translation of ", 0), 0u) << f.message;
+        } else {
+            EXPECT_EQ(f.line, 3);
+            EXPECT_NE(f.message.find("\"Code page:\" line holds no number"), std::string::npos) << f.message;
+        }
     }
     EXPECT_TRUE(lng::CheckFile(CompleteFile(), texts).empty());
 }
@@ -356,7 +388,7 @@ TEST(LngtoolTemplate, CommandWritesTheSkeleton)
 TEST(LngtoolCheck, ShippedTranslationsAreClean)
 {
     for (const char* lang : {"de", "he"}) {
-        ToolRun r = RunTool("check " + kRoot + "/translations/" + lang + "/uninstall.lng " + kProgramScript);
+        ToolRun r = RunTool("check " + kProgramScript + " " + kRoot + "/translations/" + lang + "/uninstall.lng");
         EXPECT_EQ(r.status, 0) << lang << ":\n" << r.output;
         EXPECT_NE(r.output.find("no findings"), std::string::npos) << r.output;
     }
@@ -399,9 +431,9 @@ TEST(LngtoolCheck, ShippedTranslationsAreCompleteInTheirCodePages)
 TEST(LngtoolCheck, BrokenFileIsReportedLineByLine)
 {
     std::string path = kRoot + "/native/lngtool/fixtures/broken.lng";
-    ToolRun r = RunTool("check " + path + " " + kProgramScript);
+    ToolRun r = RunTool("check " + kProgramScript + " " + path + " --list-untranslated");
     EXPECT_EQ(r.status, 1) << r.output;
-    const std::map<int, const char*> expected = {
+    const std::multimap<int, const char*> expected = {
         {5, "is written in uppercase: the program only finds lowercase keys (adb98b19)"},
         {6, "the key adb98b1 has 7 digits"},
         {7, "must begin with a double quote"},
@@ -419,7 +451,9 @@ TEST(LngtoolCheck, BrokenFileIsReportedLineByLine)
         {21, "text after the closing double quote is ignored"},
         {22, "has 2 shortcut marks"},
         {23, "empty translation of SETUPDLG caption \"Quonzel Setup\""},
+        {25, "warning: the translation of CONTEXTITEMS \"Choose items"},
         {26, "text after the closing double quote is ignored"},
+        {26, "warning: the translation of CONTEXTITEMS caption \"Context menu items\" holds \\n and \\r"},
     };
     std::set<int> reported;
     size_t start = 0;
@@ -431,9 +465,11 @@ TEST(LngtoolCheck, BrokenFileIsReportedLineByLine)
         if (line.rfind(path + ":", 0) != 0) continue;
         if (sscanf(line.c_str() + path.size() + 1, "%d:%n", &number, &used) != 1 || used == 0) continue;
         reported.insert(number);
-        auto e = expected.find(number);
-        ASSERT_NE(e, expected.end()) << "unexpected finding: " << line;
-        EXPECT_NE(line.find(e->second), std::string::npos) << line;
+        auto range = expected.equal_range(number);
+        ASSERT_NE(range.first, range.second) << "unexpected finding: " << line;
+        bool said = false;
+        for (auto e = range.first; e != range.second; ++e) said = said || line.find(e->second) != std::string::npos;
+        EXPECT_TRUE(said) << line;
     }
     std::set<int> lines;
     for (const auto& e : expected) lines.insert(e.first);
@@ -441,6 +477,148 @@ TEST(LngtoolCheck, BrokenFileIsReportedLineByLine)
     // The texts it leaves out are named, without a line.
     EXPECT_NE(r.output.find(path + ": no translation of DONEDLG \"&Order\""), std::string::npos) << r.output;
     EXPECT_NE(r.output.find(path + ": no translation of message 5114 "), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(path + ": the header has no \"Code page:\" line"), std::string::npos) << r.output;
+    // Without the switch the texts not translated yet are summed up after the faults.
+    ToolRun summed = RunTool("check " + kProgramScript + " " + path);
+    EXPECT_EQ(summed.status, 1);
+    std::map<int, std::string> by = ReportedLines(path, summed.output);
+    EXPECT_FALSE(by.count(23)) << by[23];
+    EXPECT_EQ(summed.output.find("no translation of"), std::string::npos) << summed.output;
+    size_t sum = summed.output.find(path + ": 60 texts not translated yet (1 with an empty entry, which the program "
+                                           "shows empty; 59 without an entry, which it shows in English)");
+    ASSERT_NE(sum, std::string::npos) << summed.output;
+    EXPECT_GT(sum, summed.output.find(path + ":26: ")) << "after the faults";
+    EXPECT_NE(summed.output.find(path + ": 18 findings, 60 untranslated, 2 warnings\n"), std::string::npos)
+        << summed.output;
+}
+
+// The mistakes translators make with editors and code pages, each at its line.
+TEST(LngtoolCheck, PitfallsAreReportedWithWhatTheProgramShows)
+{
+    std::string path = kRoot + "/native/lngtool/fixtures/pitfalls.lng";
+    ToolRun r = RunTool("check " + kProgramScript + " " + path);
+    EXPECT_EQ(r.status, 1) << r.output;
+    const std::map<int, std::string> expected = {
+        {7, "the bytes C3 BC are UTF-8 (\"\xC3\xBC\"): the program shows them in code page 1252 as \"\xC3\x83\xC2\xBC\""},
+        {9, "the bytes 0x81, 0x8D are no characters of code page 1252"},
+        {11, "a blank stands between the key and \"=\": the program still finds this line by its key and shows "
+             "[\"Fertig] for DONEDLG \"Done\""},
+        {13, "a blank stands between \"=\" and the quote: the program still finds this line by its key and shows "
+             "[\"&Hilfe lesen] for DONEDLG \"Read &help\""},
+        {15, "warning: the translation of message 5108 \"Cannot open list file %s\" holds \\n and \\t, which the "
+             "program shows as a line break and a tab"},
+        {19, "the byte 0x90 is no character of code page 1252"},
+    };
+    std::map<int, std::string> by = ReportedLines(path, r.output);
+    for (const auto& e : expected) {
+        ASSERT_TRUE(by.count(e.first)) << e.first << "\n" << r.output;
+        EXPECT_NE(by[e.first].find(e.second), std::string::npos) << by[e.first];
+        EXPECT_EQ(std::count(by[e.first].begin(), by[e.first].end(), '\n'), 1) << by[e.first];
+    }
+    for (const auto& b : by) EXPECT_TRUE(expected.count(b.first)) << "unexpected: " << b.second;
+    EXPECT_NE(r.output.find(path + ": 5 findings, 63 untranslated, 1 warning\n"), std::string::npos) << r.output;
+
+    // What the messages say the program shows is what its loader gives.
+    std::string bytes = ReadBytes(path);
+    LanguageResources res;
+    MemorySource source(bytes.data(), bytes.size());
+    ASSERT_TRUE(LoadBodyFrom(res, source));
+    char out[1024];
+    TranslateWith(res, out, sizeof out, "Done", "DONEDLG", 1);
+    EXPECT_STREQ(out, "\"Fertig");
+    TranslateWith(res, out, sizeof out, "Read &help", "DONEDLG", 1);
+    EXPECT_STREQ(out, "\"&Hilfe lesen");
+    TranslateWith(res, out, sizeof out, "Cannot open list file %s", nullptr, 0);
+    EXPECT_STREQ(out, "Die Listendatei C:\neu\temp\\%s fehlt");
+}
+
+// A run of high bytes that is UTF-8 as a whole is a finding in a single-byte
+// code page; letters of the code page that merely look like a UTF-8 start are not.
+TEST(LngtoolCheck, Utf8RunsInASingleByteCodePage)
+{
+    const struct {
+        int codePage;
+        const char* value;
+        bool utf8;
+    } cases[] = {
+        {1252, "f\xC3\xBCr", true},                   // "fuer" with u umlaut pasted as UTF-8
+        {1252, "f\xFCr", false},                       // the same in cp1252
+        {1252, "Gr\xF6\xDF" "e", false},              // o umlaut, sharp s
+        {1252, "\xC4nderung", false},                  // A umlaut before ASCII
+        {1252, "a \xE2\x80\x94 b", true},             // an em dash in UTF-8
+        {1251, "\xD0\x9F\xD1\x80\xD0\xB8", true},     // Cyrillic "Pri" in UTF-8
+        {1251, "\xD0\xB3\xEA", false},                // Ukrainian "Rik": R and i start like UTF-8, k does not
+        {1251, "\xCF\xF0\xE8", false},                // Cyrillic "Pri" in cp1251
+        {1255, "\xF9\xEC\xE5\xED", false},            // Hebrew "shalom" in cp1255
+        {932, "\x83\x65\x83\x58\x83\x67", false},    // a multi-byte code page is left alone
+    };
+    // A file in a code page with its own letters: not UTF-8 as a whole.
+    const std::string german = ReadBytes(kRoot + "/translations/de/uninstall.lng");
+    for (const auto& c : cases) {
+        std::string file = german;
+        file.replace(file.find("1252"), 4, std::to_string(c.codePage));
+        size_t at = file.find("adb98b19=\"Fertig\"") + 10;
+        file.replace(at, 6, c.value);
+        int line = 1;
+        for (size_t i = 0; i < at; ++i) line += file[i] == '\n';
+        std::map<int, std::string> by = ByLine(lng::CheckFile(file, TheProgram().texts));
+        bool reported = by.count(line) && by[line].find("are UTF-8") != std::string::npos;
+        EXPECT_EQ(reported, c.utf8) << c.codePage << " " << c.value << ": " << by[line];
+    }
+}
+
+// A file's scaling entries would scale a module's dialogs a second time.
+TEST(LngtoolCheck, ScalingEntriesBesideAModuleAreAWarning)
+{
+    std::string folder = TempPath("beside");
+    ASSERT_EQ(system(("mkdir -p " + folder).c_str()), 0);
+    std::string lng = folder + "/uninstall.lng";
+    WriteBytes(lng, ReadBytes(kRoot + "/translations/de/uninstall.lng"));
+    ToolRun alone = RunTool("check " + kProgramScript + " " + lng);
+    EXPECT_EQ(alone.status, 0) << alone.output;
+    EXPECT_EQ(alone.output.find("warning"), std::string::npos) << alone.output;
+    WriteBytes(folder + "/KVXLNG.DLL", "MZ");
+    ToolRun beside = RunTool("check " + kProgramScript + " " + lng);
+    EXPECT_EQ(beside.status, 0) << "warnings do not fail the check:\n" << beside.output;
+    std::map<int, std::string> by = ReportedLines(lng, beside.output);
+    ASSERT_TRUE(by.count(21)) << beside.output;  // 9b889d24="112*106"
+    EXPECT_NE(by[21].find("warning: a language module kvxlng.dll lies beside this file"), std::string::npos) << by[21];
+    EXPECT_NE(by[21].find("scales it again by 112*106"), std::string::npos) << by[21];
+    EXPECT_EQ(by.size(), 3u) << "one per dialog:\n" << beside.output;
+    EXPECT_NE(beside.output.find("no findings, 3 warnings"), std::string::npos) << beside.output;
+    ASSERT_EQ(system(("rm -rf " + folder).c_str()), 0);
+}
+
+// One order for every command: the resource scripts, then the language file.
+TEST(LngtoolCheck, SwappedFilesAreToldApart)
+{
+    const std::string german = kRoot + "/translations/de/uninstall.lng";
+    std::string noMarker = TempPath("nomarker.lng");
+    WriteBytes(noMarker, "Code page: 1252\nadb98b19=\"Fertig\"\n");
+    const struct {
+        std::string args;
+        std::string says;
+    } cases[] = {
+        {"check " + german + " " + kProgramScript,
+         german + " is the language file, not a resource script: the resource scripts come first, the language file "
+                  "last:\n  lngtool check " + kProgramScript + " " + german + "\n"},
+        {"module " + german + " " + kProgramScript + " -o " + TempPath("swapped.rc"),
+         "\n  lngtool module " + kProgramScript + " " + german + "\n"},
+        {"check " + noMarker + " " + kProgramScript, "\n  lngtool check " + kProgramScript + " " + noMarker + "\n"},
+        {"template " + german, german + " is the language file, not a resource script: template reads only"},
+    };
+    for (const auto& c : cases) {
+        ToolRun r = RunTool(c.args);
+        EXPECT_EQ(r.status, 2) << c.args << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << c.args << "\n" << r.output;
+        EXPECT_EQ(r.output.find(":8:"), std::string::npos) << "no blame on a line of the wrong file:\n" << r.output;
+    }
+    EXPECT_TRUE(ReadBytes(TempPath("swapped.rc")).empty());
+    // A language file without its marker in the right place is checked as one.
+    ToolRun r = RunTool("check " + kProgramScript + " " + noMarker);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find("no marker line ***messages**"), std::string::npos) << r.output;
+    remove(noMarker.c_str());
 }
 
 TEST(LngtoolCheck, UsageAndFileErrorsExitWithTwo)
@@ -448,7 +626,7 @@ TEST(LngtoolCheck, UsageAndFileErrorsExitWithTwo)
     EXPECT_EQ(RunTool("").status, 2);
     EXPECT_EQ(RunTool("frobnicate x").status, 2);
     EXPECT_EQ(RunTool("check " + kRoot + "/translations/de/uninstall.lng").status, 2);
-    ToolRun r = RunTool("check " + TempPath("nothing.lng") + " " + kProgramScript);
+    ToolRun r = RunTool("check " + kProgramScript + " " + TempPath("nothing.lng"));
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.output.find("cannot open"), std::string::npos);
 }
@@ -465,7 +643,7 @@ TEST(LngtoolCheck, LimitsOfTheProgramsReaderAreReported)
         return s;
     };
     // The marker at 523,264 is found; one byte later it is not.
-    EXPECT_TRUE(lng::CheckFile(std::string(523264 - 8, ' ') + lines(4) + body, texts).empty());
+    EXPECT_TRUE(CheckIn1252(std::string(523264 - 8, ' ') + lines(4) + body).empty());
     {
         std::vector<lng::Finding> f = lng::CheckFile(std::string(523265 - 8, ' ') + lines(4) + body, texts);
         ASSERT_EQ(f.size(), 1u);
@@ -500,7 +678,7 @@ TEST(LngtoolCheck, LimitsOfTheProgramsReaderAreReported)
         for (size_t i = 0; i < end; ++i) line += padded[i] == '\n';
         size_t cutLine = padded.rfind('\n', end) + 1;
         ASSERT_EQ(padded[cutLine + 8], '=') << "the cut line must be an entry";
-        std::vector<lng::Finding> f = lng::CheckFile(padded, texts);
+        std::vector<lng::Finding> f = CheckIn1252(padded);
         std::map<int, std::string> by = ByLine(f);
         ASSERT_TRUE(by.count(line)) << line;
         EXPECT_NE(by[line].find("crosses the end of the 65,536 bytes"), std::string::npos) << by[line];
@@ -524,8 +702,8 @@ TEST(LngtoolCheck, LimitsOfTheProgramsReaderAreReported)
         std::string s = complete;
         s.insert(s.find("\r\n", s.find("***messages**")) + 2, std::string("\0\r\n", 3));
         std::map<int, std::string> by = ByLine(lng::CheckFile(s, texts));
-        ASSERT_TRUE(by.count(3));
-        EXPECT_NE(by[3].find("a NUL byte ends the language file"), std::string::npos);
+        ASSERT_TRUE(by.count(4));
+        EXPECT_NE(by[4].find("a NUL byte ends the language file"), std::string::npos);
     }
     {
         std::string s = complete;
@@ -693,7 +871,8 @@ TEST(LngtoolModule, CommandRefusesAFileWithFindings)
 {
     std::string out = TempPath("module.rc");
     remove(out.c_str());
-    ToolRun r = RunTool("module " + kProgramScript + " " + kRoot + "/native/lngtool/fixtures/broken.lng -o " + out);
+    ToolRun r = RunTool("module " + kProgramScript + " " + kRoot + "/native/lngtool/fixtures/broken.lng -o " + out +
+                        " --codepage 1252");
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.output.find("no module script made"), std::string::npos) << r.output;
     EXPECT_TRUE(ReadBytes(out).empty());

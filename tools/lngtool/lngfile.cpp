@@ -117,7 +117,7 @@ bool LooksLikeUtf8(const std::string& s, size_t begin, size_t end, size_t* first
             ++i;
             continue;
         }
-        int extra = (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
+        int extra = (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c >= 0xF0 && c <= 0xF4) ? 3 : -1;
         if (extra < 0 || c == 0xC0 || c == 0xC1) return false;
         for (int k = 1; k <= extra; ++k)
             if (i + k >= end || ((unsigned char)s[i + k] & 0xC0) != 0x80) return false;
@@ -126,6 +126,40 @@ bool LooksLikeUtf8(const std::string& s, size_t begin, size_t end, size_t* first
         i += extra + 1;
     }
     return multi;
+}
+
+// Code pages whose characters may take two bytes: a UTF-8 look-alike is no sign there.
+bool IsMultiByteCodePage(int codePage)
+{
+    return codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950 || codePage == 1361 ||
+           codePage == 65001;
+}
+
+std::string HexBytes(const std::string& bytes, size_t most)
+{
+    std::string out;
+    char hex[8];
+    for (size_t i = 0; i < bytes.size() && i < most; ++i) {
+        snprintf(hex, sizeof hex, "%s%02X", i ? " " : "", (unsigned char)bytes[i]);
+        out += hex;
+    }
+    if (bytes.size() > most) out += " ...";
+    return out;
+}
+
+// The start of the header's "Code page:" line, or npos.
+size_t FindCodePageLine(const std::string& bytes)
+{
+    size_t end = bytes.find(kMarker);
+    if (end == std::string::npos) end = bytes.size();
+    for (size_t start = 0; start < end;) {
+        if (end - start > 10 && strncasecmp(bytes.c_str() + start, "code page:", 10) == 0) return start;
+        size_t stop = bytes.find_first_of("\r\n", start);
+        if (stop == std::string::npos || stop >= end) break;
+        start = bytes.find_first_not_of("\r\n", stop);
+        if (start == std::string::npos) break;
+    }
+    return std::string::npos;
 }
 
 bool StartsLikeEntry(const std::string& bytes, size_t at, size_t end)
@@ -138,8 +172,8 @@ bool StartsLikeEntry(const std::string& bytes, size_t at, size_t end)
 
 class Checker {
 public:
-    Checker(const std::string& bytes, const std::vector<ProgramText>& texts)
-        : bytes_(bytes), texts_(texts), lines_(bytes)
+    Checker(const std::string& bytes, const std::vector<ProgramText>& texts, const CheckOptions& options)
+        : bytes_(bytes), texts_(texts), options_(options), lines_(bytes)
     {
         for (const ProgramText& t : texts) known_[t.key] = &t;
     }
@@ -169,7 +203,10 @@ public:
     }
 
 private:
-    void Add(int line, const std::string& message) { findings_.push_back({line, message}); }
+    void Add(int line, const std::string& message, Finding::Sort sort = Finding::kFault)
+    {
+        findings_.push_back({line, message, sort});
+    }
 
     void DiagnoseMarker()
     {
@@ -220,27 +257,74 @@ private:
     void CheckEncoding()
     {
         size_t first = 0;
-        if (LooksLikeUtf8(bytes_, 0, bytes_.size(), &first))
+        wholeUtf8_ = LooksLikeUtf8(bytes_, 0, bytes_.size(), &first);
+        if (wholeUtf8_)
             Add(lines_.LineOf(first), "the file looks like UTF-8: the program shows its bytes in the Windows code "
                                       "page, so save it in the code page of its language (1252 for German ...)");
     }
 
-    // A header that names the code page: every byte must be one of its characters.
+    // Every byte must be a character of the file's code page, which a
+    // module is made with.
     void CheckCodePage()
     {
-        int codePage = DeclaredCodePage(bytes_);
-        if (codePage == 0) return;
-        std::string utf8;
-        size_t bad = 0;
-        if (ToUtf8(bytes_.substr(0, bodyEnd_), codePage, &utf8, &bad)) return;
-        if (bad == std::string::npos) {
-            Add(lines_.LineOf(bytes_.find("ode page")), "code page " + std::to_string(codePage) + " is not one lngtool knows");
+        codePage_ = options_.codePage ? options_.codePage : DeclaredCodePage(bytes_);
+        if (codePage_ == 0) {
+            size_t at = FindCodePageLine(bytes_);
+            if (at == std::string::npos)
+                Add(0, "the header has no \"Code page:\" line: write the Windows code page this file is saved in, "
+                       "such as \"Code page: 1252\"; a language module is made with it");
+            else
+                Add(lines_.LineOf(at), "the header's \"Code page:\" line holds no number: write the Windows code page "
+                                       "this file is saved in (1252 for German, 1255 for Hebrew ...); a language "
+                                       "module is made with it");
             return;
         }
-        char hex[8];
-        snprintf(hex, sizeof hex, "0x%02X", (unsigned char)bytes_[bad]);
-        Add(lines_.LineOf(bad), std::string("the byte ") + hex + " is no character of code page " +
-                                    std::to_string(codePage) + ", which the header names");
+        std::vector<size_t> bad;
+        if (!FindUndefinedBytes(bytes_.substr(0, bodyEnd_), codePage_, &bad)) {
+            size_t at = FindCodePageLine(bytes_);
+            Add(at == std::string::npos ? 0 : lines_.LineOf(at),
+                "code page " + std::to_string(codePage_) + " is not one lngtool knows");
+            return;
+        }
+        const std::string named = options_.codePage ? "given with --codepage" : "which the header names";
+        for (size_t k = 0; k < bad.size();) {
+            int line = lines_.LineOf(bad[k]);
+            std::string list;
+            size_t count = 0;
+            for (; k < bad.size() && lines_.LineOf(bad[k]) == line; ++k, ++count) {
+                char hex[8];
+                snprintf(hex, sizeof hex, "0x%02X", (unsigned char)bytes_[bad[k]]);
+                list += (count ? ", " : "") + std::string(hex);
+            }
+            Add(line, (count == 1 ? "the byte " + list + " is no character" : "the bytes " + list + " are no characters") +
+                          " of code page " + std::to_string(codePage_) + ", " + named);
+        }
+    }
+
+    // A run of bytes from 0x80 that is UTF-8 as a whole is text pasted from
+    // a UTF-8 source; a single-byte code page shows each byte as a character.
+    // Runs are taken between ASCII bytes, so that a letter of the code page
+    // that happens to start a UTF-8 sequence inside a word is no finding.
+    void CheckUtf8Runs(const std::string& value, int line)
+    {
+        if (wholeUtf8_ || IsMultiByteCodePage(codePage_)) return;
+        for (size_t i = 0; i < value.size();) {
+            if ((unsigned char)value[i] < 0x80) {
+                ++i;
+                continue;
+            }
+            size_t j = i;
+            while (j < value.size() && (unsigned char)value[j] >= 0x80) ++j;
+            size_t first = 0;
+            if (LooksLikeUtf8(value, i, j, &first)) {
+                std::string run = value.substr(i, j - i), shown;
+                std::string page = codePage_ ? "code page " + std::to_string(codePage_) : "the Windows code page";
+                std::string as = codePage_ && ToUtf8(run, codePage_, &shown) ? " \"" + shown + "\"" : " one character each";
+                Add(line, "the bytes " + HexBytes(run, 8) + " are UTF-8 (\"" + run + "\"): the program shows them in " +
+                              page + " as" + as + "; write the text in the file's code page, not in UTF-8");
+            }
+            i = j;
+        }
     }
 
     void CheckLines()
@@ -255,13 +339,35 @@ private:
             size_t e = p;
             while (e < n && t[e] != kFormFeed) ++e;
             // The line cut by the body's end is reported with the limits.
-            if (!(cut && e == n)) CheckLine(std::string(t + p, e - p), LineOfProcessed(p), e == n);
+            if (!(cut && e == n)) CheckLine(p, std::string(t + p, e - p), LineOfProcessed(p), e == n);
             p = e;
             while (p < n && t[p] == kFormFeed) ++p;
         }
     }
 
-    void CheckLine(const std::string& s, int line, bool last)
+    // What the program shows from a line that is no well-formed entry but
+    // starts with a key of the program: it finds lines by their first eight
+    // bytes and takes the text from the eleventh. Empty when it never finds it.
+    std::string ShownByKey(size_t p, const std::string& s) const
+    {
+        if (s.size() < 8 || p + 9 > (size_t)res_.TextLength) return std::string();  // not in the line index
+        if (s.size() >= 10 && s[8] == '=' && s[9] == '"') return std::string();     // an entry
+        for (size_t k = 0; k < 8; ++k)
+            if (!((s[k] >= '0' && s[k] <= '9') || (s[k] >= 'a' && s[k] <= 'f'))) return std::string();
+        auto t = known_.find(s.substr(0, 8));
+        if (t == known_.end()) return std::string();
+        std::vector<char> value(t->second->buffer);
+        (void)CopyEntryValue(res_, res_.Text + p, value.data(), value.size());
+        std::string v(value.data());
+        bool stray = !v.empty() && v.back() == kFormFeed;
+        if (stray) v.pop_back();
+        std::string shown;
+        for (char c : v) shown += c == '\n' ? "\\n" : c == '\r' ? "\\r" : c == '\t' ? "\\t" : std::string(1, c);
+        return ": the program still finds this line by its key and shows [" + shown + "]" +
+               (stray ? " followed by a stray character" : "") + " for " + Describe(*t->second);
+    }
+
+    void CheckLine(size_t p, const std::string& s, int line, bool last)
     {
         size_t w = s.find_first_not_of(" \t");
         if (w == std::string::npos) return;
@@ -271,12 +377,22 @@ private:
             Add(line, "the key must stand at the very start of its line: the program never finds this entry");
             return;
         }
+        const std::string shown = ShownByKey(p, s);
+        if (!shown.empty()) entries_.emplace(s.substr(0, 8), line);
         size_t eq = s.find('=');
         if (eq == std::string::npos) {
-            Add(line, "neither an entry (key=\"text\") nor a comment (start comment lines with \";\")");
+            Add(line, "neither an entry (key=\"text\") nor a comment (start comment lines with \";\")" + shown);
             return;
         }
         std::string key = s.substr(0, eq);
+        size_t keyEnd = key.find_last_not_of(" \t");
+        if (keyEnd != std::string::npos && keyEnd + 1 < key.size()) {
+            key.erase(keyEnd + 1);
+            Add(line, "a blank stands between the key and \"=\"" +
+                          (shown.empty() ? std::string(": the program never finds this entry") : shown) +
+                          "; write " + key + "=\"text\" with nothing between the key, \"=\" and the quote");
+            return;
+        }
         bool allHex = !key.empty();
         bool upper = false;
         for (char c : key) {
@@ -284,11 +400,11 @@ private:
             if (c >= 'A' && c <= 'F') upper = true;
         }
         if (!allHex) {
-            Add(line, "\"" + EscapeForFile(key) + "\" is not a key of eight hexadecimal digits");
+            Add(line, "\"" + EscapeForFile(key) + "\" is not a key of eight hexadecimal digits" + shown);
             return;
         }
         if (key.size() != 8) {
-            Add(line, "the key " + key + " has " + std::to_string(key.size()) + " digits: a key has exactly eight");
+            Add(line, "the key " + key + " has " + std::to_string(key.size()) + " digits: a key has exactly eight" + shown);
             return;
         }
         if (upper) {
@@ -298,7 +414,9 @@ private:
             return;
         }
         if (s.size() < 10 || s[9] != '"') {
-            Add(line, "the text must begin with a double quote right after \"=\"");
+            Add(line, (s.size() > 9 && (s[9] == ' ' || s[9] == '\t') ? "a blank stands between \"=\" and the quote"
+                                                                      : "the text must begin with a double quote right after \"=\"") +
+                          shown + "; write " + key + "=\"text\"");
             return;
         }
         size_t close = s.rfind('"');
@@ -307,6 +425,7 @@ private:
         } else if (s.find_first_not_of(" \t", close + 1) != std::string::npos) {
             Add(line, "text after the closing double quote is ignored: " + Shorten(s.substr(close + 1)));
         }
+        CheckUtf8Runs(s.substr(10, close == 9 ? std::string::npos : close - 10), line);
         if (last && s.size() - 10 > (size_t)kLastLineValueMax)
             Add(line, "the file ends without a line break after this entry: the program reads only " +
                           std::to_string(kLastLineValueMax) + " bytes of it; end the file with a line break");
@@ -360,7 +479,7 @@ private:
         for (const ProgramText& t : texts_) {
             const char* line = FindEntryLine(res_, t.key.c_str());
             if (!line) {
-                if (t.sort == ProgramText::kText) Add(0, "no translation of " + Describe(t));
+                if (t.sort == ProgramText::kText) Add(0, "no translation of " + Describe(t), Finding::kUntranslated);
                 continue;
             }
             int at = LineOfProcessed((size_t)(line - res_.Text));
@@ -383,6 +502,11 @@ private:
                     if (w < kScaleMin || w > kScaleMax || h < kScaleMin || h > kScaleMax)
                         Add(at, "the scaling entry of " + t.context + " is " + value + ": each percentage must lie in " +
                                     std::to_string(kScaleMin) + " to " + std::to_string(kScaleMax));
+                    else if (options_.moduleBeside && (w != 100 || h != 100))
+                        Add(at, "a language module kvxlng.dll lies beside this file: the program takes " + t.context +
+                                    " from the module, whose dialogs are scaled already, and scales it again by " +
+                                    value + "; ship one of the two, or write 100*100 here",
+                            Finding::kWarning);
                 }
                 break;
             }
@@ -392,9 +516,10 @@ private:
                 break;
             case ProgramText::kText:
                 if (value.empty()) {
-                    Add(at, "empty translation of " + Describe(t));
+                    Add(at, "empty translation of " + Describe(t), Finding::kUntranslated);
                     break;
                 }
+                CheckControlCharacters(t, value, at);
                 if (t.kind == 0 && HasSingleStringConversion(t.english.c_str()) &&
                     !HasSingleStringConversion(value.c_str()))
                     Add(at, "the translation of " + Describe(t) +
@@ -410,13 +535,37 @@ private:
         }
     }
 
+    // \n, \r and \t stand for a line break, a carriage return and a tab:
+    // in a text whose English has none they are mostly a path's backslash.
+    void CheckControlCharacters(const ProgramText& t, const std::string& value, int at)
+    {
+        static const struct {
+            char c;
+            const char* escape;
+            const char* shown;
+        } controls[] = {{'\n', "\\n", "a line break"}, {'\r', "\\r", "a carriage return"}, {'\t', "\\t", "a tab"}};
+        std::string escapes, shown;
+        for (const auto& k : controls) {
+            if (value.find(k.c) == std::string::npos || t.english.find(k.c) != std::string::npos) continue;
+            escapes += (escapes.empty() ? "" : " and ") + std::string(k.escape);
+            shown += (shown.empty() ? "" : " and ") + std::string(k.shown);
+        }
+        if (!escapes.empty())
+            Add(at, "the translation of " + Describe(t) + " holds " + escapes + ", which the program shows as " + shown +
+                        ", where the English text has none: write \\\\ for a backslash (C:\\\\neu)",
+                Finding::kWarning);
+    }
+
     const std::string& bytes_;
     const std::vector<ProgramText>& texts_;
+    const CheckOptions options_;
     LineMap lines_;
     std::map<std::string, const ProgramText*> known_;
     std::map<std::string, int> entries_;
     LanguageResources res_;
     size_t marker_ = 0, bodyEnd_ = 0, nulStop_ = std::string::npos;
+    int codePage_ = 0;
+    bool wholeUtf8_ = false;
     std::vector<size_t> rawBreaks_, formFeeds_;
     std::vector<Finding> findings_;
 };
@@ -614,7 +763,7 @@ std::string MakeTemplate(const std::vector<ProgramText>& texts)
         "(width*height, e.g. 115*100); the direction entry is LTR or RTL.\r\n"
         "Lines that begin with ; are comments. Everything above the marker line\r\n"
         "below is ignored. Check the finished file with\r\n"
-        "    lngtool check uninstall.lng uninstall.rc\r\n"
+        "    lngtool check uninstall.rc uninstall.lng\r\n"
         "\r\n"
         "***messages**\r\n";
     std::string section;
@@ -648,31 +797,28 @@ std::string MakeTemplate(const std::vector<ProgramText>& texts)
     return out;
 }
 
-std::vector<Finding> CheckFile(const std::string& bytes, const std::vector<ProgramText>& texts)
+std::vector<Finding> CheckFile(const std::string& bytes, const std::vector<ProgramText>& texts,
+                               const CheckOptions& options)
 {
-    Checker checker(bytes, texts);
+    Checker checker(bytes, texts, options);
     return checker.Run();
+}
+
+bool HasMarker(const std::string& bytes)
+{
+    return bytes.find(kMarker) != std::string::npos;
 }
 
 int DeclaredCodePage(const std::string& bytes)
 {
-    size_t end = bytes.find(kMarker);
-    if (end == std::string::npos) end = bytes.size();
-    for (size_t start = 0; start < end;) {
-        size_t stop = bytes.find_first_of("\r\n", start);
-        if (stop == std::string::npos || stop > end) stop = end;
-        if (stop - start > 10 && strncasecmp(bytes.c_str() + start, "code page:", 10) == 0) {
-            size_t i = start + 10;
-            while (i < stop && (bytes[i] == ' ' || bytes[i] == '\t')) ++i;
-            int value = 0;
-            size_t digits = i;
-            while (i < stop && bytes[i] >= '0' && bytes[i] <= '9' && value < 100000) value = value * 10 + (bytes[i++] - '0');
-            return i > digits ? value : 0;
-        }
-        start = bytes.find_first_not_of("\r\n", stop);
-        if (start == std::string::npos) break;
-    }
-    return 0;
+    size_t i = FindCodePageLine(bytes);
+    if (i == std::string::npos) return 0;
+    i += 10;
+    while (i < bytes.size() && (bytes[i] == ' ' || bytes[i] == '\t')) ++i;
+    int value = 0;
+    size_t digits = i;
+    while (i < bytes.size() && bytes[i] >= '0' && bytes[i] <= '9' && value < 100000) value = value * 10 + (bytes[i++] - '0');
+    return i > digits ? value : 0;
 }
 
 bool ToUtf8(const std::string& text, int codePage, std::string* out, size_t* bad)
@@ -698,6 +844,31 @@ bool ToUtf8(const std::string& text, int codePage, std::string* out, size_t* bad
     iconv_close(cd);
     if (ok) out->assign(buffer.data(), (size_t)(o - buffer.data()));
     return ok;
+}
+
+bool FindUndefinedBytes(const std::string& text, int codePage, std::vector<size_t>* bad)
+{
+    bad->clear();
+    if (codePage == 65001) return true;
+    std::string name = "CP" + std::to_string(codePage);
+    iconv_t cd = iconv_open("UTF-8", name.c_str());
+    if (cd == (iconv_t)-1) return false;
+    char* in = const_cast<char*>(text.data());
+    size_t inLeft = text.size();
+    char buffer[4096];
+    while (inLeft > 0) {
+        char* o = buffer;
+        size_t outLeft = sizeof buffer;
+        if (iconv(cd, &in, &inLeft, &o, &outLeft) != (size_t)-1) break;
+        if (errno == E2BIG) continue;
+        // No character here: note it and go on after it.
+        bad->push_back(text.size() - inLeft);
+        ++in;
+        --inLeft;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    iconv_close(cd);
+    return true;
 }
 
 bool WriteModuleScript(const rc::Script& script, const std::string& lngBytes, int codePage, std::string* out,

@@ -38,13 +38,26 @@ std::vector<ProgramText> ProgramTexts(const rc::Script& script, std::vector<std:
 std::string MakeTemplate(const std::vector<ProgramText>& texts);
 
 struct Finding {
+    // A fault; a text without its translation yet; a warning, which does
+    // not stop a module from being made.
+    enum Sort { kFault, kUntranslated, kWarning };
     int line = 0;  // 0: about the file as a whole
     std::string message;
+    Sort sort = kFault;
+};
+
+struct CheckOptions {
+    int codePage = 0;           // 0: the one the header names
+    bool moduleBeside = false;  // a kvxlng.dll lies beside the file
 };
 
 // Everything in a language file that the program would not show as the
-// translator meant it.
-std::vector<Finding> CheckFile(const std::string& bytes, const std::vector<ProgramText>& texts);
+// translator meant it, by line (those about the whole file last).
+std::vector<Finding> CheckFile(const std::string& bytes, const std::vector<ProgramText>& texts,
+                               const CheckOptions& options = CheckOptions());
+
+// The file holds the marker line, so it is a language file.
+bool HasMarker(const std::string& bytes);
 
 // The resource script of a language module: the program's scripts with
 // every text replaced by its translation from the file, each dialog and
@@ -64,6 +77,10 @@ int DeclaredCodePage(const std::string& lngBytes);
 // Converts text of a Windows code page to UTF-8; false for a byte the code
 // page lacks (its offset in *bad) or a code page iconv does not know.
 bool ToUtf8(const std::string& text, int codePage, std::string* out, size_t* bad = nullptr);
+
+// Offsets of every byte of text that is no character of the code page;
+// false for a code page iconv does not know.
+bool FindUndefinedBytes(const std::string& text, int codePage, std::vector<size_t>* bad);
 
 // Text in the language file's escapes (\" \\ \n \r \t), on one line.
 std::string EscapeForFile(const std::string& text);

@@ -1,13 +1,16 @@
 // lngtool: makes, checks and compiles translations of the program, so that
-// no translator computes a key by hand.
+// no translator computes a key by hand. The resource scripts always come
+// first, the language file last.
 //   lngtool template <rc files...> [-I dir] [-o uninstall.lng]
-//   lngtool check <file.lng> <rc files...> [-I dir]
+//   lngtool check <rc files...> <file.lng> [-I dir] [--codepage N] [--list-untranslated]
 //   lngtool key <kind 0|1> <context or -> <text>
 //   lngtool module <rc files...> <file.lng> -o <module.rc> [-I dir] [--codepage N]
-// Exit status: 0 done (a clean file), 1 findings, 2 usage or file errors.
+// Exit status: 0 done (a file without findings), 1 findings, 2 usage or file errors.
+#include <dirent.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <strings.h>
 
 #include <string>
 #include <vector>
@@ -23,7 +26,7 @@ int Usage()
 {
     fputs("usage:\n"
           "  lngtool template <rc files...> [-I dir] [-o uninstall.lng]\n"
-          "  lngtool check <file.lng> <rc files...> [-I dir]\n"
+          "  lngtool check <rc files...> <file.lng> [-I dir] [--codepage N] [--list-untranslated]\n"
           "  lngtool key <kind 0|1> <context or -> <text>\n"
           "  lngtool module <rc files...> <file.lng> -o <module.rc> [-I dir] [--codepage N]\n",
           stderr);
@@ -35,6 +38,7 @@ struct Arguments {
     std::vector<std::string> includeDirs;
     std::string output;
     int codePage = 0;
+    bool listUntranslated = false;
     bool ok = true;
 };
 
@@ -52,6 +56,8 @@ Arguments ParseArguments(int argc, char** argv, int first)
         } else if (s == "--codepage") {
             a.codePage = i + 1 < argc ? atoi(argv[++i]) : 0;
             if (a.codePage <= 0) a.ok = false;
+        } else if (s == "--list-untranslated") {
+            a.listUntranslated = true;
         } else if (s.compare(0, 2, "-I") == 0 && s.size() > 2) {
             a.includeDirs.push_back(s.substr(2));
         } else if (s.size() > 1 && s[0] == '-') {
@@ -126,19 +132,131 @@ bool ReadScripts(const std::vector<std::string>& files, const std::vector<std::s
     return errors.empty();
 }
 
-void PrintFindings(const std::string& file, const std::vector<lng::Finding>& findings)
+bool EndsWith(const std::string& s, const char* end)
 {
-    for (const lng::Finding& f : findings) {
-        if (f.line > 0)
-            printf("%s:%d: %s\n", file.c_str(), f.line, f.message.c_str());
-        else
-            printf("%s: %s\n", file.c_str(), f.message.c_str());
+    size_t n = strlen(end);
+    return s.size() >= n && strcasecmp(s.c_str() + s.size() - n, end) == 0;
+}
+
+// A file that holds the marker is a language file; one named *.rc is a script.
+bool IsLanguageFile(const std::string& path)
+{
+    std::string bytes;
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f) return false;
+    char buffer[65536];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0 && bytes.size() < kLargestFile) bytes.append(buffer, n);
+    fclose(f);
+    return lng::HasMarker(bytes);
+}
+
+std::string Join(const std::vector<std::string>& files)
+{
+    std::string out;
+    for (const std::string& f : files) out += (out.empty() ? "" : " ") + f;
+    return out;
+}
+
+// The language file is the last of the files: says so when it is not. A
+// language file holds its marker; one without it is told by the script's
+// name *.rc standing last.
+bool CheckOrder(const char* command, const std::vector<std::string>& files, bool wantsLanguageFile)
+{
+    size_t scripts = wantsLanguageFile ? files.size() - 1 : files.size();
+    std::string language;
+    for (size_t i = 0; i < scripts && language.empty(); ++i)
+        if (IsLanguageFile(files[i])) language = files[i];
+    if (language.empty() && wantsLanguageFile && files.size() >= 2 && EndsWith(files.back(), ".rc") &&
+        !EndsWith(files.front(), ".rc") && !IsLanguageFile(files.back()))
+        language = files.front();
+    if (language.empty()) return true;
+    fprintf(stderr, "lngtool: %s is the language file, not a resource script: ", language.c_str());
+    if (!wantsLanguageFile) {
+        fprintf(stderr, "%s reads only the program's resource scripts\n", command);
+        return false;
     }
+    std::vector<std::string> order;
+    for (const std::string& f : files)
+        if (f != language) order.push_back(f);
+    fprintf(stderr, "the resource scripts come first, the language file last:\n  lngtool %s %s %s\n", command,
+            Join(order).c_str(), language.c_str());
+    return false;
+}
+
+// The program takes dialogs from a module beside it, so a file's scaling
+// entries would scale them a second time.
+bool ModuleBeside(const std::string& lngPath)
+{
+    size_t slash = lngPath.find_last_of('/');
+    std::string folder = slash == std::string::npos ? std::string(".") : lngPath.substr(0, slash + 1);
+    DIR* d = opendir(folder.c_str());
+    if (!d) return false;
+    bool found = false;
+    while (struct dirent* e = readdir(d))
+        if (strcasecmp(e->d_name, "kvxlng.dll") == 0) found = true;
+    closedir(d);
+    return found;
+}
+
+void PrintOne(FILE* to, const std::string& file, const lng::Finding& f)
+{
+    const char* warning = f.sort == lng::Finding::kWarning ? "warning: " : "";
+    if (f.line > 0)
+        fprintf(to, "%s:%d: %s%s\n", file.c_str(), f.line, warning, f.message.c_str());
+    else
+        fprintf(to, "%s: %s%s\n", file.c_str(), warning, f.message.c_str());
+}
+
+// Faults and warnings first, in line order; the texts not yet translated
+// after them, listed or summed up.
+void PrintFindings(FILE* to, const std::string& file, const std::vector<lng::Finding>& findings, bool listUntranslated)
+{
+    size_t empty = 0, missing = 0;
+    for (const lng::Finding& f : findings) {
+        if (f.sort != lng::Finding::kUntranslated) PrintOne(to, file, f);
+        else if (f.line > 0) ++empty;
+        else ++missing;
+    }
+    if (empty + missing == 0) return;
+    if (listUntranslated) {
+        for (const lng::Finding& f : findings)
+            if (f.sort == lng::Finding::kUntranslated) PrintOne(to, file, f);
+        return;
+    }
+    std::string parts;
+    if (empty) parts = std::to_string(empty) + " with an empty entry, which the program shows empty";
+    if (missing)
+        parts += (parts.empty() ? "" : "; ") + std::to_string(missing) + " without an entry, which " +
+                 (empty ? "it" : "the program") + " shows in English";
+    fprintf(to, "%s: %zu text%s not translated yet (%s): --list-untranslated lists them\n", file.c_str(),
+            empty + missing, empty + missing == 1 ? "" : "s", parts.c_str());
+}
+
+struct Tally {
+    size_t faults = 0, untranslated = 0, warnings = 0;
+};
+
+Tally Count(const std::vector<lng::Finding>& findings)
+{
+    Tally t;
+    for (const lng::Finding& f : findings) {
+        if (f.sort == lng::Finding::kFault) ++t.faults;
+        else if (f.sort == lng::Finding::kUntranslated) ++t.untranslated;
+        else ++t.warnings;
+    }
+    return t;
+}
+
+std::string Plural(size_t n, const char* word)
+{
+    return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
 }
 
 int RunTemplate(const Arguments& a)
 {
     if (a.files.empty()) return Usage();
+    if (!CheckOrder("template", a.files, false)) return 2;
     rc::Script script;
     std::vector<lng::ProgramText> texts;
     if (!ReadScripts(a.files, a.includeDirs, &script, &texts)) return 2;
@@ -148,25 +266,34 @@ int RunTemplate(const Arguments& a)
 int RunCheck(const Arguments& a)
 {
     if (a.files.size() < 2 || !a.output.empty()) return Usage();
+    if (!CheckOrder("check", a.files, true)) return 2;
+    const std::string lngPath = a.files.back();
     std::string bytes;
-    if (!ReadFile(a.files[0], &bytes)) return 2;
+    if (!ReadFile(lngPath, &bytes)) return 2;
     rc::Script script;
     std::vector<lng::ProgramText> texts;
-    if (!ReadScripts(std::vector<std::string>(a.files.begin() + 1, a.files.end()), a.includeDirs, &script, &texts))
+    if (!ReadScripts(std::vector<std::string>(a.files.begin(), a.files.end() - 1), a.includeDirs, &script, &texts))
         return 2;
-    std::vector<lng::Finding> findings = lng::CheckFile(bytes, texts);
-    PrintFindings(a.files[0], findings);
-    if (findings.empty()) {
-        printf("%s: no findings, %zu entries checked\n", a.files[0].c_str(), texts.size());
+    lng::CheckOptions options;
+    options.codePage = a.codePage;
+    options.moduleBeside = ModuleBeside(lngPath);
+    std::vector<lng::Finding> findings = lng::CheckFile(bytes, texts, options);
+    PrintFindings(stdout, lngPath, findings, a.listUntranslated);
+    Tally t = Count(findings);
+    std::string warnings = t.warnings ? ", " + Plural(t.warnings, "warning") : std::string();
+    if (t.faults + t.untranslated == 0) {
+        printf("%s: no findings%s, %zu entries checked\n", lngPath.c_str(), warnings.c_str(), texts.size());
         return 0;
     }
-    printf("%s: %zu finding%s\n", a.files[0].c_str(), findings.size(), findings.size() == 1 ? "" : "s");
+    printf("%s: %s, %zu untranslated%s\n", lngPath.c_str(), Plural(t.faults, "finding").c_str(), t.untranslated,
+           warnings.c_str());
     return 1;
 }
 
 int RunModule(const Arguments& a)
 {
     if (a.files.size() < 2 || a.output.empty()) return Usage();
+    if (!CheckOrder("module", a.files, true)) return 2;
     std::string lngPath = a.files.back();
     std::string bytes;
     if (!ReadFile(lngPath, &bytes)) return 2;
@@ -174,19 +301,24 @@ int RunModule(const Arguments& a)
     std::vector<lng::ProgramText> texts;
     if (!ReadScripts(std::vector<std::string>(a.files.begin(), a.files.end() - 1), a.includeDirs, &script, &texts))
         return 2;
-    // A module is only made from a translation the program would show as meant.
-    std::vector<lng::Finding> findings = lng::CheckFile(bytes, texts);
-    if (!findings.empty()) {
-        PrintFindings(lngPath, findings);
-        fprintf(stderr, "lngtool: no module script made: %s has %zu findings\n", lngPath.c_str(), findings.size());
-        return 1;
-    }
     int codePage = a.codePage ? a.codePage : lng::DeclaredCodePage(bytes);
     if (codePage == 0) {
         fprintf(stderr, "lngtool: %s does not say its code page: write a \"Code page: 1252\" line (or the "
                         "language's) in its header, or give --codepage\n", lngPath.c_str());
         return 2;
     }
+    // A module is only made from a translation the program would show as meant.
+    lng::CheckOptions options;
+    options.codePage = codePage;
+    std::vector<lng::Finding> findings = lng::CheckFile(bytes, texts, options);
+    Tally t = Count(findings);
+    if (t.faults + t.untranslated > 0) {
+        PrintFindings(stdout, lngPath, findings, false);
+        fprintf(stderr, "lngtool: no module script made: %s has %s, %zu untranslated\n", lngPath.c_str(),
+                Plural(t.faults, "finding").c_str(), t.untranslated);
+        return 1;
+    }
+    PrintFindings(stderr, lngPath, findings, false);
     std::string out, error;
     if (!lng::WriteModuleScript(script, bytes, codePage, &out, &error)) {
         fprintf(stderr, "lngtool: %s\n", error.c_str());
