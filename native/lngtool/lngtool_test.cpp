@@ -217,19 +217,29 @@ TEST(LngtoolScript, ReadsEveryTextOfTheProgramsDialogsAndStringTable)
     EXPECT_TRUE(settings);
 }
 
-TEST(LngtoolScript, DecodesStringsAsWindresDoes)
+TEST(LngtoolScript, DecodesStringsAsWindresDoesAndRefusesOtherEscapes)
 {
     // What windres 2.40 stored for each literal, measured.
     const struct {
         const char* body;
         const char* text;
     } cases[] = {
-        {"a\"\"b", "a\"b"},         {"q\\\"x", "q\"x"},       {"c\\r\\nd", "c\r\nd"},
-        {"\\3441", "\xE4" "1"},     {"\\x41B", "AB"},         {"\\x4142", "A42"},
-        {"\\a\\b\\f\\v|", "\b\b\f\v|"}, {"t\\\\u", "t\\u"},   {"z\\qz", "z\\qz"},
-        {"\\101\\0x", "A"},         {"\xE4x", "\xE4x"},       {"", ""},
+        {"a\"\"b", "a\"b"},     {"q\\\"x", "q\"x"},  {"c\\r\\nd", "c\r\nd"}, {"\\3441", "\xE4" "1"},
+        {"t\\\\u", "t\\u"},     {"\\101\\0x", "A"},  {"\xE4x", "\xE4x"},     {"tab\\there", "tab\there"},
+        {"", ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(rc::DecodeLiteral(c.body), c.text) << c.body;
+    for (const auto& c : cases) {
+        std::string text;
+        EXPECT_TRUE(rc::DecodeLiteral(c.body, &text)) << c.body;
+        EXPECT_EQ(text, c.text) << c.body;
+    }
+    // windres's hex escapes, its \a that it stores as a backspace, and a
+    // backslash it keeps are not read.
+    for (const char* body : {"\\x41B", "\\a", "\\b\\f\\v|", "z\\qz", "end\\"}) {
+        std::string text = "unchanged";
+        EXPECT_FALSE(rc::DecodeLiteral(body, &text)) << body;
+        EXPECT_EQ(text, "unchanged") << body;
+    }
 }
 
 TEST(LngtoolScript, EncodedStringsDecodeToTheSameBytes)
@@ -240,40 +250,77 @@ TEST(LngtoolScript, EncodedStringsDecodeToTheSameBytes)
     std::string literal = rc::EncodeLiteral(all);
     ASSERT_EQ(literal.front(), '"');
     ASSERT_EQ(literal.back(), '"');
-    EXPECT_EQ(rc::DecodeLiteral(literal.substr(1, literal.size() - 2)), all);
+    std::string decoded;
+    ASSERT_TRUE(rc::DecodeLiteral(literal.substr(1, literal.size() - 2), &decoded));
+    EXPECT_EQ(decoded, all);
     for (char c : literal) EXPECT_TRUE(c >= 0x20 && c < 0x7F) << (int)(unsigned char)c;
 }
 
-TEST(LngtoolScript, ReadsOtherControlStatementsConditionsAndMacros)
+// The reader knows the statements the program's script is written in and
+// names anything else at its line instead of guessing.
+TEST(LngtoolScript, StatementsTheProgramsScriptDoesNotUseAreRefusedAtTheirLine)
+{
+    const struct {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"#include <windows.h>\n#ifdef RC_INVOKED\n", ":2: #ifdef is not read: lngtool reads #include, #define and #pragma"},
+        {"#if 0\n#endif\n", ":1: #if is not read"},
+        {"\n#undef X\n", ":2: #undef is not read"},
+        {"#define ID(x) x\n", ":1: #define ID(...): macros with arguments are not read"},
+        {"#define LONG 1 \\\n  | 2\n", ":1: a directive continued on the next line is not read"},
+        {"\n\nMAIN DIALOGEX 0, 0, 10, 10\nBEGIN\nEND\n", ":3: DIALOGEX is not read: lngtool reads DIALOG, STRINGTABLE"},
+        {"1 MENU\nBEGIN\nEND\n", ":1: MENU is not read"},
+        {"D DIALOG 0, 0, 10, 10\nEXSTYLE 8\nBEGIN\nEND\n", ":2: EXSTYLE is not read in a dialog: lngtool reads STYLE, CAPTION and FONT"},
+        {"D DIALOG 0, 0, 10, 10\nBEGIN\n  LTEXT \"&Name:\", -1, 5, 5, 40, 8\nEND\n",
+         ":3: LTEXT is not read in a dialog: lngtool reads CONTROL statements"},
+        {"D DIALOG 0, 0, 10, 10\nCAPTION L\"Wide\"\nBEGIN\nEND\n", ":2: wide strings (L\"...\") are not read"},
+        {"D DIALOG 0, 0, 10, 10\nBEGIN\n CONTROL \"a\\x41\", 1, 0x80, 0, 1, 2, 3, 4\nEND\n", ":3: an escape lngtool does not read"},
+        {"D DIALOG 0, 0, 10, 10\nBEGIN\n CONTROL \"a\", 1, 0x80, 0, 1, 2, 3, 4, 0x20\nEND\n",
+         ":3: CONTROL takes text, id, class, style, x, y, width and height: more values are not read"},
+        {"D DIALOG 0, 0, 10, 10\nBEGIN\n CONTROL \"a\", 1, 0x80, (1|2), 1, 2, 3, 4\nEND\n", ":3: \"(\" is not read here"},
+        {"D DIALOG 0, 0, 10, 10\nBEGIN\n CONTROL \"a\", 1, 0x80, 0, 1, 2, W, 4\nEND\n",
+         ":3: the position and size of a control are plain numbers"},
+        {"D DIALOG 0, 0, W, 10\nBEGIN\nEND\n", ":1: the position and size of dialog D are plain numbers"},
+        {"STRINGTABLE DISCARDABLE\nBEGIN\nEND\n", ":1: STRINGTABLE is followed by BEGIN"},
+        {"#define IDS_TWO (1 + 1)\nSTRINGTABLE\nBEGIN\n IDS_TWO \"Two\"\nEND\n", ":4: unknown string id IDS_TWO"},
+        {"D DIALOG 0, 0, 10, 10\n{\n}\n", ":2: { is not read: lngtool reads BEGIN and END"},
+    };
+    std::string path = TempPath("refused.rc");
+    for (const auto& c : cases) {
+        WriteBytes(path, c.text);
+        rc::Script s;
+        EXPECT_FALSE(rc::ReadScript(s, path, {})) << c.text;
+        ASSERT_FALSE(s.errors.empty()) << c.text;
+        EXPECT_EQ(s.errors[0].find(path + c.error), 0u) << s.errors[0];
+    }
+    remove(path.c_str());
+}
+
+TEST(LngtoolScript, ReadsIdsThroughDefinesAndSkipsWhatHoldsNoText)
 {
     std::string header = TempPath("ids.h");
     std::string script = TempPath("other.rc");
-    WriteBytes(header, "#define IDS_ONE 7\n#define IDS_TWO (IDS_ONE + 1)\n#define IDC_NAME 40\n");
+    WriteBytes(header, "#pragma once\n#define IDS_ONE 7\n#define IDS_TWO IDS_ONE_ALIAS\n#define IDS_ONE_ALIAS 0x8\n"
+                       "#define IDC_NAME 40\n");
     WriteBytes(script,
                "#include <windows.h>\n#include \"" + header.substr(header.rfind('/') + 1) +
                    "\"\n"
                    "// a comment with \"quotes\"\n"
                    "/* BEGIN \"not a text\" END */\n"
-                   "#ifdef RC_INVOKED\n"
-                   "MAIN DIALOGEX 0, 0, 100, 50\n"
+                   "LANGUAGE LANG_ENGLISH, SUBLANG_ENGLISH_US\n"
+                   "APPICON ICON \"app.ico\"\n"
+                   "MAIN DIALOG 0, 0, 100, 50\n"
                    "STYLE DS_SETFONT | WS_POPUP\n"
-                   "EXSTYLE WS_EX_TOOLWINDOW\n"
-                   "CAPTION L\"Wide caption\"\n"
-                   "FONT 8, \"MS Shell Dlg\", 0, 0, 0x1\n"
-                   "{\n"
-                   "    LTEXT \"&Name:\", -1, 5, 5, 40, 8\n"
-                   "    EDITTEXT IDC_NAME, 50, 5, 45, 12, ES_AUTOHSCROLL\n"
-                   "    ICON \"APPICON\", -1, 5, 20\n"
-                   "    DEFPUSHBUTTON \"OK\", IDOK, 5, 35, 40, 12, WS_GROUP | NOT WS_TABSTOP\n"
-                   "    CONTROL \"APPICON\", -1, \"Static\", SS_ICON, 60, 20, 0, 0\n"
-                   "    AUTOCHECKBOX \"Say \"\"yes\"\"\", 41, 50, 35, 45, 12\n"
-                   "}\n"
-                   "#endif\n"
-                   "#if 0\n"
-                   "HIDDEN DIALOG 0, 0, 1, 1\nBEGIN\n LTEXT \"hidden\", 1, 0, 0, 1, 1\nEND\n"
-                   "#else\n"
-                   "STRINGTABLE DISCARDABLE\nBEGIN\n IDS_ONE, \"One\"\n IDS_TWO \"Two\"\n 0x20 \"Thirty-two\"\nEND\n"
-                   "#endif\n"
+                   "CAPTION \"Caption\"\n"
+                   "FONT 8, \"MS Shell Dlg\"\n"
+                   "BEGIN\n"
+                   "    CONTROL \"&Name:\", -1, 0x0082, SS_LEFT, 5, 5, 40, 8\n"
+                   "    CONTROL \"\", IDC_NAME, \"EDIT\", ES_AUTOHSCROLL | WS_TABSTOP, 50, 5, 45, 12\n"
+                   "    CONTROL \"APPICON\", -1, 0x0082, SS_ICON, 60, 20, 0, 0\n"
+                   "    CONTROL \"Say \"\"yes\"\"\", IDOK, 0x0080, BS_AUTOCHECKBOX, 50, 35, 45, 12\n"
+                   "END\n"
+                   "STRINGTABLE\nBEGIN\n IDS_ONE, \"One\"\n IDS_TWO \"Two\"\n 0x20 \"Thirty-two\"\nEND\n"
                    "1 VERSIONINFO\nFILEVERSION 1,0,0,0\nBEGIN\n BLOCK \"StringFileInfo\"\n BEGIN\n END\nEND\n");
     rc::Script s;
     ASSERT_TRUE(rc::ReadScript(s, script, {})) << (s.errors.empty() ? "" : s.errors[0]);
@@ -284,8 +331,8 @@ TEST(LngtoolScript, ReadsOtherControlStatementsConditionsAndMacros)
     std::set<std::string> seen;
     for (const lng::ProgramText& t : texts)
         if (t.sort == lng::ProgramText::kText) seen.insert(t.context + "|" + t.english + "|" + std::to_string(t.id));
-    EXPECT_EQ(seen, (std::set<std::string>{"MAIN|Wide caption|-1", "MAIN|&Name:|-1", "MAIN|OK|1",
-                                           "MAIN|Say \"yes\"|41", "|One|7", "|Two|8", "|Thirty-two|32"}));
+    EXPECT_EQ(seen, (std::set<std::string>{"MAIN|Caption|-1", "MAIN|&Name:|-1", "MAIN|Say \"yes\"|1", "|One|7",
+                                           "|Two|8", "|Thirty-two|32"}));
     remove(header.c_str());
     remove(script.c_str());
 }
@@ -296,11 +343,10 @@ TEST(LngtoolScript, BrokenScriptsAreReportedWithTheirLine)
         const char* text;
         const char* error;
     } cases[] = {
-        {"D DIALOG 0,0,1,1\nBEGIN\n LTEXT \"open, 1, 0,0,1,1\nEND\n", ":3: string without its closing quote"},
-        {"D DIALOG 0,0,1,1\nBEGIN\n LTEXT \"a\", 1, 0,0,1,1\n", "without END"},
-        {"D DIALOG 0,0,1,1\nBEGIN\n SLIDER \"a\", 1, 0,0,1,1\nEND\n", ":3: unknown control statement SLIDER"},
+        {"D DIALOG 0,0,1,1\nBEGIN\n CONTROL \"open, 1, 0x80, 0, 0,0,1,1\nEND\n", ":3: string without its closing quote"},
+        {"D DIALOG 0,0,1,1\nBEGIN\n CONTROL \"a\", 1, 0x80, 0, 0,0,1,1\n", "without END"},
+        {"D DIALOG 0,0,1,1\nBEGIN\n SLIDER \"a\", 1, 0,0,1,1\nEND\n", ":3: SLIDER is not read in a dialog"},
         {"STRINGTABLE\nBEGIN\n IDS_NOWHERE \"x\"\nEND\n", ":3: unknown string id IDS_NOWHERE"},
-        {"#if 1\nD DIALOG 0,0,1,1\nBEGIN\nEND\n", "#if without #endif"},
         {"#include \"no-such-file.h\"\n", ":1: cannot find the included file no-such-file.h"},
         {"D DIALOG 0,0,1\nBEGIN\nEND\n", "without x, y, width and height"},
         {"D DIALOG 0,0,1,1\nBEGIN\nEND\nD DIALOG 0,0,1,1\nBEGIN\nEND\n", "defined twice"},

@@ -607,14 +607,7 @@ public:
             case rc::Edit::kWidth:
             case rc::Edit::kHeight: {
                 int w = 100, h = 100;
-                if (!ScaleOf(e.dialog, &w, &h)) {
-                    continue;
-                }
-                if (!e.literal) {
-                    *error_ = src.path + ": a coordinate of " + e.dialog +
-                              " is not a plain number, so the dialog cannot be scaled";
-                    return false;
-                }
+                if (!ScaleOf(e.dialog, &w, &h)) continue;
                 long v = strtol(src.content.substr(e.begin, e.end - e.begin).c_str(), nullptr, 0);
                 c.text = std::to_string(ScaleLength((int)v, e.what == rc::Edit::kWidth ? w : h));
                 break;

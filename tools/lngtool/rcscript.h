@@ -1,8 +1,12 @@
-// Reading the program's resource scripts: the dialog captions and control
-// texts (with their dialog's name) and the string table, decoded the way
-// windres stores them, and the places in the script where each text and
-// each dialog coordinate stands, so that a language module can be written
-// from the same templates.
+// Reading the program's resource script in the subset it is written in:
+// #include, #define of a name, #pragma; LANGUAGE, resources named by a
+// file (ICON, RT_MANIFEST ...), VERSIONINFO, STRINGTABLE, and DIALOG with
+// STYLE, CAPTION, FONT and CONTROL statements. Anything else is refused
+// with its line, so that a new kind of statement is noticed, not misread.
+// Gives the dialog captions and control texts (with their dialog's name),
+// the string table, and the places in the script where each text and each
+// dialog coordinate stands, so that a language module can be written from
+// the same templates.
 #pragma once
 #include <map>
 #include <string>
@@ -28,8 +32,7 @@ struct Edit {
     size_t begin = 0, end = 0;  // byte range in the source
     What what = kText;
     int text = -1;              // index into Script::texts for kText
-    std::string dialog;         // dialog of a kWidth/kHeight coordinate
-    bool literal = true;        // a kWidth/kHeight coordinate written as one number
+    std::string dialog;         // dialog of a kWidth/kHeight coordinate (a plain number)
 };
 
 struct Source {
@@ -60,15 +63,11 @@ struct Script {
 // folders above the including file. Returns false with errors filled in.
 bool ReadScript(Script& script, const std::string& path, const std::vector<std::string>& includeDirs);
 
-// The value of an integer expression over the script's macros ("IDS_X",
-// "5101", "(0x10|2)"); false when it is not one.
-bool EvaluateExpression(const Script& script, const std::string& expression, long* value);
-
 // Decodes the body of a resource-script string literal (between its
-// quotes) as windres does: "" and \" are a quote, \n \r \t \f \v \a \b \\,
-// up to three octal or two hex digits; any other backslash stays. A NUL
-// ends the text, as the control then shows it.
-std::string DecodeLiteral(const std::string& body);
+// quotes) as windres does: "" and \" are a quote, \r \n \t \\ and octal
+// escapes their bytes; a NUL ends the text, as the control then shows it.
+// False for any other escape, which lngtool does not read.
+bool DecodeLiteral(const std::string& body, std::string* text);
 
 // Writes bytes as a resource-script string literal with its quotes: a
 // quote doubled, control characters and bytes from 0x80 as octal escapes.
