@@ -172,6 +172,8 @@ private:
             }
             t.end = pos;
             tokens.push_back(t);
+            // Directives give no tokens: a header of #defines stays an #include.
+            script_.sources[index].hasResources = true;
         }
         return true;
     }
@@ -284,10 +286,6 @@ private:
         return false;
     }
     std::string Where(size_t k) const { return s_.sources[t_[k].source].path + ":" + std::to_string(t_[k].line); }
-    void Mark(size_t first, size_t last)
-    {
-        for (size_t k = first; k <= last && k < t_.size(); ++k) s_.sources[t_[k].source].hasResources = true;
-    }
     void Drop(size_t first, size_t last)
     {
         // A statement that spans files is left alone; none of the program's does.
@@ -411,7 +409,6 @@ private:
             ++i_;
             std::vector<Arg> args;
             if (!Values(2, &args, "LANGUAGE takes two values")) return false;
-            Mark(first, i_ - 1);
             Drop(first, i_ - 1);
             return true;
         }
@@ -425,7 +422,6 @@ private:
         if (!At(i_ + 2) || t_[i_ + 2].type != kString) return Fail(i_ + 1, type->text + " is not read: " + kReadStatements);
         // A resource read from a file: a module carries only the dialog icon.
         i_ += 3;
-        Mark(first, i_ - 1);
         if (!(IsWord(first + 1, "ICON") && name->text == "KVXICON")) Drop(first, i_ - 1);
         return true;
     }
@@ -440,7 +436,6 @@ private:
             ++i_;
         }
         if (!SkipBlock()) return false;
-        Mark(first, i_ - 1);
         Drop(first, i_ - 1);
         return true;
     }
@@ -462,7 +457,6 @@ private:
             ++i_;
         }
         ++i_;
-        Mark(first, i_ - 1);
         return true;
     }
 
@@ -504,7 +498,6 @@ private:
             if (!Control(name)) return false;
         }
         ++i_;
-        Mark(first, i_ - 1);
         return true;
     }
 
