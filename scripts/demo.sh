@@ -1,67 +1,81 @@
 #!/usr/bin/env bash
-# Demo: a Quonzel installation in a private Wine prefix on a private X
-# display; starts "uninstall.exe /setup" as the installer would, saves a
-# picture of the setup dialog as out/demo.png and closes it again without
-# changing anything. Works headless (Xvfb).
-#   scripts/demo.sh
-#   QZ_BUILD     build folder (default: build/ of this tree)
-#   QZ_DEMO_ARCH win64 (default) or win32
-#   QZ_DEMO_WARNING=1 shows the /warning message box instead of the setup dialog
+# Demo: the product's whole life in a private Wine prefix on a private X
+# display (headless), one line per step and a picture where one says more:
+#   1. the installation folder as the installer leaves it, other programs
+#      owning some archive extensions (one with its own New-menu entry);
+#   2. "uninstall.exe /setup" as the installer starts it: the setup dialog,
+#      accepted with Enter (OK), and the completion dialog;
+#   3. what setup changed: extensions and their previous owners, links and
+#      the program group, the entry in Wine's list of installed programs;
+#   4. an archive opened through the shell reaching the main program;
+#   5. uninstall from the list of installed programs, confirmed with Yes;
+#      then the folder must be gone and the registry as before setup.
+# Pictures and registry exports go to out/demo/. A failed step says which
+# and why and ends the demo with exit status 1.
+#   scripts/demo.sh [--setup-dialog]   (--setup-dialog: only the picture of
+#                                       the setup dialog, closed unchanged)
+#   QZ_BUILD        build folder (default: build/ of this tree)
+#   QZ_DEMO_ARCH    win64 (default) or win32
+#   QZ_DEMO_OUT     where the pictures go (default: out/demo)
+#   QZ_DEMO_NO_BUILD=1  use the built program as it is
+#   QZ_PREFIXES     folder of the booted template prefixes (default: out/prefixes)
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QZ_BUILD:-$root/build}
 arch=${QZ_DEMO_ARCH:-win64}
-out=$root/out
-shot=$out/demo.png
-log=$out/demo-wine.log
+out=${QZ_DEMO_OUT:-$root/out/demo}
+prefixes=${QZ_PREFIXES:-$root/out/prefixes}
+log=$out/wine.log
+only_dialog=0
+case "${1:-}" in
+  --setup-dialog) only_dialog=1 ;;
+  "") ;;
+  *) echo "usage: $0 [--setup-dialog]" >&2; exit 2 ;;
+esac
 
+step=preparing
 say() { echo "demo: $*"; }
-die() { echo "demo: $*" >&2; exit 1; }
+fail() { echo "demo: FAILED at $step: $*" >&2; exit 1; }
+begin() { step=$1; say "$step"; }
 
-for tool in wine wineserver Xvfb xdotool xwininfo import; do
-  command -v "$tool" >/dev/null || die "$tool is missing (.ci/run installs the packages)"
+for tool in wine wineserver Xvfb xdotool xwininfo import python3; do
+  command -v "$tool" >/dev/null || fail "$tool is missing (.ci/run installs the packages)"
 done
 
-# 1. The program and the stand-in for the main program.
+# The program and the stand-in for the main program.
 program=$build/uninstall.exe
 recorder=$build/tests/doubles/recorder.exe
-if [ ! -f "$program" ] || [ ! -f "$recorder" ]; then
+module=$build/tests/doubles/module.dll
+if [ ! -f "$program" ] || [ ! -f "$recorder" ] || [ ! -f "$module" ]; then
   say "building (scripts/build.sh)"
-  QZ_BUILD=$build "$root/scripts/build.sh" || die "the build failed"
-else
-  # Bring the two files up to date; an older build still makes a demo.
-  cmake --build "$build" --target uninstall recorder >/dev/null 2>&1 ||
+  QZ_BUILD=$build "$root/scripts/build.sh" || fail "the build failed"
+elif [ "${QZ_DEMO_NO_BUILD:-0}" != 1 ]; then
+  cmake --build "$build" --target uninstall recorder standin_module >/dev/null 2>&1 ||
     say "warning: could not rebuild, using the existing $program"
 fi
-if [ ! -f "$program" ] || [ ! -f "$recorder" ]; then die "no $program or $recorder"; fi
+[ -f "$program" ] && [ -f "$recorder" ] && [ -f "$module" ] || fail "no $program, $recorder or $module"
 
-# 2. A private prefix: a booted template, copied for every run (hard links
-#    for the big system folders, real copies of what a run may change).
+# A private prefix copied from a booted template.
 mkdir -p "$out"
-template=$out/prefixes/$arch
-say "preparing a $arch Wine prefix (the first time takes about 20 s)"
-"$root/tests/make-prefix.sh" "$template" "$arch" || die "cannot boot a Wine prefix"
-export WINEPREFIX=$out/demo-prefix WINEARCH=$arch WINEDEBUG=-all
+rm -rf "$out/prefix"
+rm -f "$out"/*.png "$out"/*.reg "$log"
+say "a $arch Wine prefix (booting the first one takes about 20 s)"
+"$root/tests/make-prefix.sh" "$prefixes/$arch" "$arch" || fail "cannot boot a Wine prefix"
+export WINEPREFIX=$out/prefix WINEARCH=$arch WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-"$root/tests/copy-prefix.sh" "$template" "$WINEPREFIX" || die "cannot copy the Wine prefix"
+"$root/tests/copy-prefix.sh" "$prefixes/$arch" "$WINEPREFIX" || fail "cannot copy the Wine prefix"
+drive=$WINEPREFIX/drive_c
+# Wine's own programs of the prefix's kind: on win64 the 64-bit regedit,
+# which sees both registry views (the 32-bit one is blind to the 64-bit view).
+wine_sys=wine
+if [ "$arch" = win64 ]; then
+  wine_sys=$(command -v wine64 || ls /usr/lib/wine/wine64 2>/dev/null) ||
+    fail "no 64-bit Wine loader (wine64) for the win64 prefix"
+fi
 
-# 3. The installation, as the installer leaves it before it starts setup.
-folder_win='C:\Program Files\Quonzel'
-folder=$WINEPREFIX/drive_c/Program\ Files/Quonzel
-mkdir -p "$folder/Docs"
-cp "$program" "$folder/uninstall.exe"
-cp "$recorder" "$folder/Quonzel.exe"
-printf 'Quonzel archiver\r\nDemo installation.\r\n' >"$folder/readme.txt"
-printf 'Quonzel licence terms (demo).\r\n' >"$folder/terms.txt"
-printf '<html><body><p>How to order Quonzel (demo).</p></body></html>\r\n' >"$folder/buyinfo.htm"
-printf 'Console KVX manual (demo).\r\n' >"$folder/Docs/kvx.txt"
-printf '%s\r\n' Quonzel.exe readme.txt terms.txt buyinfo.htm 'Docs\kvx.txt' Docs uninstall.exe Uninstall.lst \
-  >"$folder/Uninstall.lst"
-say "installation folder: $folder_win"
-
-# 4. A private X display and a Wine server of our own.
 # shellcheck source=scripts/xvfb.sh
 . "$root/scripts/xvfb.sh"
+# shellcheck source=scripts/wine-session.sh
 . "$root/scripts/wine-session.sh"
 cleanup() {
   stop_wine
@@ -69,72 +83,229 @@ cleanup() {
 }
 trap cleanup EXIT
 start_xvfb
-say "X display $DISPLAY"
 start_wine
-
-# Starts the program in the installation folder with the given switch.
-start_program() {
-  (cd "$folder" && exec wine uninstall.exe "$@" </dev/null >>"$log" 2>&1) &
-  app_pid=$!
-}
-# Waits up to $2 seconds for a visible window of the program titled exactly
-# $1 and prints its id. Gives up early when the program ends or shows some
-# other window for 3 seconds instead.
-wait_window() {
-  local title=$1 seconds=$2 id name other=0 _
-  for _ in $(seq $((seconds * 5))); do
-    for id in $(xdotool search --onlyvisible --class '^uninstall\.exe$' 2>/dev/null); do
-      name=$(xdotool getwindowname "$id" 2>/dev/null || true)
-      if [ "$name" = "$title" ]; then echo "$id"; return 0; fi
-      if [ -n "$name" ] && [ "$name" != "Default IME" ]; then
-        other=$((other + 1))
-        if [ $other -ge 15 ]; then say "the program shows \"$name\" instead of \"$title\"" >&2; return 1; fi
-      fi
-    done
-    kill -0 "$app_pid" 2>/dev/null || { say "the program ended without showing \"$title\"" >&2; return 1; }
-    sleep 0.2
-  done
-  say "no window \"$title\" within $seconds s" >&2
-  return 1
-}
-# Closes a window with the Esc key (IDCANCEL in a dialog) and waits for the program.
-close_window() {
-  local id=$1 _
-  xdotool windowfocus --sync "$id" 2>/dev/null || true
-  xdotool key --clearmodifiers Escape
-  for _ in $(seq 50); do
-    kill -0 "$app_pid" 2>/dev/null || { app_pid=; return 0; }
-    sleep 0.2
-  done
-  say "warning: the program did not end after Esc; stopping Wine"
-  return 1
-}
-
 : >"$log"
-mode=setup
-[ "${QZ_DEMO_WARNING:-0}" = 1 ] && mode=warning
-if [ $mode = setup ]; then
-  title='Quonzel Setup'
-  say "starting \"$folder_win\\uninstall.exe /setup\" as the installer does"
-  start_program /setup
-  if ! id=$(wait_window "$title" 30); then
-    say "NOTE: the setup dialog did not appear; falling back to \"uninstall.exe /warning\" and its message box"
-    stop_wine
-    start_wine
-    mode=warning
-  fi
-fi
-if [ $mode = warning ]; then
-  title='Uninstall Quonzel'
-  say "starting \"$folder_win\\uninstall.exe /warning\""
-  start_program /warning
-  id=$(wait_window "$title" 30) || die "no window \"$title\" appeared either (see $log)"
-fi
-sleep 1   # let the window paint its controls
 
-rm -f "$shot"
-"$root/scripts/screenshot.sh" "$DISPLAY" "$shot" "$title" || die "the screenshot failed"
-say "window \"$title\" captured"
-close_window "$id" || true
-stop_wine
-say "screenshot: $shot"
+# Unix path of a Windows path on drive C.
+unix_path() { printf '%s/%s' "$drive" "$(printf '%s' "${1#C:\\}" | tr '\\' /)"; }
+# Waits up to $2 seconds for a visible window titled exactly $1 whose id is
+# not $3 and prints its id.
+wait_window() {
+  local title=$1 seconds=$2 not=${3:-} id name _
+  for _ in $(seq $((seconds * 10))); do
+    for id in $(xdotool search --onlyvisible --name . 2>/dev/null); do
+      [ "$id" = "$not" ] && continue
+      name=$(xdotool getwindowname "$id" 2>/dev/null) || continue
+      if [ "$name" = "$title" ]; then echo "$id"; return 0; fi
+    done
+    sleep 0.1
+  done
+  return 1
+}
+# Waits up to $2 seconds until the window $1 is no longer visible.
+wait_gone() {
+  local _
+  for _ in $(seq $(($2 * 10))); do
+    xwininfo -id "$1" 2>/dev/null | grep -q 'IsViewable' || return 0
+    sleep 0.1
+  done
+  return 1
+}
+# Waits up to $2 seconds for process $1 to end.
+wait_process() {
+  local _
+  for _ in $(seq $(($2 * 10))); do
+    kill -0 "$1" 2>/dev/null || return 0
+    sleep 0.1
+  done
+  return 1
+}
+# Saves a picture of the window titled $1 as $2 once it has painted.
+shoot() {
+  sleep 0.5
+  "$root/scripts/screenshot.sh" "$DISPLAY" "$out/$2" "$1" >/dev/null || fail "no picture of \"$1\""
+  say "  picture: $out/$2"
+}
+# A key pressed in window $1, as a user presses it.
+press() {
+  xdotool windowfocus --sync "$1" 2>/dev/null || true
+  xdotool key --clearmodifiers "$2"
+}
+export_registry() {
+  "$wine_sys" regedit /e "$out/$1-hklm.reg" HKEY_LOCAL_MACHINE </dev/null >>"$log" 2>&1 &&
+    "$wine_sys" regedit /e "$out/$1-hkcu.reg" HKEY_CURRENT_USER </dev/null >>"$log" 2>&1 &&
+    [ -s "$out/$1-hklm.reg" ] && [ -s "$out/$1-hkcu.reg" ] || fail "regedit could not export the registry"
+}
+snapshot() { echo "$out/$1-hklm.reg,$out/$1-hkcu.reg"; }
+# Link files and folders under the user and all-users profiles, as Windows paths.
+list_links() {
+  (cd "$drive" && find users ProgramData \( -name '*.lnk' -o -path '*Programs/Quonzel' \) 2>/dev/null |
+    sort | sed 's|^|C:\\|; s|/|\\|g')
+}
+
+# 1. The installation folder as the installer leaves it.
+begin "1. the installation folder as the installer leaves it"
+folder_win='C:\Program Files\Quonzel'
+folder=$(unix_path "$folder_win")
+mkdir -p "$folder/Docs"
+cp "$program" "$folder/uninstall.exe"
+cp "$recorder" "$folder/Quonzel.exe"
+cp "$module" "$folder/kvxext.dll"
+cp "$module" "$folder/kvxext64.dll"
+printf 'Quonzel archiver\r\nDemo installation.\r\n' >"$folder/readme.txt"
+printf 'Quonzel licence terms (demo).\r\n' >"$folder/terms.txt"
+printf '<html><body><p>How to order Quonzel (demo).</p></body></html>\r\n' >"$folder/buyinfo.htm"
+printf 'Console KVX manual (demo).\r\n' >"$folder/Docs/kvx.txt"
+printf '%s\r\n' Quonzel.exe kvxext.dll kvxext64.dll readme.txt terms.txt buyinfo.htm 'Docs\kvx.txt' Docs uninstall.exe Uninstall.lst \
+  >"$folder/Uninstall.lst"
+say "  $folder_win: $(cd "$folder" && find . -type f | sed 's|^\./||' | sort | tr '\n' ' ')"
+say "  (stand-ins: Quonzel.exe records the command line it gets, the kvxext modules serve nothing)"
+# Other programs that own archive extensions before: OtherArc (its own
+# program, a stand-in too) with .zip and its New-menu entry, and .7z;
+# OtherDisc with .iso, which setup offers unchecked and leaves alone.
+other_win='C:\Program Files\OtherArc\OtherArc.exe'
+mkdir -p "$(dirname "$(unix_path "$other_win")")"
+cp "$recorder" "$(unix_path "$other_win")"
+cat >"$out/others.reg" <<'EOF'
+Windows Registry Editor Version 5.00
+
+[HKEY_CLASSES_ROOT\.zip]
+@="OtherArc.Zip"
+"Content Type"="application/zip"
+
+[HKEY_CLASSES_ROOT\.zip\ShellNew]
+"NullFile"=""
+
+[HKEY_CLASSES_ROOT\.7z]
+@="OtherArc.7z"
+
+[HKEY_CLASSES_ROOT\.iso]
+@="OtherDisc.Image"
+"Content Type"="application/x-iso9660-image"
+
+[HKEY_CLASSES_ROOT\OtherArc.Zip]
+@="OtherArc ZIP archive"
+
+[HKEY_CLASSES_ROOT\OtherArc.Zip\shell\open\command]
+@="\"C:\\Program Files\\OtherArc\\OtherArc.exe\" \"%1\""
+
+[HKEY_CLASSES_ROOT\OtherArc.7z]
+@="OtherArc 7z archive"
+
+[HKEY_CLASSES_ROOT\OtherArc.7z\shell\open\command]
+@="\"C:\\Program Files\\OtherArc\\OtherArc.exe\" \"%1\""
+EOF
+"$wine_sys" regedit /s "$(winepath -w "$out/others.reg" 2>/dev/null)" </dev/null >>"$log" 2>&1 ||
+  fail "regedit could not import the other programs' entries"
+say "  other programs: .zip OtherArc.Zip (with a New-menu entry), .7z OtherArc.7z, .iso OtherDisc.Image"
+
+if [ $only_dialog = 1 ]; then
+  begin "2. the setup dialog, closed unchanged"
+  (cd "$folder" && exec wine uninstall.exe /setup </dev/null >>"$log" 2>&1) &
+  app_pid=$!
+  id=$(wait_window "Quonzel Setup" 30) || fail "the setup dialog did not appear (see $log)"
+  xdotool mousemove 0 0
+  shoot "Quonzel Setup" setup.png
+  press "$id" Escape
+  wait_process "$app_pid" 10 || fail "the program did not end after Esc"
+  app_pid=
+  say "done"
+  exit 0
+fi
+
+export_registry before
+links_before=$(list_links)
+
+# 2. Setup as the installer starts it, accepted as a user accepts it.
+begin "2. setup: \"$folder_win\\uninstall.exe /setup\", as the installer starts it"
+(cd "$folder" && exec wine uninstall.exe /setup </dev/null >>"$log" 2>&1) &
+app_pid=$!
+setup_id=$(wait_window "Quonzel Setup" 30) || fail "the setup dialog did not appear (see $log)"
+# No pointer over a control: it would show it highlighted.
+xdotool mousemove 0 0
+shoot "Quonzel Setup" setup.png
+say "  pressing Enter: OK"
+press "$setup_id" Return
+wait_gone "$setup_id" 20 || fail "the setup dialog did not close on Enter"
+done_id=$(wait_window "Quonzel Setup" 30 "$setup_id") || fail "no completion dialog after OK"
+shoot "Quonzel Setup" done.png
+say "  pressing Enter: Done"
+press "$done_id" Return
+wait_process "$app_pid" 30 || fail "the program did not end after the completion dialog"
+wait "$app_pid" || fail "the program ended with exit status $?"
+app_pid=
+
+# 3. What setup changed.
+begin "3. what setup changed"
+export_registry setup
+python3 "$root/scripts/regsnap.py" takeover "$(snapshot before)" "$(snapshot setup)" .zip .7z .iso |
+  sed 's/^/demo: /'
+[ "${PIPESTATUS[0]}" = 0 ] || fail "setup took over no archive extension"
+links_new=$(comm -13 <(printf '%s\n' "$links_before") <(list_links) | sed '/^$/d')
+[ -n "$links_new" ] || fail "setup made no link"
+while IFS= read -r link; do
+  case "$link" in
+    *.lnk) [[ "$links_new" == *"${link%\\*}"$'\n'* ]] || say "  link: $link" ;;
+    *) say "  program group: $link: $(cd "$(unix_path "$link")" && ls | tr '\n' ' ')" ;;
+  esac
+done <<<"$links_new"
+entry=$("$wine_sys" uninstaller --list </dev/null 2>>"$log" | tr -d '\r' | grep -i 'Quonzel') ||
+  fail "Wine's list of installed programs has no Quonzel entry"
+say "  installed programs (wine uninstaller --list): $entry"
+
+# 4. An archive opened through the shell, as Explorer opens it.
+begin "4. an archive opened through the shell"
+archive_win='C:\users\Public\Documents\Backup 2026.zip'
+archive=$(unix_path "$archive_win")
+mkdir -p "$(dirname "$archive")"
+printf 'PK\005\006\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0' >"$archive"
+record=$folder/Quonzel.exe.log
+"$wine_sys" start /wait "$archive_win" </dev/null >>"$log" 2>&1 || fail "\"wine start\" could not open $archive_win"
+[ -s "$record" ] || fail "the shell did not start Quonzel.exe for $archive_win"
+say "  wine start \"$archive_win\""
+say "  Quonzel.exe got: $(tr -d '\r' <"$record")"
+grep -qF "\"$archive_win\"" "$record" || fail "Quonzel.exe did not get the archive's path in quotes"
+# The record is the stand-in's, not the installer's: away with it, so
+# that the folder holds what the installer put there and setup added.
+rm -f "$record"
+
+# 5. Uninstall from the list of installed programs.
+key=${entry%%|||*}
+begin "5. uninstall: wine uninstaller --remove \"$key\", confirmed with Yes"
+(exec "$wine_sys" uninstaller --remove "$key" </dev/null >>"$log" 2>&1) &
+app_pid=$!
+box=$(wait_window "Uninstall Quonzel" 30) || fail "no confirmation box \"Uninstall Quonzel\""
+shoot "Uninstall Quonzel" confirm.png
+say "  pressing Enter: Yes"
+press "$box" Return
+wait_process "$app_pid" 30 || fail "the uninstall did not end"
+app_pid=
+# What uninstall must leave: checked all, each failure reported.
+problems=()
+problem() { say "  PROBLEM: $*"; problems+=("$*"); }
+# The self-removal script removes the program and the folder after the
+# program has ended (it waits 2 s for that).
+for _ in $(seq 150); do
+  [ -e "$folder" ] || break
+  sleep 0.1
+done
+if [ -e "$folder" ]; then
+  problem "the folder is still there, holding: $(cd "$folder" && find . -mindepth 1 | sed 's|^\./||' | sort | tr '\n' ' ')"
+else
+  say "  $folder_win is gone"
+fi
+links_left=$(comm -13 <(printf '%s\n' "$links_before") <(list_links) | sed '/^$/d')
+if [ -n "$links_left" ]; then problem "links are left: $(tr '\n' ' ' <<<"$links_left")"; else say "  links and program group are gone"; fi
+export_registry after
+python3 "$root/scripts/regsnap.py" leftovers "$(snapshot before)" "$(snapshot after)" | sed 's/^/demo:   registry: /'
+[ "${PIPESTATUS[0]}" = 0 ] || problem "the registry differs from the one before setup (above)"
+# The previous owner has its archives back.
+: >"$(unix_path "$other_win").log"
+"$wine_sys" start /wait "$archive_win" </dev/null >>"$log" 2>&1
+if grep -qF "\"$archive_win\"" "$(unix_path "$other_win").log"; then
+  say "  $archive_win opens with OtherArc.exe again"
+else
+  problem "$archive_win does not open with OtherArc.exe again"
+fi
+[ ${#problems[@]} = 0 ] || fail "$(printf '%s; ' "${problems[@]}")"
+say "done: every step passed; pictures in $out"
