@@ -158,8 +158,10 @@ printf '<html><body><p>How to order Quonzel (demo).</p></body></html>\r\n' >"$fo
 printf 'Console KVX manual (demo).\r\n' >"$folder/Docs/kvx.txt"
 printf '%s\r\n' Quonzel.exe kvxext.dll kvxext64.dll readme.txt terms.txt buyinfo.htm 'Docs\kvx.txt' Docs uninstall.exe Uninstall.lst \
   >"$folder/Uninstall.lst"
-say "  $folder_win: $(cd "$folder" && find . -type f | sed 's|^\./||' | sort | tr '\n' ' ')"
+say "  $folder_win: $(cd "$folder" && find . -type f | sed 's|^\./||; s|/|\\|g' | sort | tr '\n' ' ')"
 say "  (stand-ins: Quonzel.exe records the command line it gets, the kvxext modules serve nothing)"
+# The shell's handler keys that every Windows has and a fresh Wine prefix
+# lacks (setup would make them, and uninstall rightly leave them).
 # Other programs that own archive extensions before: OtherArc (its own
 # program, a stand-in too) with .zip and its New-menu entry, and .7z;
 # OtherDisc with .iso, which setup offers unchecked and leaves alone.
@@ -169,12 +171,19 @@ cp "$recorder" "$(unix_path "$other_win")"
 cat >"$out/others.reg" <<'EOF'
 Windows Registry Editor Version 5.00
 
+[HKEY_CLASSES_ROOT\exefile\shellex\PropertySheetHandlers]
+[HKEY_CLASSES_ROOT\Folder\shellex\DragDropHandlers]
+[HKEY_CLASSES_ROOT\Drive\shellex\DragDropHandlers]
+[HKEY_CLASSES_ROOT\Directory\shellex\ContextMenuHandlers]
+[HKEY_CLASSES_ROOT\Directory\shellex\DragDropHandlers]
+
 [HKEY_CLASSES_ROOT\.zip]
 @="OtherArc.Zip"
 "Content Type"="application/zip"
 
 [HKEY_CLASSES_ROOT\.zip\ShellNew]
 "NullFile"=""
+"ItemName"="@C:\\Program Files\\OtherArc\\OtherArc.exe,-101"
 
 [HKEY_CLASSES_ROOT\.7z]
 @="OtherArc.7z"
@@ -197,6 +206,7 @@ Windows Registry Editor Version 5.00
 EOF
 "$wine_sys" regedit /s "$(winepath -w "$out/others.reg" 2>/dev/null)" </dev/null >>"$log" 2>&1 ||
   fail "regedit could not import the other programs' entries"
+say "  the shell's handler keys every Windows has: exefile, Folder, Drive and Directory shellex handlers"
 say "  other programs: .zip OtherArc.Zip (with a New-menu entry), .7z OtherArc.7z, .iso OtherDisc.Image"
 
 if [ $only_dialog = 1 ]; then
@@ -234,6 +244,13 @@ press "$done_id" Return
 wait_process "$app_pid" 30 || fail "the program did not end after the completion dialog"
 wait "$app_pid" || fail "the program ended with exit status $?"
 app_pid=
+# Then the program group opens in a shell window; a user closes it again
+# (a window left open would keep the installation folder in use).
+group_id=$(wait_window "Quonzel" 30) || fail "the program group did not open in a shell window"
+shoot "Quonzel" group.png
+say "  pressing Alt+F4: the program group's window closes"
+press "$group_id" alt+F4
+wait_gone "$group_id" 20 || fail "the program group's window did not close on Alt+F4"
 
 # 3. What setup changed.
 begin "3. what setup changed"
@@ -251,7 +268,7 @@ while IFS= read -r link; do
 done <<<"$links_new"
 entry=$("$wine_sys" uninstaller --list </dev/null 2>>"$log" | tr -d '\r' | grep -i 'Quonzel') ||
   fail "Wine's list of installed programs has no Quonzel entry"
-say "  installed programs (wine uninstaller --list): $entry"
+say "  installed programs (wine uninstaller --list, key|||name): $entry"
 
 # 4. An archive opened through the shell, as Explorer opens it.
 begin "4. an archive opened through the shell"

@@ -30,11 +30,12 @@ WINE_OWN = [
 WINE_OWN_RE = re.compile("|".join(WINE_OWN), re.IGNORECASE)
 
 # What uninstall leaves by design: the handler-name keys under the shell's
-# shared classes lose their value but stay, and so do the keys made only
-# to hold them.
+# shared classes lose their value but stay.
 SHARED_HANDLER_RE = re.compile(
-    r"^HKEY_LOCAL_MACHINE\\Software\\Classes\\(Wow6432Node\\)?(\*|Folder|Drive|Directory)"
-    r"(\\shellex(\\(ContextMenuHandlers|DragDropHandlers)(\\(Quonzel|Quonzel32))?)?)?$",
+    r"^HKEY_LOCAL_MACHINE\\Software\\Classes\\"
+    r"(\*\\shellex\\ContextMenuHandlers|Folder\\shellex\\ContextMenuHandlers|Folder\\shellex\\DragDropHandlers"
+    r"|Drive\\shellex\\DragDropHandlers|Directory\\shellex\\ContextMenuHandlers|Directory\\shellex\\DragDropHandlers)"
+    r"\\(Quonzel|Quonzel32)$",
     re.IGNORECASE)
 
 

@@ -116,14 +116,13 @@ class RegSnap(unittest.TestCase):
         self.assertNothingLeft(keys)
 
     def test_empty_handler_name_keys_are_left_by_design(self):
-        out = self.assertNothingLeft(changed(**{
-            CLASSES + "\\*\\shellex\\ContextMenuHandlers\\Quonzel": [],
-            CLASSES + "\\folder\\shellex\\DragDropHandlers\\Quonzel32": [],
-            CLASSES + "\\Directory": [],
-            CLASSES + "\\Directory\\shellex": [],
-            CLASSES + "\\Directory\\shellex\\DragDropHandlers": [],
-            CLASSES + "\\Directory\\shellex\\DragDropHandlers\\Quonzel": []}))
-        self.assertIn("6 keys left by design", out)
+        shared = ["*\\shellex\\ContextMenuHandlers", "folder\\shellex\\ContextMenuHandlers",
+                  "folder\\shellex\\DragDropHandlers", "Drive\\shellex\\DragDropHandlers",
+                  "Directory\\shellex\\ContextMenuHandlers", "Directory\\shellex\\DragDropHandlers"]
+        before = dict(BASE, **{CLASSES + "\\" + k: [] for k in shared})
+        after = dict(before, **{CLASSES + "\\%s\\%s" % (k, n): [] for k in shared for n in ("Quonzel", "Quonzel32")})
+        out = self.assertNothingLeft(after, before)
+        self.assertIn("12 keys left by design", out)
 
     def test_handler_keys_that_keep_a_value_or_sit_elsewhere_are_reported(self):
         cases = [
@@ -131,6 +130,8 @@ class RegSnap(unittest.TestCase):
              ['@="{3F7A2C91-5DB0-4E8A-B1C4-6E2D9A0F5C37}"']),
             ("under the product's own class", CLASSES + "\\exefile\\shellex\\PropertySheetHandlers\\Quonzel", []),
             ("another name", CLASSES + "\\*\\shellex\\ContextMenuHandlers\\QuonzelX", []),
+            ("a kind of handler never registered there", CLASSES + "\\*\\shellex\\DragDropHandlers\\Quonzel", []),
+            ("a key made to hold one", CLASSES + "\\Drive\\shellex\\DragDropHandlers", []),
         ]
         for name, key, values in cases:
             with self.subTest(name):
