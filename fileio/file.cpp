@@ -52,15 +52,14 @@ File::~File()
         (void)CloseFile();
 }
 
-// Copies at most size - 1 units and terminates: a longer name is cut.
-static void CopyWideBounded(wchar_t* dst, size_t size, const wchar_t* src)
+// Copies and terminates; false, with dst untouched, when src does not fit.
+static bool CopyWideBounded(wchar_t* dst, size_t size, const wchar_t* src)
 {
     size_t n = 0;
-    while (n + 1 < size && src[n]) {
-        dst[n] = src[n];
-        ++n;
-    }
-    dst[n] = 0;
+    while (src[n])
+        if (++n >= size) return false;
+    memcpy(dst, src, (n + 1) * sizeof *src);
+    return true;
 }
 
 bool File::OpenExisting(const char* nameA, const wchar_t* nameW, bool forWriting, bool shared)
@@ -72,6 +71,17 @@ bool File::OpenExisting(const char* nameA, const wchar_t* nameW, bool forWriting
     if (shared || ShareWriting) share |= FILE_SHARE_WRITE;
     DWORD flags = NoScanHint ? 0 : FILE_FLAG_SEQUENTIAL_SCAN;
     bool wide = IsNtFamily() && nameW && nameW[0];
+    // The names are kept for removing the file: a name that does not fit
+    // would be cut and name another file, so such an open is refused.
+    wchar_t keptW[sizeof NameW / sizeof NameW[0]];
+    char keptA[sizeof NameA];
+    keptW[0] = 0;
+    keptA[0] = 0;
+    if ((nameW && !CopyWideBounded(keptW, sizeof keptW / sizeof keptW[0], nameW)) ||
+        (nameA ? !CopyText(keptA, sizeof keptA, nameA) : nameW && !WideToNarrow(nameW, keptA, sizeof keptA))) {
+        SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        return false;
+    }
     HANDLE handle;
     if (wide)
         handle = CreateFileW(nameW, access, share, NULL, OPEN_EXISTING, flags, NULL);
@@ -89,14 +99,8 @@ bool File::OpenExisting(const char* nameA, const wchar_t* nameW, bool forWriting
     if (handle == INVALID_HANDLE_VALUE) return false;
 
     OsHandle = handle;
-    if (nameW)
-        CopyWideBounded(NameW, sizeof NameW / sizeof NameW[0], nameW);
-    else
-        NameW[0] = 0;
-    if (nameA)
-        (void)CopyText(NameA, sizeof NameA, nameA);
-    else
-        (void)WideToNarrow(nameW, NameA, sizeof NameA);
+    memcpy(NameW, keptW, sizeof NameW);
+    memcpy(NameA, keptA, sizeof NameA);
     return true;
 }
 

@@ -99,6 +99,47 @@ TEST_F(FileTest, WideNameIsUsedOnTheNtFamilyOnly)
     }
 }
 
+// A real file whose full name is length units long ("\\?\" form), in
+// folders below dir; empty when the system cannot make it.
+static std::wstring MakeLongNamedFile(const std::string& dir, size_t length)
+{
+    std::wstring name = L"\\\\?\\" + std::wstring(dir.begin(), dir.end());
+    while (name.size() + 1 + 200 + 1 + 10 < length) {
+        name += L"\\" + std::wstring(200, L'd');
+        if (!CreateDirectoryW(name.c_str(), NULL) && GetLastError() != ERROR_ALREADY_EXISTS) return L"";
+    }
+    name += L"\\" + std::wstring(length - name.size() - 1, L'f');
+    HANDLE h = CreateFileW(name.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+    if (h == INVALID_HANDLE_VALUE) return L"";
+    CloseHandle(h);
+    return name;
+}
+
+// The kept names name the file to remove: one that would be cut is refused,
+// wide or narrow, so that RemoveOnClose can never delete another file.
+TEST_F(FileTest, NamesThatDoNotFitAreRefused)
+{
+    if (!IsNtFamily()) GTEST_SKIP() << "wide names are used on the NT family only";
+    std::wstring fits = MakeLongNamedFile(dir, 1023);
+    std::wstring tooLong = MakeLongNamedFile(dir, 1024);
+    ASSERT_FALSE(fits.empty());
+    ASSERT_FALSE(tooLong.empty());
+    File f;
+    ASSERT_TRUE(f.OpenExisting(NULL, fits.c_str(), false, true));
+    EXPECT_STREQ(f.NameW, fits.c_str());
+    ASSERT_TRUE(f.CloseFile());
+
+    EXPECT_FALSE(f.OpenExisting(NULL, tooLong.c_str(), false, true));
+    EXPECT_EQ(f.OsHandle, INVALID_HANDLE_VALUE);
+    EXPECT_STREQ(f.NameW, fits.c_str()) << "names stay as they were after a refused open";
+    std::string narrow(tooLong.begin(), tooLong.end());
+    EXPECT_FALSE(f.OpenExisting(narrow.c_str(), NULL, false, true));
+    EXPECT_FALSE(f.OpenExisting(narrow.c_str(), tooLong.c_str(), false, true));
+    EXPECT_EQ(f.OsHandle, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(DeleteFileW(tooLong.c_str()));
+    EXPECT_TRUE(DeleteFileW(fits.c_str()));
+}
+
 TEST_F(FileTest, ReadsReturnWhatWasThereAndZeroAtTheEnd)
 {
     File f;
