@@ -61,6 +61,13 @@ TEST_F(UninstallFiles, FilesInUseAreRenamedOrKeptAndScheduledForTheRestart)
     module = LoadLibraryA(ui::In(install, "kvxext.dll").c_str());
     ASSERT_TRUE(module);
     Hold(ui::In(install, "held.txt"), FILE_SHARE_READ);
+    if (ui::IsNinex()) {
+        // Another program's restart work, which must stay.
+        char windows[MAX_PATH];
+        GetWindowsDirectoryA(windows, MAX_PATH);
+        ASSERT_TRUE(wt::WriteFileBytes(std::string(windows) + "\\wininit.ini",
+                                       "[Rename]\r\nNUL=C:\\OTHER\\OLD.DLL\r\nC:\\OTHER\\A.DLL=C:\\OTHER\\A.NEW\r\n"));
+    }
     const std::string wininitBefore = ui::WininitText();
 
     wt::Process p = ui::StartProgram(install, " /s");
@@ -91,6 +98,14 @@ TEST_F(UninstallFiles, FilesInUseAreRenamedOrKeptAndScheduledForTheRestart)
         EXPECT_EQ(CountOf(ini, "NUL=" + ShortName(renamed) + "\r\n"), 1) << ini;
         EXPECT_EQ(CountOf(ini, "NUL=" + ShortName(ui::In(install, "held.txt")) + "\r\n"), 1) << ini;
         EXPECT_EQ(ui::PendingRenames().find(install.folder), std::string::npos);
+        // Written aside and put in place: nothing of that stays behind.
+        char windows[MAX_PATH];
+        GetWindowsDirectoryA(windows, MAX_PATH);
+        EXPECT_FALSE(wt::FileExists(std::string(windows) + "\\wininit.ini.qzold"));
+        WIN32_FIND_DATAA fd;
+        HANDLE h = FindFirstFileA((std::string(windows) + "\\qzw*.tmp").c_str(), &fd);
+        EXPECT_EQ(h, INVALID_HANDLE_VALUE) << fd.cFileName;
+        if (h != INVALID_HANDLE_VALUE) FindClose(h);
     } else {
         std::string pending = ui::PendingRenames();
         // Each entry: the NT name, then an empty target.
