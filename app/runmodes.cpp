@@ -6,6 +6,7 @@
 #include "app/globals.h"
 #include "lang/messages.h"
 #include "res/resource.h"
+#include "util/helpers.h"
 #include "util/text.h"
 
 HMODULE LoadRichEditLibrary()
@@ -65,21 +66,12 @@ void PerformSwitch(SwitchAction action, void*)
     }
 }
 
-// The format of the second line: a translation is used only when it asks
-// for the path and nothing else; otherwise the program's English text.
-static const char* ChooseDeleteFormat(const char* translated, char* english, size_t size)
-{
-    if (HasSingleStringConversion(translated)) return translated;
-    english[0] = 0;
-    (void)LoadStringA(ProgramInstance, IDS_DELETE_MANUALLY, english, (int)size);
-    return HasSingleStringConversion(english) ? english : "%s";
-}
-
 bool ComposeWarningText(char* dst, size_t size, const char* programPath)
 {
     const char* done = LoadMessage(IDS_UNINSTALL_DONE);
     char english[512];
-    const char* format = ChooseDeleteFormat(LoadMessage(IDS_DELETE_MANUALLY), english, sizeof english);
+    // The second line's format asks for the path and nothing else.
+    const char* format = LoadSingleNameFormat(IDS_DELETE_MANUALLY, english, sizeof english, "%s");
     if (!FormatText(dst, size, "%s\n", done)) return false;
     size_t used = strlen(dst);
     return FormatText(dst + used, size - used, format, programPath);
@@ -88,9 +80,7 @@ bool ComposeWarningText(char* dst, size_t size, const char* programPath)
 void ShowWarning()
 {
     char path[1024];
-    DWORD n = GetModuleFileNameA(NULL, path, sizeof path);
-    if (n >= sizeof path) n = 0;  // a cut path would name another file
-    path[n] = 0;
+    (void)GetProgramPath(path, sizeof path);  // empty when it does not fit
     char text[512];
     (void)ComposeWarningText(text, sizeof text, path);
     (void)MessageBoxA(NULL, text, LoadMessage(IDS_UNINSTALL_CAPTION), MB_ICONINFORMATION | MB_SETFOREGROUND);

@@ -28,10 +28,7 @@ static const char kZipClass[] = "Quonzel.ZIP";
 // the registry; Windows Me, 2000 and later take a file named by FileName.
 bool NewMenuTakesTemplateData()
 {
-    OSVERSIONINFOA version;
-    memset(&version, 0, sizeof version);
-    version.dwOSVersionInfoSize = 148;
-    (void)GetVersionExA(&version);
+    const OSVERSIONINFOA& version = SystemVersion();
     return version.dwMajorVersion <= 4 && version.dwMinorVersion <= 10;
 }
 

@@ -33,17 +33,15 @@ bool RegisterAppPath()
         return false;
     if (SetRegString(HKEY_LOCAL_MACHINE, kAppPathKey, "", path) == ERROR_ACCESS_DENIED)
         return false;
-    StripFileName(path);
-    (void)SetRegString(HKEY_LOCAL_MACHINE, kAppPathKey, "Path", path);
+    if (GetProgramFolder(path, sizeof path))
+        (void)SetRegString(HKEY_LOCAL_MACHINE, kAppPathKey, "Path", path);
     return true;
 }
 
 void RegisterUninstallEntry()
 {
     char path[1024];
-    DWORD n = GetModuleFileNameA(NULL, path, sizeof path);
-    // A cut path is not terminated on every system and would name another file.
-    if (n != 0 && n < sizeof path)
+    if (GetProgramPath(path, sizeof path))
         RegisterUninstallEntryFor(path);
 }
 
@@ -53,11 +51,9 @@ void RegisterUninstallEntryFor(const char* program)
     // the program would get the rest of its own path as its switches.
     char command[1024 + 2];
     char icon[1024];
-    if (!FormatText(command, sizeof command, "\"%s\"", program) || !CopyText(icon, sizeof icon, program))
-        return;
-    *FileNamePart(icon) = 0;
     // An entry without its command could not uninstall: whole or not at all.
-    if (!AppendText(icon, sizeof icon, "Quonzel.exe"))
+    if (!FormatText(command, sizeof command, "\"%s\"", program) ||
+        !BuildSiblingOf(program, "Quonzel.exe", icon, sizeof icon))
         return;
     (void)SetRegString(HKEY_LOCAL_MACHINE, kUninstallKey, "DisplayName", LoadMessage(IDS_DISPLAY_NAME));
     (void)SetRegString(HKEY_LOCAL_MACHINE, kUninstallKey, "UninstallString", command);

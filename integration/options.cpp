@@ -6,20 +6,20 @@
 #include "util/text.h"
 
 const ArchiveType ArchiveTypeTable[kArchiveTypeCount] = {
-    {"KVX", ".kvx", ".kvx", IDC_TYPE_FIRST + 0},
-    {"ZIP", ".zip", ".zip", IDC_TYPE_FIRST + 1},
-    {"CAB", ".cab", ".cab", IDC_TYPE_FIRST + 2},
-    {"ARJ", ".arj", ".arj", IDC_TYPE_FIRST + 3},
-    {"LZH", ".lzh.lha", ".lzh", IDC_TYPE_FIRST + 4},
-    {"ACE", ".ace", ".ace", IDC_TYPE_FIRST + 5},
-    {"7-Zip", ".7z", ".7z", IDC_TYPE_FIRST + 6},
-    {"TAR", ".tar", ".tar", IDC_TYPE_FIRST + 7},
-    {"GZip", ".gz.tgz", ".gz", IDC_TYPE_FIRST + 8},
-    {"UUE", ".uue.xxe.uu", ".uue", IDC_TYPE_FIRST + 9},
-    {"BZ2", ".bz2.tbz2.bz.tbz", ".bz2", IDC_TYPE_FIRST + 10},
-    {"JAR", ".jar", ".jar", IDC_TYPE_FIRST + 11},
-    {"ISO", ".iso", ".iso", IDC_TYPE_FIRST + 12},
-    {"Z", ".z.taz", ".z", IDC_TYPE_FIRST + 13},
+    {"KVX", ".kvx", ".kvx", IDC_TYPE_KVX},
+    {"ZIP", ".zip", ".zip", IDC_TYPE_ZIP},
+    {"CAB", ".cab", ".cab", IDC_TYPE_CAB},
+    {"ARJ", ".arj", ".arj", IDC_TYPE_ARJ},
+    {"LZH", ".lzh.lha", ".lzh", IDC_TYPE_LZH},
+    {"ACE", ".ace", ".ace", IDC_TYPE_ACE},
+    {"7-Zip", ".7z", ".7z", IDC_TYPE_7Z},
+    {"TAR", ".tar", ".tar", IDC_TYPE_TAR},
+    {"GZip", ".gz.tgz", ".gz", IDC_TYPE_GZ},
+    {"UUE", ".uue.xxe.uu", ".uue", IDC_TYPE_UUE},
+    {"BZ2", ".bz2.tbz2.bz.tbz", ".bz2", IDC_TYPE_BZ2},
+    {"JAR", ".jar", ".jar", IDC_TYPE_JAR},
+    {"ISO", ".iso", ".iso", IDC_TYPE_ISO},
+    {"Z", ".z.taz", ".z", IDC_TYPE_Z},
 };
 
 namespace {
@@ -67,11 +67,16 @@ bool IsOwnedByAnotherProgram(const char* extension)
 
 }  // namespace
 
+bool IsProductClass(const char* name)
+{
+    return CompareNamesNoCase(name, "Quonzel") == 0 || CompareNamesNoCase(name, "Quonzel.ZIP") == 0;
+}
+
 bool IsAssociatedWithProduct(const char* extension)
 {
     char cls[kClassNameSize];
     ReadExtensionClass(extension, cls);
-    return CompareNamesNoCase(cls, "Quonzel") == 0 || CompareNamesNoCase(cls, "Quonzel.ZIP") == 0;
+    return IsProductClass(cls);
 }
 
 void LoadSetupOptions(SetupOptions* options)

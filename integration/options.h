@@ -30,4 +30,7 @@ extern const ArchiveType ArchiveTypeTable[kArchiveTypeCount];
 
 void LoadSetupOptions(SetupOptions* options);
 void SaveSetupOptions(const SetupOptions* options);
+// The product's own file classes, "Quonzel" and "Quonzel.ZIP", in any case.
+bool IsProductClass(const char* name);
+// True when the extension's class is one of the product's own.
 bool IsAssociatedWithProduct(const char* extension);

@@ -64,16 +64,6 @@ static void SetClassesDefault(const char* key, const char* data)
     (void)SetRegString(HKEY_CLASSES_ROOT, key, "", data);
 }
 
-// Registering wrote these in the 64-bit view; the plain deleters only reach
-// the process's own view. Where IsWow64 holds, RegDeleteKeyExA exists.
-static void DeleteClassKey64(const char* key)
-{
-    typedef LONG(WINAPI * DeleteKeyExFn)(HKEY, LPCSTR, REGSAM, DWORD);
-    DeleteKeyExFn deleteKeyEx =
-        (DeleteKeyExFn)(void*)GetProcAddress(GetModuleHandleA("advapi32"), "RegDeleteKeyExA");
-    if (deleteKeyEx) (void)deleteKeyEx(HKEY_CLASSES_ROOT, key, KEY_WOW64_64KEY, 0);
-}
-
 static void WriteClassKeys(const char* classId, const char* modulePath, bool view64)
 {
     char key[kKeySize];
@@ -108,11 +98,12 @@ static void UnregisterModule(const char* classId, const char* handlerName, bool 
     // The subkey first: a key with subkeys is not deleted.
     if (FormatKey(key, kServerKey, classId)) {
         DeleteRegKey(HKEY_CLASSES_ROOT, key);
-        if (view64) DeleteClassKey64(key);
+        // Registering wrote it in the 64-bit view, which the plain deleter does not reach.
+        if (view64) DeleteRegKey64(HKEY_CLASSES_ROOT, key);
     }
     if (FormatKey(key, kClassKey, classId)) {
         DeleteRegKey(HKEY_CLASSES_ROOT, key);
-        if (view64) DeleteClassKey64(key);
+        if (view64) DeleteRegKey64(HKEY_CLASSES_ROOT, key);
     }
     for (const char* format : kClassIdHandlerKeys)
         if (FormatKey(key, format, classId)) DeleteRegKey(HKEY_CLASSES_ROOT, key);

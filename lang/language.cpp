@@ -20,14 +20,7 @@ static void ReportArrayOutOfMemory()
 static bool BuildLanguageFilePath(const char* name, char* path, size_t size)
 {
     if (strchr(name, '\\')) return CopyText(path, size, name);
-    DWORD n = GetModuleFileNameA(NULL, path, (DWORD)size);
-    if (n == 0 || n >= size) return false;  // a cut path names another file
-    char* afterSlash = NULL;
-    for (char* p = path; *p; p = NextChar(p))
-        if (*p == '\\') afterSlash = p + 1;
-    if (!afterSlash) return false;
-    *afterSlash = 0;
-    return AppendText(path, size, name);
+    return BuildSiblingPath(name, path, size);
 }
 
 static void LoadBody(LanguageResources& object, const char* name)

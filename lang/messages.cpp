@@ -13,14 +13,8 @@ ExtResource TheExtResource;
 // own path when base is NULL); false when it does not fit.
 static bool BuildModulePath(const char* base, char* path, size_t size)
 {
-    if (base) {
-        if (!CopyText(path, size, base)) return false;
-    } else {
-        DWORD n = GetModuleFileNameA(NULL, path, (DWORD)size);
-        if (n == 0 || n >= size) return false;
-    }
-    *FileNamePart(path) = 0;
-    return AppendText(path, size, "kvxlng.dll");
+    if (base) return BuildSiblingOf(base, "kvxlng.dll", path, size);
+    return BuildSiblingPath("kvxlng.dll", path, size);
 }
 
 void LoadLanguageModule(ExtResource& object, HINSTANCE instance, const char* path)
@@ -61,4 +55,13 @@ char* LoadMessage(int id)
     }
     TranslateText(buffer, kMessageSize, buffer, NULL, kKindMessage);
     return buffer;
+}
+
+const char* LoadSingleNameFormat(int id, char* own, size_t ownSize, const char* fallback)
+{
+    const char* translated = LoadMessage(id);
+    if (HasSingleStringConversion(translated)) return translated;
+    own[0] = 0;
+    (void)LoadStringA(ProgramInstance, id, own, (int)ownSize);
+    return HasSingleStringConversion(own) ? own : fallback;
 }

@@ -19,3 +19,7 @@ void FreeLanguageModule(ExtResource& object);
 
 // A translated message in one of eight rotating 512-byte buffers.
 char* LoadMessage(int id);
+// Message id as a format for one name: its translation when that holds
+// exactly one %s and no other conversion, else the program's own text (read
+// into own, ownSize bytes) when that does, else fallback.
+const char* LoadSingleNameFormat(int id, char* own, size_t ownSize, const char* fallback);

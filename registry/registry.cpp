@@ -156,6 +156,17 @@ void DeleteRegKey(HKEY root, const char* name)
     (void)RegDeleteKeyA(root, mapped);
 }
 
+void DeleteRegKey64(HKEY root, const char* name)
+{
+    char mapped[kKeyNameSize];
+    if (!MapKeyName(root, name, mapped, sizeof mapped) || !mapped[0]) return;
+    // Looked up, not imported: older systems do not have it.
+    typedef LONG(WINAPI * DeleteKeyExFn)(HKEY, LPCSTR, REGSAM, DWORD);
+    DeleteKeyExFn deleteKeyEx =
+        (DeleteKeyExFn)(void*)GetProcAddress(GetModuleHandleA("advapi32"), "RegDeleteKeyExA");
+    if (deleteKeyEx) (void)deleteKeyEx(root, mapped, KEY_WOW64_64KEY, 0);
+}
+
 void DeleteProductKey(const char* name)
 {
     DeleteRegKey(HKEY_CURRENT_USER, name);

@@ -20,6 +20,9 @@ bool GetRegDword(HKEY root, const char* key, const char* value, DWORD* out, DWOR
 DWORD GetProductDword(const char* key, const char* value, DWORD def);
 
 void DeleteRegKey(HKEY root, const char* name);
+// DeleteRegKey in the 64-bit view, for a 32-bit process on 64-bit Windows
+// (where RegDeleteKeyExA exists); elsewhere nothing.
+void DeleteRegKey64(HKEY root, const char* name);
 void DeleteProductKey(const char* name);
 void DeleteRegValue(HKEY root, const char* key, const char* value);
 bool RegKeyExists(HKEY root, const char* name);

@@ -17,9 +17,23 @@
 #define IDS_LINK_DESCRIPTION  5113
 #define IDS_REBOOT_NEEDED     5114
 
-/* SETUPDLG */
-#define IDC_TYPE_FIRST        5101  /* 5101 to 5114: the archive types in table order */
-#define IDC_TYPE_LAST         5114
+/* SETUPDLG: the archive types in table order, then the other choices */
+#define IDC_TYPE_KVX          5101
+#define IDC_TYPE_ZIP          5102
+#define IDC_TYPE_CAB          5103
+#define IDC_TYPE_ARJ          5104
+#define IDC_TYPE_LZH          5105
+#define IDC_TYPE_ACE          5106
+#define IDC_TYPE_7Z           5107
+#define IDC_TYPE_TAR          5108
+#define IDC_TYPE_GZ           5109
+#define IDC_TYPE_UUE          5110
+#define IDC_TYPE_BZ2          5111
+#define IDC_TYPE_JAR          5112
+#define IDC_TYPE_ISO          5113
+#define IDC_TYPE_Z            5114
+#define IDC_TYPE_FIRST        IDC_TYPE_KVX
+#define IDC_TYPE_LAST         IDC_TYPE_Z
 #define IDC_DESKTOP_LINK      5115
 #define IDC_STARTMENU_LINK    5116
 #define IDC_PROGRAM_GROUP     5117
@@ -31,9 +45,20 @@
 #define IDC_CONTEXT_ITEMS     5123
 #define IDC_HELP_BUTTON       9
 
-/* CONTEXTITEMS: 101 to 111, the context-menu items in table order */
-#define IDC_ITEM_FIRST        101
-#define IDC_ITEM_LAST         111
+/* CONTEXTITEMS: the context-menu items in table order */
+#define IDC_ITEM_EXTRACT_FILES 101
+#define IDC_ITEM_EXTRACT_HERE  102
+#define IDC_ITEM_EXTRACT_TO    103
+#define IDC_ITEM_EXTRACT_EACH  104
+#define IDC_ITEM_OPEN_SFX      105
+#define IDC_ITEM_ADD_TO        106
+#define IDC_ITEM_ADD_ARCHIVE   107
+#define IDC_ITEM_EMAIL_ARCHIVE 108
+#define IDC_ITEM_EMAIL_OPTIONS 109
+#define IDC_ITEM_TEST          110
+#define IDC_ITEM_CONVERT       111
+#define IDC_ITEM_FIRST         IDC_ITEM_EXTRACT_FILES
+#define IDC_ITEM_LAST          IDC_ITEM_CONVERT
 
 /* DONEDLG */
 #define IDC_INSTALL_FOLDER    5101

@@ -1,6 +1,7 @@
 #include "setupui/dialogs.h"
 
 #include "registry/registry.h"
+#include "res/resource.h"
 #include "setupui/commonhook.h"
 
 namespace {
@@ -14,9 +15,12 @@ struct ContextMenuItem {
 const char kMenuItemsKey[] = "Setup\\MenuItems";
 
 const ContextMenuItem ContextMenuItemTable[] = {
-    {"ExtrTo", 101, 1},   {"ExtrHere", 102, 1}, {"Extr", 103, 1},     {"ExtrSep", 104, 1},
-    {"OpenSFX", 105, 1},  {"AddTo", 106, 1},    {"AddArc", 107, 1},   {"EmailArc", 108, 1},
-    {"EmailOpt", 109, 1}, {"Test", 110, 0},     {"Convert", 111, 0},
+    {"ExtrTo", IDC_ITEM_EXTRACT_FILES, 1},  {"ExtrHere", IDC_ITEM_EXTRACT_HERE, 1},
+    {"Extr", IDC_ITEM_EXTRACT_TO, 1},       {"ExtrSep", IDC_ITEM_EXTRACT_EACH, 1},
+    {"OpenSFX", IDC_ITEM_OPEN_SFX, 1},      {"AddTo", IDC_ITEM_ADD_TO, 1},
+    {"AddArc", IDC_ITEM_ADD_ARCHIVE, 1},    {"EmailArc", IDC_ITEM_EMAIL_ARCHIVE, 1},
+    {"EmailOpt", IDC_ITEM_EMAIL_OPTIONS, 1}, {"Test", IDC_ITEM_TEST, 0},
+    {"Convert", IDC_ITEM_CONVERT, 0},
 };
 
 void ShowMenuItems(HWND window)

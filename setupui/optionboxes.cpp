@@ -5,7 +5,7 @@
 void ReadOptionsFromDialog(HWND dialog, SetupOptions* options)
 {
     for (int i = 0; i < kArchiveTypeCount; ++i)
-        options->Flag[i] = IsDlgButtonChecked(dialog, IDC_TYPE_FIRST + i) != 0;
+        options->Flag[i] = IsDlgButtonChecked(dialog, ArchiveTypeTable[i].CheckBoxId) != 0;
     for (int j = 0; j < kLinkAndShellCount; ++j)
         options->Flag[kFlagDesktopLink + j] = IsDlgButtonChecked(dialog, IDC_DESKTOP_LINK + j) != 0;
 }
@@ -13,7 +13,7 @@ void ReadOptionsFromDialog(HWND dialog, SetupOptions* options)
 void ShowOptionsInDialog(HWND dialog, const SetupOptions* options)
 {
     for (int i = 0; i < kArchiveTypeCount; ++i)
-        (void)CheckDlgButton(dialog, IDC_TYPE_FIRST + i, options->Flag[i] ? BST_CHECKED : BST_UNCHECKED);
+        (void)CheckDlgButton(dialog, ArchiveTypeTable[i].CheckBoxId, options->Flag[i] ? BST_CHECKED : BST_UNCHECKED);
     for (int j = 0; j < kLinkAndShellCount; ++j)
         (void)CheckDlgButton(dialog, IDC_DESKTOP_LINK + j,
                              options->Flag[kFlagDesktopLink + j] ? BST_CHECKED : BST_UNCHECKED);
@@ -25,7 +25,8 @@ void ShowOptionsInDialog(HWND dialog, const SetupOptions* options)
 
 void SelectAllArchiveTypes(HWND dialog)
 {
-    for (int i = 0; i < kArchiveTypeCount; ++i) (void)CheckDlgButton(dialog, IDC_TYPE_FIRST + i, BST_CHECKED);
+    for (int i = 0; i < kArchiveTypeCount; ++i)
+        (void)CheckDlgButton(dialog, ArchiveTypeTable[i].CheckBoxId, BST_CHECKED);
 }
 
 void EnableDialogItem(HWND dialog, int id, bool enable)

@@ -36,31 +36,11 @@ int ShowUninstallMessage(const char* text, UINT type)
 // A translated text is a format only when it asks for the one name it gets.
 void ShowListError()
 {
-    const char* format = LoadMessage(IDS_CANNOT_OPEN_LIST);
     char own[512];
-    if (!HasSingleStringConversion(format)) {
-        own[0] = 0;
-        (void)LoadStringA(ProgramInstance, IDS_CANNOT_OPEN_LIST, own, sizeof own);
-        format = HasSingleStringConversion(own) ? own : "Cannot open list file %s";
-    }
+    const char* format = LoadSingleNameFormat(IDS_CANNOT_OPEN_LIST, own, sizeof own, "Cannot open list file %s");
     char text[600];
     (void)FormatText(text, sizeof text, format, kListName);  // a cut message still informs
     ShowUninstallMessage(text, MB_ICONERROR);
-}
-
-// Cuts the program path to its folder; false when it has no backslash.
-bool FindInstallFolder(const char* program, char* folder)
-{
-    CopyText(folder, kPathSize, program);
-    char* last = NULL;
-    for (char* p = folder; *p; p = NextChar(p))
-        if (*p == '\\') last = p;
-    if (!last) return false;
-    if (last != folder && last[-1] == ':')
-        last[1] = 0;  // a drive root keeps its backslash
-    else
-        last[0] = 0;
-    return true;
 }
 
 // The entry's full name, when it stays inside the installation folder and
@@ -372,13 +352,11 @@ bool RunUninstall(bool silent)
     r.entries.first = r.entries.last = NULL;
     r.keptFolders.first = r.keptFolders.last = NULL;
     r.keepsFolder = false;
-    DWORD n = GetModuleFileNameA(NULL, r.program, kPathSize);
-    if (n == 0 || n >= kPathSize) return false;
-    if (!FindInstallFolder(r.program, r.folder)) return false;
+    if (!GetProgramPath(r.program, kPathSize) || !GetProgramFolder(r.folder, kPathSize)) return false;
     (void)SetCurrentDirectoryA(r.folder);
     AppendSlash(r.folder);
     r.folderLength = strlen(r.folder);
-    n = GetFullPathNameA(r.folder, kPathSize, r.resolved, NULL);
+    DWORD n = GetFullPathNameA(r.folder, kPathSize, r.resolved, NULL);
     if (n == 0 || n >= kPathSize) return false;
 
     if (!silent && ShowUninstallMessage(LoadMessage(IDS_CONFIRM_UNINSTALL), MB_YESNO | MB_ICONQUESTION) != IDYES)

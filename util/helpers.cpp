@@ -122,32 +122,59 @@ bool FileExistsEither(const char* narrow, const wchar_t* wide)
     return attributes != INVALID_FILE_ATTRIBUTES;
 }
 
-static DWORD CachedPlatformId = (DWORD)-1;
-static DWORD CachedMajorVersion;
+const OSVERSIONINFOA& SystemVersion()
+{
+    static OSVERSIONINFOA info;
+    if (info.dwOSVersionInfoSize == 0) {
+        info.dwOSVersionInfoSize = sizeof info;
+        (void)GetVersionExA(&info);
+    }
+    return info;
+}
 
 DWORD NtMajorVersion()
 {
-    if (CachedPlatformId == (DWORD)-1) {
-        OSVERSIONINFOA info;
-        memset(&info, 0, sizeof info);
-        info.dwOSVersionInfoSize = sizeof info;
-        (void)GetVersionExA(&info);
-        CachedPlatformId = info.dwPlatformId;
-        CachedMajorVersion = info.dwMajorVersion;
+    const OSVERSIONINFOA& info = SystemVersion();
+    return info.dwPlatformId == VER_PLATFORM_WIN32_NT ? info.dwMajorVersion : 0;
+}
+
+bool GetProgramPath(char* dst, size_t size)
+{
+    DWORD n = size > 0 ? GetModuleFileNameA(NULL, dst, (DWORD)size) : 0;
+    // A cut path would name another file: give nothing rather than that.
+    if (n > 0 && n < size) return true;
+    if (size > 0) dst[0] = 0;
+    return false;
+}
+
+bool GetProgramFolder(char* dst, size_t size)
+{
+    if (!GetProgramPath(dst, size)) return false;
+    if (FileNamePart(dst) == dst) {
+        dst[0] = 0;
+        return false;
     }
-    return CachedPlatformId == VER_PLATFORM_WIN32_NT ? CachedMajorVersion : 0;
+    StripFileName(dst);
+    return true;
+}
+
+bool BuildSiblingOf(const char* path, const char* siblingName, char* dst, size_t size)
+{
+    bool ok = CopyText(dst, size, path);
+    if (ok) {
+        *FileNamePart(dst) = 0;
+        ok = AppendText(dst, size, siblingName);
+    }
+    if (!ok && size > 0) dst[0] = 0;
+    return ok;
 }
 
 bool BuildSiblingPath(const char* siblingName, char* dst, size_t size)
 {
     char path[1024];
-    DWORD n = GetModuleFileNameA(NULL, path, sizeof path);
-    // A cut path would name another file: give nothing rather than that.
-    bool ok = n > 0 && n < sizeof path;
-    if (ok) {
-        *FileNamePart(path) = 0;
-        ok = CopyText(dst, size, path) && AppendText(dst, size, siblingName);
+    if (!GetProgramPath(path, sizeof path)) {
+        if (size > 0) dst[0] = 0;
+        return false;
     }
-    if (!ok && size > 0) dst[0] = 0;
-    return ok;
+    return BuildSiblingOf(path, siblingName, dst, size);
 }

@@ -22,12 +22,23 @@ void CopyWide(wchar_t* dst, const wchar_t* src);
 bool DeleteFileEither(const char* narrow, const wchar_t* wide);
 bool FileExistsEither(const char* narrow, const wchar_t* wide);
 
-// Major version on the NT family, 0 on the 9x family; asked once.
+// The system's version information, asked once.
+const OSVERSIONINFOA& SystemVersion();
+// Major version on the NT family, 0 on the 9x family.
 DWORD NtMajorVersion();
 // The platform branches of the program, named once.
 inline bool IsNtFamily() { return NtMajorVersion() != 0; }
 inline bool IsNt6OrLater() { return NtMajorVersion() >= 6; }
 
+// The running program's full path; false, with dst empty, when it does not
+// fit into size bytes (a cut path would name another file).
+bool GetProgramPath(char* dst, size_t size);
+// The program's folder, without a final backslash except at a root ("C:\");
+// false, with dst empty, when it does not fit or there is no folder part.
+bool GetProgramFolder(char* dst, size_t size);
+// path with its name part replaced by siblingName; false, with dst empty,
+// when that does not fit into size bytes.
+bool BuildSiblingOf(const char* path, const char* siblingName, char* dst, size_t size);
 // The running program's path with its name part replaced by siblingName
-// (a file beside the program); false when it does not fit into size bytes.
+// (a file beside the program); false, with dst empty, when it does not fit.
 bool BuildSiblingPath(const char* siblingName, char* dst, size_t size);

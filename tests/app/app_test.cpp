@@ -8,6 +8,7 @@
 #include "app/runmodes.h"
 #include "lang/language.h"
 #include "lang/messages.h"
+#include "res/resource.h"
 #include "setupui/dialogs.h"
 #include "tests/app/switch_cases.h"
 #include "tests/support/wintest.h"
@@ -215,7 +216,7 @@ TEST_F(WarningText, AHostileTranslatedFormatGivesWayToTheEnglishOne)
 {
     UseModule(wt::BuildPath("tests/fixtures/hostile"));
     ASSERT_TRUE(TheExtResource.Loaded);
-    ASSERT_STREQ(LoadMessage(5106), "%s %s %n %x");
+    ASSERT_STREQ(LoadMessage(IDS_DELETE_MANUALLY), "%s %s %n %x");
     EXPECT_EQ(Compose(kPath), std::string("Uninstall completed\nYou should delete ") + kPath + " manually");
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
+#include "res/resource.h"
 #include "tests/support/wintest.h"
 
 namespace sd {
@@ -35,8 +36,9 @@ struct LinkValue {
     const char* name;
 };
 static const LinkValue kChoiceValues[6] = {
-    {5115, "Setup\\Links", "Desktop"}, {5116, "Setup\\Links", "StartMenu"}, {5117, "Setup\\Links", "Programs"},
-    {5118, "Setup", "ShellExt"},       {5119, "Setup", "CascadedMenu"},     {5120, "Setup", "MenuIcons"},
+    {IDC_DESKTOP_LINK, "Setup\\Links", "Desktop"},   {IDC_STARTMENU_LINK, "Setup\\Links", "StartMenu"},
+    {IDC_PROGRAM_GROUP, "Setup\\Links", "Programs"}, {IDC_SHELL_INTEGRATION, "Setup", "ShellExt"},
+    {IDC_CASCADED_MENUS, "Setup", "CascadedMenu"},   {IDC_MENU_ICONS, "Setup", "MenuIcons"},
 };
 
 }  // namespace sd

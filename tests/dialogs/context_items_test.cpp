@@ -2,6 +2,7 @@
 // what OK and Cancel write, and that its choices outlive a cancelled setup.
 #include <gtest/gtest.h>
 
+#include "res/resource.h"
 #include "tests/dialogs/checks.h"
 #include "tests/dialogs/setupdriver.h"
 
@@ -13,9 +14,12 @@ struct Item {
     bool byDefault;
 };
 const Item kItems[11] = {
-    {101, "ExtrTo", true},   {102, "ExtrHere", true}, {103, "Extr", true},     {104, "ExtrSep", true},
-    {105, "OpenSFX", true},  {106, "AddTo", true},    {107, "AddArc", true},   {108, "EmailArc", true},
-    {109, "EmailOpt", true}, {110, "Test", false},    {111, "Convert", false},
+    {IDC_ITEM_EXTRACT_FILES, "ExtrTo", true},   {IDC_ITEM_EXTRACT_HERE, "ExtrHere", true},
+    {IDC_ITEM_EXTRACT_TO, "Extr", true},        {IDC_ITEM_EXTRACT_EACH, "ExtrSep", true},
+    {IDC_ITEM_OPEN_SFX, "OpenSFX", true},       {IDC_ITEM_ADD_TO, "AddTo", true},
+    {IDC_ITEM_ADD_ARCHIVE, "AddArc", true},     {IDC_ITEM_EMAIL_ARCHIVE, "EmailArc", true},
+    {IDC_ITEM_EMAIL_OPTIONS, "EmailOpt", true}, {IDC_ITEM_TEST, "Test", false},
+    {IDC_ITEM_CONVERT, "Convert", false},
 };
 const char kItemsKey[] = "Software\\Quonzel\\Setup\\MenuItems";
 
@@ -37,7 +41,7 @@ protected:
         proc = sd::StartSetup(install);
         setup = sd::WaitForSetupDialog(proc.pid);
         if (!setup) return nullptr;
-        sd::PostClick(setup, 5123);
+        sd::PostClick(setup, IDC_CONTEXT_ITEMS);
         return sd::WaitForContextItems(proc.pid);
     }
     void CancelSetup()
@@ -57,8 +61,8 @@ TEST_F(ContextItemsTest, FirstUseChecksAllButTestAndConvert)
     ASSERT_TRUE(items);
     EXPECT_EQ(GetWindow(items, GW_OWNER), setup);
     for (const Item& it : kItems) EXPECT_EQ(sd::IsChecked(items, it.id), it.byDefault) << it.name;
-    EXPECT_EQ(wt::ControlText(items, 110), "Test a&rchive");
-    EXPECT_EQ(wt::ControlText(items, 111), "Con&vert archive...");
+    EXPECT_EQ(wt::ControlText(items, IDC_ITEM_TEST), "Test a&rchive");
+    EXPECT_EQ(wt::ControlText(items, IDC_ITEM_CONVERT), "Con&vert archive...");
     sd::PostClick(items, IDCANCEL);
     ASSERT_TRUE(wt::WaitWindowGone(items));
     CancelSetup();
@@ -72,7 +76,7 @@ TEST_F(ContextItemsTest, ShowsTheStoredItems)
     HWND items = OpenItems();
     ASSERT_TRUE(items);
     for (const Item& it : kItems) {
-        bool want = it.id == 101 ? false : it.id >= 110 ? true : it.byDefault;
+        bool want = it.id == IDC_ITEM_EXTRACT_FILES ? false : it.id >= IDC_ITEM_TEST ? true : it.byDefault;
         EXPECT_EQ(sd::IsChecked(items, it.id), want) << it.name;
     }
     sd::PostClick(items, IDCANCEL);
@@ -84,12 +88,12 @@ TEST_F(ContextItemsTest, OkWritesAllElevenValuesAndTheyOutliveACancelledSetup)
 {
     HWND items = OpenItems();
     ASSERT_TRUE(items);
-    sd::Click(items, 102);  // "Extract Here" off
-    sd::Click(items, 110);  // "Test archive" on
+    sd::Click(items, IDC_ITEM_EXTRACT_HERE);  // "Extract Here" off
+    sd::Click(items, IDC_ITEM_TEST);  // "Test archive" on
     sd::PostClick(items, IDOK);
     ASSERT_TRUE(wt::WaitWindowGone(items));
     for (const Item& it : kItems) {
-        bool want = it.id == 102 ? false : it.id == 110 ? true : it.byDefault;
+        bool want = it.id == IDC_ITEM_EXTRACT_HERE ? false : it.id == IDC_ITEM_TEST ? true : it.byDefault;
         EXPECT_TRUE(sd::ProductDwordIs("Setup\\MenuItems", it.name, want ? 1 : 0));
     }
     const std::string itemsOnly = sd::ProductDump();
@@ -104,10 +108,10 @@ TEST_F(ContextItemsTest, OkInTheSetupDialogKeepsTheItemsWrittenBefore)
 {
     HWND items = OpenItems();
     ASSERT_TRUE(items);
-    sd::Click(items, 101);
+    sd::Click(items, IDC_ITEM_EXTRACT_FILES);
     sd::PostClick(items, IDOK);
     ASSERT_TRUE(wt::WaitWindowGone(items));
-    sd::Click(setup, 5117);  // no program group to open afterwards
+    sd::Click(setup, IDC_PROGRAM_GROUP);  // no program group to open afterwards
     sd::PostClick(setup, IDOK);
     HWND done = sd::WaitForDoneDialog(proc.pid);
     ASSERT_TRUE(done);
@@ -135,8 +139,8 @@ TEST_P(ContextItemsCancelTest, WritesNothing)
 {
     HWND items = OpenItems();
     ASSERT_TRUE(items);
-    sd::Click(items, 101);
-    sd::Click(items, 111);
+    sd::Click(items, IDC_ITEM_EXTRACT_FILES);
+    sd::Click(items, IDC_ITEM_CONVERT);
     GetParam().act(items);
     ASSERT_TRUE(wt::WaitWindowGone(items));
     EXPECT_FALSE(wt::KeyExists(HKEY_CURRENT_USER, kItemsKey));

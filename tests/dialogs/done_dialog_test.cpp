@@ -2,6 +2,7 @@
 // ways it ends, and the programs and documents its buttons open.
 #include <gtest/gtest.h>
 
+#include "res/resource.h"
 #include "tests/dialogs/checks.h"
 #include "tests/dialogs/setupdriver.h"
 
@@ -47,8 +48,8 @@ TEST_F(DoneDialogTest, ShowsTheCurrentDirectory)
 {
     HWND done = ReachDone();
     ASSERT_TRUE(done);
-    EXPECT_EQ(wt::ControlText(done, 5101), install.dir);
-    EXPECT_EQ(wt::ControlText(done, 5107), "Thank you for using Quonzel !");
+    EXPECT_EQ(wt::ControlText(done, IDC_INSTALL_FOLDER), install.dir);
+    EXPECT_EQ(wt::ControlText(done, IDC_THANKS), "Thank you for using Quonzel !");
     sd::PostClick(done, IDOK);
     EXPECT_EQ(wt::WaitProcess(proc, 30000), 0);
 }
@@ -57,7 +58,7 @@ TEST_F(DoneDialogTest, ShowsADriveRootAsItIs)
 {
     HWND done = ReachDone("C:\\");
     ASSERT_TRUE(done);
-    EXPECT_EQ(wt::ControlText(done, 5101), "C:\\");
+    EXPECT_EQ(wt::ControlText(done, IDC_INSTALL_FOLDER), "C:\\");
     sd::PostClick(done, IDOK);
     EXPECT_EQ(wt::WaitProcess(proc, 30000), 0);
 }
@@ -65,7 +66,7 @@ TEST_F(DoneDialogTest, ShowsADriveRootAsItIs)
 std::string HomePage()
 {
     char text[512] = "";
-    LoadStringA(GetModuleHandleA(NULL), 5112, text, sizeof text);
+    LoadStringA(GetModuleHandleA(NULL), IDS_HOME_PAGE, text, sizeof text);
     return text;
 }
 
@@ -81,10 +82,10 @@ TEST_F(DoneDialogTest, EachButtonOpensItsTargetEveryTimeAndTheDialogStays)
         std::string viewer;
         std::string opened;  // text the started program's command line holds
     } cases[] = {
-        {5102, install.program, install.dir + "\\Quonzel.exe"},
-        {5104, textViewer, install.dir + "\\terms.txt"},
-        {5105, pageViewer, install.dir + "\\buyinfo.htm"},
-        {5106, browser, home},
+        {IDC_RUN_PROGRAM, install.program, install.dir + "\\Quonzel.exe"},
+        {IDC_VIEW_LICENSE, textViewer, install.dir + "\\terms.txt"},
+        {IDC_ORDER, pageViewer, install.dir + "\\buyinfo.htm"},
+        {IDC_HOME_PAGE, browser, home},
     };
     for (const Case& c : cases) {
         for (size_t n = 1; n <= 2; ++n) {
@@ -108,14 +109,14 @@ TEST_F(DoneDialogTest, MissingTargetsOpenNothingAndTheDialogStaysAsItWas)
     ASSERT_TRUE(DeleteFileA((install.dir + "\\terms.txt").c_str()));
     HWND done = ReachDone();
     ASSERT_TRUE(done);
-    const std::string folder = wt::ControlText(done, 5101);
-    for (int id : {5102, 5104, 5103}) {  // no help file either
+    const std::string folder = wt::ControlText(done, IDC_INSTALL_FOLDER);
+    for (int id : {IDC_RUN_PROGRAM, IDC_VIEW_LICENSE, IDC_READ_HELP}) {  // no help file either
         sd::PostClick(done, id);
         Sleep(700);
         EXPECT_EQ(sd::VisibleWindows(proc.pid), std::vector<HWND>{done}) << "button " << id << " showed a window";
     }
     EXPECT_TRUE(sd::LogLines(textViewer).empty());
-    EXPECT_EQ(wt::ControlText(done, 5101), folder);
+    EXPECT_EQ(wt::ControlText(done, IDC_INSTALL_FOLDER), folder);
     sd::PostClick(done, IDOK);
     EXPECT_EQ(wt::WaitProcess(proc, 30000), 0);
 }

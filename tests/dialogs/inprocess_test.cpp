@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "lang/messages.h"
+#include "res/resource.h"
 #include "setupui/dialogs.h"
 #include "tests/support/wintest.h"
 
@@ -41,10 +42,10 @@ LONG FontWeight(HFONT font)
 
 TEST_F(DoneDialogInProcess, TheClosingLineIsBoldAndTheOthersAreNot)
 {
-    HFONT closing = (HFONT)SendDlgItemMessageA(dialog, 5107, WM_GETFONT, 0, 0);
+    HFONT closing = (HFONT)SendDlgItemMessageA(dialog, IDC_THANKS, WM_GETFONT, 0, 0);
     EXPECT_EQ(closing, run.BoldFont);
     EXPECT_EQ(FontWeight(closing), FW_BOLD);
-    for (int id : {5101, 5102, IDOK}) {
+    for (int id : {IDC_INSTALL_FOLDER, IDC_RUN_PROGRAM, IDOK}) {
         HFONT font = (HFONT)SendDlgItemMessageA(dialog, id, WM_GETFONT, 0, 0);
         EXPECT_NE(font, run.BoldFont) << id;
         EXPECT_LT(FontWeight(font), FW_BOLD) << id;
@@ -55,7 +56,7 @@ TEST_F(DoneDialogInProcess, ShowsTheCurrentDirectoryAndTheDialogIcon)
 {
     char cwd[1024];
     GetCurrentDirectoryA(sizeof cwd, cwd);
-    EXPECT_EQ(wt::ControlText(dialog, 5101), cwd);
+    EXPECT_EQ(wt::ControlText(dialog, IDC_INSTALL_FOLDER), cwd);
     EXPECT_EQ((HICON)SendMessageA(dialog, WM_GETICON, ICON_BIG, 0), run.DialogIcon);
 }
 
@@ -83,8 +84,8 @@ TEST(SetupDialogInProcess, ShowsTheDialogIconAndTheStoredChoices)
     HWND dialog = CreateDialogParamA(ResourceModule, "SETUPDLG", NULL, SetupDialogProc, (LPARAM)&run);
     ASSERT_TRUE(dialog) << GetLastError();
     EXPECT_EQ((HICON)SendMessageA(dialog, WM_GETICON, ICON_BIG, 0), run.DialogIcon);
-    EXPECT_EQ(IsDlgButtonChecked(dialog, 5118), 0u);
-    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, 5119)));
+    EXPECT_EQ(IsDlgButtonChecked(dialog, IDC_SHELL_INTEGRATION), 0u);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDC_CASCADED_MENUS)));
     DestroyWindow(dialog);
     wt::DeleteTree(HKEY_CURRENT_USER, "Software\\Quonzel");
 }

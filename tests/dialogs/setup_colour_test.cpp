@@ -3,6 +3,7 @@
 // other tests on the same display would cover it.
 #include <gtest/gtest.h>
 
+#include "res/resource.h"
 #include "tests/dialogs/setupdriver.h"
 
 namespace {
@@ -32,7 +33,7 @@ TEST_F(SetupDialogTest, ExplanationHasTheDialogFaceColour)
 {
     HWND dlg = Start();
     ASSERT_TRUE(dlg);
-    HWND text = GetDlgItem(dlg, 5122);
+    HWND text = GetDlgItem(dlg, IDC_EXPLANATION);
     ASSERT_TRUE(text);
     const COLORREF face = GetSysColor(COLOR_BTNFACE);
     ASSERT_NE(face, GetSysColor(COLOR_WINDOW)) << "the colour scheme cannot tell the two apart";

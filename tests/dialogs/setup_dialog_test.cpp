@@ -2,6 +2,7 @@
 // behave, what OK stores and applies, and that cancelling stores nothing.
 #include <gtest/gtest.h>
 
+#include "res/resource.h"
 #include "tests/dialogs/checks.h"
 #include "tests/dialogs/setupdriver.h"
 
@@ -55,12 +56,13 @@ TEST_F(SetupDialogTest, FirstSetupShowsTheDefaults)
     HWND dlg = Start();
     ASSERT_TRUE(dlg);
     for (int i = 0; i < 14; ++i)
-        EXPECT_EQ(sd::IsChecked(dlg, 5101 + i), i != 11 && i != 12) << "archive type box " << 5101 + i;
+        EXPECT_EQ(sd::IsChecked(dlg, IDC_TYPE_FIRST + i), i != 11 && i != 12)
+            << "archive type box " << IDC_TYPE_FIRST + i;
     const bool links[6] = {false, false, true, true, false, true};
-    for (int j = 0; j < 6; ++j) EXPECT_EQ(sd::IsChecked(dlg, 5115 + j), links[j]) << "box " << 5115 + j;
-    EXPECT_TRUE(sd::IsEnabled(dlg, 5119));
-    EXPECT_TRUE(sd::IsEnabled(dlg, 5120));
-    std::string explanation = wt::ControlText(dlg, 5122);
+    for (int j = 0; j < 6; ++j) EXPECT_EQ(sd::IsChecked(dlg, IDC_DESKTOP_LINK + j), links[j]) << "box " << IDC_DESKTOP_LINK + j;
+    EXPECT_TRUE(sd::IsEnabled(dlg, IDC_CASCADED_MENUS));
+    EXPECT_TRUE(sd::IsEnabled(dlg, IDC_MENU_ICONS));
+    std::string explanation = wt::ControlText(dlg, IDC_EXPLANATION);
     EXPECT_EQ(explanation.rfind("   These options control integration of Quonzel into Windows.", 0), 0u) << explanation;
     EXPECT_NE(explanation.find("\r\n   Press \"Help\" button to read more detailed description of these options."),
               std::string::npos) << explanation;
@@ -74,8 +76,8 @@ TEST_F(SetupDialogTest, ArchiveTypesOwnedByNobodyOrByTheProductAreOffered)
     wt::WriteString(HKEY_CLASSES_ROOT, ".iso", "", "qUONZEL.zip");
     HWND dlg = Start();
     ASSERT_TRUE(dlg);
-    EXPECT_TRUE(sd::IsChecked(dlg, 5112));
-    EXPECT_TRUE(sd::IsChecked(dlg, 5113));
+    EXPECT_TRUE(sd::IsChecked(dlg, IDC_TYPE_JAR));
+    EXPECT_TRUE(sd::IsChecked(dlg, IDC_TYPE_ISO));
     sd::PressEscape(dlg);
     EXPECT_EQ(wt::WaitProcess(proc, 15000), 0);
 }
@@ -84,24 +86,24 @@ TEST_F(SetupDialogTest, ShellIntegrationOffDisablesTheStyleBoxesKeepingTheirMark
 {
     HWND dlg = Start();
     ASSERT_TRUE(dlg);
-    sd::Click(dlg, 5119);
-    ASSERT_TRUE(sd::IsChecked(dlg, 5119));
-    ASSERT_TRUE(sd::IsChecked(dlg, 5120));
+    sd::Click(dlg, IDC_CASCADED_MENUS);
+    ASSERT_TRUE(sd::IsChecked(dlg, IDC_CASCADED_MENUS));
+    ASSERT_TRUE(sd::IsChecked(dlg, IDC_MENU_ICONS));
 
-    sd::Click(dlg, 5118);
-    EXPECT_FALSE(sd::IsChecked(dlg, 5118));
-    EXPECT_FALSE(sd::IsEnabled(dlg, 5119));
-    EXPECT_FALSE(sd::IsEnabled(dlg, 5120));
-    EXPECT_TRUE(sd::IsChecked(dlg, 5119));
-    EXPECT_TRUE(sd::IsChecked(dlg, 5120));
+    sd::Click(dlg, IDC_SHELL_INTEGRATION);
+    EXPECT_FALSE(sd::IsChecked(dlg, IDC_SHELL_INTEGRATION));
+    EXPECT_FALSE(sd::IsEnabled(dlg, IDC_CASCADED_MENUS));
+    EXPECT_FALSE(sd::IsEnabled(dlg, IDC_MENU_ICONS));
+    EXPECT_TRUE(sd::IsChecked(dlg, IDC_CASCADED_MENUS));
+    EXPECT_TRUE(sd::IsChecked(dlg, IDC_MENU_ICONS));
 
-    sd::Click(dlg, 5118);
-    EXPECT_TRUE(sd::IsEnabled(dlg, 5119));
-    EXPECT_TRUE(sd::IsEnabled(dlg, 5120));
-    sd::Click(dlg, 5118);
-    ASSERT_FALSE(sd::IsEnabled(dlg, 5119));
+    sd::Click(dlg, IDC_SHELL_INTEGRATION);
+    EXPECT_TRUE(sd::IsEnabled(dlg, IDC_CASCADED_MENUS));
+    EXPECT_TRUE(sd::IsEnabled(dlg, IDC_MENU_ICONS));
+    sd::Click(dlg, IDC_SHELL_INTEGRATION);
+    ASSERT_FALSE(sd::IsEnabled(dlg, IDC_CASCADED_MENUS));
 
-    sd::Click(dlg, 5117);  // no program group: nothing to open afterwards
+    sd::Click(dlg, IDC_PROGRAM_GROUP);  // no program group: nothing to open afterwards
     sd::PostClick(dlg, IDOK);
     FinishCompletion();
     EXPECT_TRUE(sd::ProductDwordIs("Setup", "ShellExt", 0));
@@ -109,8 +111,7 @@ TEST_F(SetupDialogTest, ShellIntegrationOffDisablesTheStyleBoxesKeepingTheirMark
     EXPECT_TRUE(sd::ProductDwordIs("Setup", "MenuIcons", 1));
 }
 
-TEST_F(SetupDialogTest, SelectAllChecksTheArchiveTypesAndNothingElse)
-{
+TEST_F(SetupDialogTest, SelectAllChecksTheArchiveTypesAndNothingElse) {
     for (const char* key : sd::kTypeKeys) wt::WriteDword(HKEY_CURRENT_USER, std::string("Software\\Quonzel\\") + key, "Set", 0);
     const DWORD stored[6] = {1, 0, 0, 0, 1, 0};
     for (int j = 0; j < 6; ++j)
@@ -120,14 +121,15 @@ TEST_F(SetupDialogTest, SelectAllChecksTheArchiveTypesAndNothingElse)
 
     HWND dlg = Start();
     ASSERT_TRUE(dlg);
-    for (int i = 0; i < 14; ++i) ASSERT_FALSE(sd::IsChecked(dlg, 5101 + i)) << 5101 + i;
-    EXPECT_FALSE(sd::IsEnabled(dlg, 5119));
+    for (int i = 0; i < 14; ++i) ASSERT_FALSE(sd::IsChecked(dlg, IDC_TYPE_FIRST + i)) << IDC_TYPE_FIRST + i;
+    EXPECT_FALSE(sd::IsEnabled(dlg, IDC_CASCADED_MENUS));
 
-    sd::Click(dlg, 5121);
-    for (int i = 0; i < 14; ++i) EXPECT_TRUE(sd::IsChecked(dlg, 5101 + i)) << 5101 + i;
-    for (int j = 0; j < 6; ++j) EXPECT_EQ(sd::IsChecked(dlg, 5115 + j), stored[j] != 0) << 5115 + j;
-    EXPECT_FALSE(sd::IsEnabled(dlg, 5119));
-    EXPECT_FALSE(sd::IsEnabled(dlg, 5120));
+    sd::Click(dlg, IDC_SELECT_ALL);
+    for (int i = 0; i < 14; ++i) EXPECT_TRUE(sd::IsChecked(dlg, IDC_TYPE_FIRST + i)) << IDC_TYPE_FIRST + i;
+    for (int j = 0; j < 6; ++j)
+        EXPECT_EQ(sd::IsChecked(dlg, IDC_DESKTOP_LINK + j), stored[j] != 0) << IDC_DESKTOP_LINK + j;
+    EXPECT_FALSE(sd::IsEnabled(dlg, IDC_CASCADED_MENUS));
+    EXPECT_FALSE(sd::IsEnabled(dlg, IDC_MENU_ICONS));
 
     sd::PressEscape(dlg);
     EXPECT_EQ(wt::WaitProcess(proc, 15000), 0);
@@ -138,9 +140,9 @@ TEST_F(SetupDialogTest, OkStoresTheShownChoicesAppliesThemAndRegisters)
 {
     HWND dlg = Start();
     ASSERT_TRUE(dlg);
-    sd::Click(dlg, 5102);  // ZIP off
-    sd::Click(dlg, 5115);  // desktop link on
-    sd::Click(dlg, 5117);  // program group off
+    sd::Click(dlg, IDC_TYPE_ZIP);  // ZIP off
+    sd::Click(dlg, IDC_DESKTOP_LINK);  // desktop link on
+    sd::Click(dlg, IDC_PROGRAM_GROUP);  // program group off
     sd::PostClick(dlg, IDOK);
 
     HWND done = sd::WaitForDoneDialog(proc.pid);
@@ -178,8 +180,8 @@ TEST_P(SetupCancelTest, StoresNothingAndShowsNoCompletionDialog)
 {
     HWND dlg = Start();
     ASSERT_TRUE(dlg);
-    sd::Click(dlg, 5102);
-    sd::Click(dlg, 5115);
+    sd::Click(dlg, IDC_TYPE_ZIP);
+    sd::Click(dlg, IDC_DESKTOP_LINK);
     GetParam().act(dlg);
     // The completion dialog would keep the process alive: it ends by itself.
     EXPECT_EQ(wt::WaitProcess(proc, 15000), 0);

@@ -2,6 +2,7 @@
 // sfxcmd, against an interactive setup that opens the program group.
 #include <gtest/gtest.h>
 
+#include "res/resource.h"
 #include "tests/dialogs/checks.h"
 #include "tests/dialogs/setupdriver.h"
 
@@ -93,7 +94,7 @@ TEST_F(SilentSetupTest, InteractiveSetupOpensTheProgramGroupAfterTheCompletionDi
     proc = sd::StartSetup(install, "/setup", "", {"sfxcmd="});
     HWND setup = sd::WaitForSetupDialog(proc.pid);
     ASSERT_TRUE(setup);
-    ASSERT_TRUE(sd::IsChecked(setup, 5117));
+    ASSERT_TRUE(sd::IsChecked(setup, IDC_PROGRAM_GROUP));
     sd::PostClick(setup, IDOK);
     HWND done = sd::WaitForDoneDialog(proc.pid);
     ASSERT_TRUE(done);

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "res/resource.h"
 #include "tests/dialogs/setupdriver.h"
 
 namespace {
@@ -180,7 +181,7 @@ TEST_F(HelpWindowTest, SetupHelpButtonOpensTheIntegrationSettingsTopic)
 {
     HWND dlg = StartSetup();
     ASSERT_TRUE(dlg);
-    sd::PostClick(dlg, 9);
+    sd::PostClick(dlg, IDC_HELP_BUTTON);
     ExpectHelpShown({Topic("HELPIntegrationSettings")});
     EXPECT_TRUE(IsWindow(dlg));
     EndSetupRun(dlg);
@@ -199,10 +200,10 @@ TEST_F(HelpWindowTest, ContextItemsHelpButtonAndF1OpenTheContextItemsTopic)
 {
     HWND dlg = StartSetup();
     ASSERT_TRUE(dlg);
-    sd::PostClick(dlg, 5123);
+    sd::PostClick(dlg, IDC_CONTEXT_ITEMS);
     HWND items = sd::WaitForContextItems(proc.pid);
     ASSERT_TRUE(items);
-    sd::PostClick(items, 9);
+    sd::PostClick(items, IDC_HELP_BUTTON);
     ExpectHelpShown({Topic("HELPContextItems")});
     TypeF1(items);
     EXPECT_TRUE(reader.WaitForTopics(2));
@@ -217,11 +218,11 @@ TEST_F(HelpWindowTest, ReadHelpOpensTheTableOfContentsEachTime)
 {
     HWND done = ReachDone();
     ASSERT_TRUE(done);
-    sd::PostClick(done, 5103);
+    sd::PostClick(done, IDC_READ_HELP);
     // The table of contents: the help file without a topic, shown at the
     // default topic its project names ("html/contents.htm").
     ExpectHelpShown({chm + "::html/contents.htm"});
-    sd::PostClick(done, 5103);
+    sd::PostClick(done, IDC_READ_HELP);
     EXPECT_TRUE(reader.WaitForTopics(2));
     EXPECT_EQ(reader.Topics().size(), 2u);
     EXPECT_TRUE(IsWindowVisible(done));
@@ -247,13 +248,13 @@ TEST_F(HelpWindowTest, WithoutAHelpFileHelpShowsNothingAndTheDialogGoesOn)
     ASSERT_TRUE(DeleteFileA(chm.c_str()));
     HWND dlg = StartSetup();
     ASSERT_TRUE(dlg);
-    sd::PostClick(dlg, 9);
+    sd::PostClick(dlg, IDC_HELP_BUTTON);
     TypeF1(dlg);
     Sleep(2000);
     EXPECT_TRUE(HelpWindows(proc.pid).empty());
     EXPECT_TRUE(reader.Topics().empty());
-    sd::Click(dlg, 5121);
-    EXPECT_TRUE(sd::IsChecked(dlg, 5112));
+    sd::Click(dlg, IDC_SELECT_ALL);
+    EXPECT_TRUE(sd::IsChecked(dlg, IDC_TYPE_JAR));
     EndSetupRun(dlg);
 }
 
@@ -275,7 +276,7 @@ TEST_F(HelpWindowTest, AViewerPlantedBesideTheProgramIsNotLoaded)
 
     HWND dlg = StartSetup();
     ASSERT_TRUE(dlg);
-    sd::PostClick(dlg, 9);
+    sd::PostClick(dlg, IDC_HELP_BUTTON);
     ExpectHelpShown({Topic("HELPIntegrationSettings")});
     EXPECT_FALSE(wt::FileExists(planted + ".loaded"));
     EndSetupRun(dlg);

@@ -113,7 +113,9 @@ TEST_F(Messages, APathTooLongForTheBufferLoadsNothing)
 TEST_F(Messages, NineCallsReuseTheFirstBufferAndEightLiveTogether)
 {
     LoadLanguageModule(TheExtResource, Self(), (emptyFolder() + "\\").c_str());
-    const int ids[9] = {5101, 5102, 5103, 5104, 5105, 5106, 5107, 5108, 5109};
+    const int ids[9] = {IDS_DISPLAY_NAME,      IDS_HELP_LINK,        IDS_MANUAL_LINK,
+                        IDS_UNINSTALL_CAPTION, IDS_UNINSTALL_DONE,   IDS_DELETE_MANUALLY,
+                        IDS_CONFIRM_UNINSTALL, IDS_CANNOT_OPEN_LIST, IDS_CLASS_ARCHIVE};
     char* results[9];
     std::string texts[9];
     for (int i = 0; i < 9; ++i) {

@@ -67,7 +67,7 @@ TEST(ArchiveTypes, TableHoldsTheFourteenTypesInOrder)
         EXPECT_STREQ(ArchiveTypeTable[i].Name, names[i]);
         EXPECT_STREQ(ArchiveTypeTable[i].Extensions, lists[i]);
         EXPECT_STREQ(ArchiveTypeTable[i].MainExtension, kMainExtensions[i]);
-        EXPECT_EQ(ArchiveTypeTable[i].CheckBoxId, 5101 + i);
+        EXPECT_EQ(ArchiveTypeTable[i].CheckBoxId, IDC_TYPE_FIRST + i);
         EXPECT_EQ(strncmp(lists[i], kMainExtensions[i], strlen(kMainExtensions[i])), 0);
     }
 }
@@ -330,8 +330,9 @@ TEST_F(SetupDialog, ShowWithShellIntegrationOffDisablesTheMenuStylesAndKeepsThei
                                           0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 1, 1};
     SetupOptions o = FromPattern(pattern);
     ShowOptionsInDialog(dialog, &o);
-    for (int i = 0; i < kArchiveTypeCount; ++i) EXPECT_EQ(Check(5101 + i), (UINT)pattern[i]) << 5101 + i;
-    for (int j = 0; j < 6; ++j) EXPECT_EQ(Check(5115 + j), (UINT)pattern[20 + j]) << 5115 + j;
+    for (int i = 0; i < kArchiveTypeCount; ++i)
+        EXPECT_EQ(Check(IDC_TYPE_FIRST + i), (UINT)pattern[i]) << IDC_TYPE_FIRST + i;
+    for (int j = 0; j < 6; ++j) EXPECT_EQ(Check(IDC_DESKTOP_LINK + j), (UINT)pattern[20 + j]) << IDC_DESKTOP_LINK + j;
     EXPECT_FALSE(Enabled(IDC_CASCADED_MENUS));
     EXPECT_FALSE(Enabled(IDC_MENU_ICONS));
     EXPECT_EQ(Check(IDC_CASCADED_MENUS), (UINT)BST_CHECKED);
@@ -356,7 +357,7 @@ TEST_F(SetupDialog, SelectAllChecksTheFourteenTypesAndNothingElse)
     ShowOptionsInDialog(dialog, &o);
     SelectAllArchiveTypes(dialog);
     for (int id = IDC_TYPE_FIRST; id <= IDC_TYPE_LAST; ++id) EXPECT_EQ(Check(id), (UINT)BST_CHECKED) << id;
-    for (int j = 0; j < 6; ++j) EXPECT_EQ(Check(5115 + j), (UINT)pattern[20 + j]) << 5115 + j;
+    for (int j = 0; j < 6; ++j) EXPECT_EQ(Check(IDC_DESKTOP_LINK + j), (UINT)pattern[20 + j]) << IDC_DESKTOP_LINK + j;
     EXPECT_FALSE(Enabled(IDC_CASCADED_MENUS));
     EXPECT_FALSE(Enabled(IDC_MENU_ICONS));
     EXPECT_TRUE(Enabled(IDC_SELECT_ALL));
@@ -392,7 +393,7 @@ TEST_F(SetupDialog, ReadTakesTheMarksOfDisabledCheckBoxesAndClicks)
     SetupOptions o = FromPattern(pattern);
     ShowOptionsInDialog(dialog, &o);
     // The user clicks ZIP on and shell integration off.
-    SendMessageA(GetDlgItem(dialog, 5102), BM_CLICK, 0, 0);
+    SendMessageA(GetDlgItem(dialog, IDC_TYPE_ZIP), BM_CLICK, 0, 0);
     SendMessageA(GetDlgItem(dialog, IDC_SHELL_INTEGRATION), BM_CLICK, 0, 0);
     SetupOptions read = Untouched();
     ReadOptionsFromDialog(dialog, &read);
