@@ -10,6 +10,7 @@
 #include "lang/messages.h"
 #include "setupui/dialogs.h"
 #include "uninstall/uninstall.h"
+#include "util/helpers.h"
 
 static void RunSetup(SetupRun& run)
 {
@@ -30,8 +31,7 @@ static const char* SwitchText(const char* startupTail)
     const char* line = GetCommandLineA();
     if (!line) return startupTail ? startupTail : "";
     char self[1024];
-    DWORD n = GetModuleFileNameA(NULL, self, sizeof self);
-    return CommandTail(line, n > 0 && n < sizeof self ? self : NULL);
+    return CommandTail(line, GetProgramPath(self, sizeof self) ? self : NULL);
 }
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
