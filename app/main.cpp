@@ -12,15 +12,35 @@
 #include "uninstall/uninstall.h"
 #include "util/helpers.h"
 
-static void RunSetup(SetupRun& run)
+// The interactive setup: the dialogs and what only they need, the rich
+// edit control, the icon and the bold font.
+static void RunSetupDialogs(SetupRun& run)
 {
+    HMODULE richEdit = LoadRichEditLibrary();
+    run.DialogIcon = LoadIconA(ResourceModule, "KVXICON");
+    run.BoldFont = CreateBoldFont();
     // -1: the dialog could not be made, so nothing was applied; like Cancel,
     // not a completion dialog that reports success.
     INT_PTR accepted = DialogBoxParamA(ResourceModule, "SETUPDLG", NULL, SetupDialogProc, (LPARAM)&run);
-    if (accepted == 0 || accepted == -1) return;
-    (void)DialogBoxParamA(ResourceModule, "DONEDLG", NULL, DoneDialogProc, (LPARAM)&run);
-    if (run.OpenAfterSetup[0] && !run.Silent)
-        (void)ShellExecuteA(NULL, "open", run.OpenAfterSetup, NULL, "", SW_SHOWNORMAL);
+    if (accepted != 0 && accepted != -1) {
+        (void)DialogBoxParamA(ResourceModule, "DONEDLG", NULL, DoneDialogProc, (LPARAM)&run);
+        if (run.OpenAfterSetup[0])
+            (void)ShellExecuteA(NULL, "open", run.OpenAfterSetup, NULL, "", SW_SHOWNORMAL);
+    }
+    if (richEdit) (void)FreeLibrary(richEdit);
+    (void)DeleteObject(run.BoldFont);
+}
+
+// Setup is the one mode that needs OLE: the links are shell objects, and
+// the dialogs may open the help viewer and documents.
+static void RunSetup(SetupRun& run)
+{
+    (void)OleInitialize(NULL);
+    if (run.Silent)
+        RunSetupSilently(run);  // no window: the dialogs would confirm themselves
+    else
+        RunSetupDialogs(run);
+    OleUninitialize();
 }
 
 // The switches: the whole command line after the program's own path. The
@@ -38,12 +58,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
 {
     // Built first and torn down last; it loads the language module and file.
     ProcessLifetime lifetime(instance, NULL, "uninstall.lng");
-    (void)OleInitialize(NULL);
-    HMODULE richEdit = LoadRichEditLibrary();
     SetupRun run = {};
-    run.DialogIcon = LoadIconA(ResourceModule, "KVXICON");
-    run.BoldFont = CreateBoldFont();
-
     if (SfxcmdSetsSilent()) SilentMode = true;
     SwitchSummary switches = ReadSwitches(SwitchText(commandLine), SilentMode, PerformSwitch, NULL);
     run.Silent = SilentMode;
@@ -57,9 +72,5 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
     case kRunNone:
         break;
     }
-
-    if (richEdit) (void)FreeLibrary(richEdit);
-    OleUninitialize();
-    (void)DeleteObject(run.BoldFont);
     return 0;
 }

@@ -10,6 +10,12 @@ struct SetupRun {
     char OpenAfterSetup[1024];  // set on acceptance: the program group folder, or empty
 };
 
+// A silent setup without its dialogs: the stored (or default) choices
+// saved and applied as the setup dialog would on its own confirmation, the
+// uninstall entry written; nothing is shown and the completion dialog,
+// which would close at once, is left out.
+void RunSetupSilently(SetupRun& run);
+
 // SetupDialogProc and DoneDialogProc take a SetupRun that outlives the
 // dialog as their creation parameter.
 INT_PTR CALLBACK SetupDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -25,14 +25,19 @@ void InitSetupDialog(HWND window, SetupRun* run)
     if (run->Silent) SendMessageA(window, WM_COMMAND, IDOK, 0);
 }
 
+void AcceptOptions(const SetupOptions* options, SetupRun* run)
+{
+    SaveSetupOptions(options);
+    // A partly failed integration still leaves an entry to uninstall it with.
+    (void)ApplySetupOptions(options, run->OpenAfterSetup);
+    RegisterUninstallEntry();
+}
+
 void AcceptSetupDialog(HWND window)
 {
     SetupOptions options = {};
     ReadOptionsFromDialog(window, &options);
-    SaveSetupOptions(&options);
-    // A partly failed integration still leaves an entry to uninstall it with.
-    (void)ApplySetupOptions(&options, RunOf(window)->OpenAfterSetup);
-    RegisterUninstallEntry();
+    AcceptOptions(&options, RunOf(window));
     EndDialog(window, 1);
 }
 
@@ -44,6 +49,15 @@ void UpdateShellStyleBoxes(HWND window)
 }
 
 }  // namespace
+
+void RunSetupSilently(SetupRun& run)
+{
+    // The stored choices are 0 or 1 as loaded, as the check boxes would
+    // give them back.
+    SetupOptions options = {};
+    LoadSetupOptions(&options);
+    AcceptOptions(&options, &run);
+}
 
 INT_PTR CALLBACK SetupDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {

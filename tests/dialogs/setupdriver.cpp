@@ -101,6 +101,53 @@ std::vector<HWND> VisibleWindows(DWORD pid)
     return out;
 }
 
+static std::string Describe(HWND w)
+{
+    char cls[128] = "", title[256] = "";
+    GetClassNameA(w, cls, sizeof cls);
+    GetWindowTextA(w, title, sizeof title);
+    return std::string(cls) + " '" + title + "'";
+}
+
+static ShownWindows* theWatch;
+
+static void AddSeen(HWND w)
+{
+    std::string d = Describe(w);
+    for (const std::string& s : theWatch->seen)
+        if (s == d) return;
+    theWatch->seen.push_back(d);
+}
+
+static void CALLBACK OnShow(HWINEVENTHOOK, DWORD, HWND w, LONG object, LONG child, DWORD, DWORD)
+{
+    if (object != OBJID_WINDOW || child != CHILDID_SELF || !w) return;
+    if (GetAncestor(w, GA_ROOT) == w || !IsWindow(w)) AddSeen(w);
+}
+
+ShownWindows WatchShownWindows(wt::Process& p, DWORD timeoutMs, bool stopAtFirst)
+{
+    ShownWindows watch;
+    theWatch = &watch;
+    HWINEVENTHOOK hook = SetWinEventHook(EVENT_OBJECT_SHOW, EVENT_OBJECT_SHOW, NULL, OnShow, p.pid, 0,
+                                         WINEVENT_OUTOFCONTEXT);
+    DWORD start = GetTickCount();
+    while (GetTickCount() - start < timeoutMs && !(stopAtFirst && !watch.seen.empty())) {
+        for (HWND w : VisibleWindows(p.pid)) AddSeen(w);
+        DWORD r = MsgWaitForMultipleObjects(1, &p.handle, FALSE, 1, QS_ALLINPUT);
+        MSG m;
+        while (PeekMessageA(&m, NULL, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+        if (r == WAIT_OBJECT_0) {
+            watch.ended = true;
+            break;
+        }
+    }
+    if (hook) UnhookWinEvent(hook);
+    theWatch = nullptr;
+    if (watch.ended) watch.exitCode = wt::WaitProcess(p, 1000);
+    return watch;
+}
+
 static LRESULT Send(HWND w, UINT msg, WPARAM wp, LPARAM lp)
 {
     DWORD_PTR result = 0;

@@ -36,6 +36,18 @@ HWND WaitForContextItems(DWORD pid);   // "Context menu items"
 // Visible top-level windows of pid, whatever they are.
 std::vector<HWND> VisibleWindows(DWORD pid);
 
+// The top-level windows of a running process that were on screen while it
+// was watched: seen by a hook on show events and by polling every
+// millisecond, each as "class 'title'". The watch ends when the process
+// ends (ended, with its exit code), after timeoutMs, or with stopAtFirst
+// at the first window seen.
+struct ShownWindows {
+    bool ended = false;
+    int exitCode = -1;
+    std::vector<std::string> seen;
+};
+ShownWindows WatchShownWindows(wt::Process& p, DWORD timeoutMs, bool stopAtFirst);
+
 bool IsChecked(HWND dialog, int id);
 bool IsEnabled(HWND dialog, int id);
 // A click whose handling ends before the call returns (check boxes, Select all).

@@ -59,10 +59,12 @@ TEST_P(SilentWayTest, ConfirmsBothDialogsAppliesTheChoicesAndOpensNothing)
     env.push_back(std::string("sfxcmd=") + (GetParam().sfxcmd ? GetParam().sfxcmd : ""));
     proc = sd::StartSetup(install, GetParam().switches, "", env);
     ASSERT_TRUE(proc.handle);
-    // Nothing waits for the user: the run ends by itself. (Wine maps a dialog
-    // that ends during its initialisation for a moment, so a glimpse of one
-    // is no failure; one that stays would keep the process alive.)
-    EXPECT_EQ(wt::WaitProcess(proc, 30000), 0) << "the silent setup did not end by itself";
+    // Nothing waits for the user, and nothing is ever on screen: the run
+    // ends by itself without showing a window, not even for a moment.
+    sd::ShownWindows shown = sd::WatchShownWindows(proc, 30000, false);
+    EXPECT_TRUE(shown.ended) << "the silent setup did not end by itself";
+    EXPECT_EQ(shown.exitCode, 0);
+    for (const std::string& w : shown.seen) ADD_FAILURE() << "on screen: " << w;
 
     const DWORD types[14] = {1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
     for (int i = 0; i < 14; ++i) EXPECT_TRUE(sd::ProductDwordIs(sd::kTypeKeys[i], "Set", types[i]));
@@ -79,6 +81,22 @@ TEST_P(SilentWayTest, ConfirmsBothDialogsAppliesTheChoicesAndOpensNothing)
 
 INSTANTIATE_TEST_SUITE_P(Ways, SilentWayTest, ::testing::ValuesIn(kSilentWays),
                          [](const ::testing::TestParamInfo<SilentWay>& i) { return std::string(i.param.name); });
+
+// The watch of the test above sees a dialog that is shown: a setup without
+// the S switch, watched the same way.
+TEST_F(SilentSetupTest, TheWindowWatchSeesTheInteractiveSetupDialog)
+{
+    proc = sd::StartSetup(install, "/setup", "", {"sfxcmd="});
+    ASSERT_TRUE(proc.handle);
+    sd::ShownWindows shown = sd::WatchShownWindows(proc, 15000, true);
+    ASSERT_FALSE(shown.ended);
+    ASSERT_EQ(shown.seen.size(), 1u);
+    EXPECT_EQ(shown.seen[0], "#32770 'Quonzel Setup'");
+    HWND setup = sd::WaitForSetupDialog(proc.pid);
+    ASSERT_TRUE(setup);
+    sd::PressEscape(setup);
+    EXPECT_EQ(wt::WaitProcess(proc, 15000), 0);
+}
 
 TEST_F(SilentSetupTest, SfxcmdWithAWordAfterTheSIsNotSilent)
 {
