@@ -116,7 +116,7 @@ void RestoreFromEarlierRecord(const char* ext, const char* shellNewKey, const Ea
     (void)GetProductString(earlier.key, "Content", previousContent, "", sizeof previousContent);
     // Anyone who runs as this user can write these: an archive must never
     // come back as something that runs.
-    if (IsProductClassName(previousClass) || RunsCode(previousClass)) previousClass[0] = 0;
+    if (previousClass[0] && (IsProductClassName(previousClass) || RunsCode(previousClass))) previousClass[0] = 0;
     if (!existed || (earlier.volume && !previousClass[0])) {
         RemoveProductValues(ext, shellNewKey);
         return;
