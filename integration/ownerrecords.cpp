@@ -13,7 +13,6 @@
 namespace {
 
 const char kRecordRoot[] = "Software\\Quonzel\\Associations";
-const char* const kProductClasses[] = {"Quonzel", "Quonzel.ZIP", "Quonzel.REV"};
 // The values of an extension key that taking it over changes.
 const char* const kOwnerValues[] = {"", "Content Type"};
 // Files Windows runs as programs or scripts when they are opened.
@@ -36,11 +35,10 @@ bool FormatRecordKeys(const char* ext, RecordKeys* keys)
            FormatText(keys->shellNew, sizeof keys->shellNew, "%s\\%s\\Previous\\ShellNew", kRecordRoot, ext);
 }
 
+// The recovery-volume class too: every class the uninstall deletes.
 bool IsProductClassName(const char* name)
 {
-    for (const char* c : kProductClasses)
-        if (CompareNamesNoCase(name, c) == 0) return true;
-    return false;
+    return IsProductClass(name) || CompareNamesNoCase(name, "Quonzel.REV") == 0;
 }
 
 // "exefile" for ".exe": the names Windows gives the classes of its program files.
