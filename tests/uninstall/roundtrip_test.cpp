@@ -198,6 +198,11 @@ TEST_P(RoundTrip, LeavesEveryOtherProgramsRegistrationAsItFoundIt)
     // Setup really ran: without it the comparison proves nothing.
     ASSERT_EQ(wt::ReadString(CR, ".rev", ""), "Quonzel.REV");
     ASSERT_NE(ui::RegistrySnapshot(), before);
+    // The uninstall below runs what the installed-programs list would run.
+    ASSERT_EQ(wt::ReadString(HKEY_LOCAL_MACHINE,
+                             "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quonzel archiver",
+                             "UninstallString"),
+              wt::Quote(install.program));
 
     std::vector<std::string> laterKeys;
     std::string laterTrees;
