@@ -137,6 +137,10 @@ export_registry() {
     [ -s "$out/$1-hklm.reg" ] && [ -s "$out/$1-hkcu.reg" ] || fail "regedit could not export the registry"
 }
 snapshot() { echo "$out/$1-hklm.reg,$out/$1-hkcu.reg"; }
+# Every file and folder on drive C, as Windows paths.
+list_files() { (cd "$drive" && find . -mindepth 1 | sed 's|^\./|C:\\|; s|/|\\|g' | LC_ALL=C sort); }
+# The lines of stdin that name no path in the installation folder.
+outside_folder() { F=$folder_win awk 'BEGIN { f = ENVIRON["F"] } $0 != f && index($0, f "\\") != 1'; }
 # Link files and folders under the user and all-users profiles, as Windows paths.
 list_links() {
   (cd "$drive" && find users ProgramData \( -name '*.lnk' -o -path '*Programs/Quonzel' \) 2>/dev/null |
@@ -207,6 +211,11 @@ EOF
 "$wine_sys" regedit /s "$(winepath -w "$out/others.reg" 2>/dev/null)" </dev/null >>"$log" 2>&1 ||
   fail "regedit could not import the other programs' entries"
 say "  the shell's handler keys every Windows has: exefile, Folder, Drive and Directory shellex handlers"
+# A user's archive (an empty ZIP archive) for the shell to open.
+archive_win='C:\users\Public\Documents\Backup 2026.zip'
+archive=$(unix_path "$archive_win")
+mkdir -p "$(dirname "$archive")"
+printf 'PK\005\006\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0' >"$archive"
 say "  other programs: .zip OtherArc.Zip (with a New-menu entry), .7z OtherArc.7z, .iso OtherDisc.Image"
 
 if [ $only_dialog = 1 ]; then
@@ -225,6 +234,7 @@ fi
 
 export_registry before
 links_before=$(list_links)
+list_files >"$out/before-files.txt"
 
 # 2. Setup as the installer starts it, accepted as a user accepts it.
 begin "2. setup: \"$folder_win\\uninstall.exe /setup\", as the installer starts it"
@@ -272,10 +282,6 @@ say "  installed programs (wine uninstaller --list, key|||name): $entry"
 
 # 4. An archive opened through the shell, as Explorer opens it.
 begin "4. an archive opened through the shell"
-archive_win='C:\users\Public\Documents\Backup 2026.zip'
-archive=$(unix_path "$archive_win")
-mkdir -p "$(dirname "$archive")"
-printf 'PK\005\006\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0' >"$archive"
 record=$folder/Quonzel.exe.log
 "$wine_sys" start /wait "$archive_win" </dev/null >>"$log" 2>&1 || fail "\"wine start\" could not open $archive_win"
 [ -s "$record" ] || fail "the shell did not start Quonzel.exe for $archive_win"
@@ -311,8 +317,15 @@ if [ -e "$folder" ]; then
 else
   say "  $folder_win is gone"
 fi
-links_left=$(comm -13 <(printf '%s\n' "$links_before") <(list_links) | sed '/^$/d')
-if [ -n "$links_left" ]; then problem "links are left: $(tr '\n' ' ' <<<"$links_left")"; else say "  links and program group are gone"; fi
+# Drive C against its list before setup, the installation folder aside:
+# links, program groups, the script and anything else must be gone, and
+# nothing but the installation may have gone with them.
+list_files >"$out/after-files.txt"
+added=$(LC_ALL=C comm -13 "$out/before-files.txt" "$out/after-files.txt" | outside_folder)
+lost=$(LC_ALL=C comm -23 "$out/before-files.txt" "$out/after-files.txt" | outside_folder)
+[ -z "$added" ] || problem "files left on drive C: $(tr '\n' ' ' <<<"$added")"
+[ -z "$lost" ] || problem "files gone that were not the installation's: $(tr '\n' ' ' <<<"$lost")"
+[ -n "$added$lost" ] || say "  links and program groups are gone; the rest of drive C is as before setup"
 export_registry after
 python3 "$root/scripts/regsnap.py" leftovers "$(snapshot before)" "$(snapshot after)" | sed 's/^/demo:   registry: /'
 [ "${PIPESTATUS[0]}" = 0 ] || problem "the registry differs from the one before setup (above)"
