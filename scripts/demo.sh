@@ -276,8 +276,8 @@ while IFS= read -r link; do
     *) say "  program group: $link: $(cd "$(unix_path "$link")" && ls | tr '\n' ' ')" ;;
   esac
 done <<<"$links_new"
-entry=$("$wine_sys" uninstaller --list </dev/null 2>>"$log" | tr -d '\r' | grep -i 'Quonzel') ||
-  fail "Wine's list of installed programs has no Quonzel entry"
+entry=$("$wine_sys" uninstaller --list </dev/null 2>>"$log" | tr -d '\r' | grep -m1 '|||Quonzel archiver$') ||
+  fail "Wine's list of installed programs has no entry \"Quonzel archiver\""
 say "  installed programs (wine uninstaller --list, key|||name): $entry"
 
 # 4. An archive opened through the shell, as Explorer opens it.
