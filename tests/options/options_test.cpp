@@ -141,7 +141,7 @@ TEST_F(SetupChoices, JarAndIsoFollowWhoOwnsTheExtensionNow)
         {"Quonzel.REV", false},
         {"jarfile", false},
         {"Quonzel.ZIP ", false},
-        {"WinRAR", false},
+        {"FooPack.Archive", false},
     };
     for (const Case& c : cases) {
         for (const char* ext : {".jar", ".iso"}) {
