@@ -14,23 +14,6 @@
 
 namespace {
 
-BOOL CALLBACK CountHelpWindows(HWND w, LPARAM lp)
-{
-    DWORD pid = 0;
-    GetWindowThreadProcessId(w, &pid);
-    char cls[64];
-    GetClassNameA(w, cls, sizeof cls);
-    if (pid == GetCurrentProcessId() && strcmp(cls, "HH Parent") == 0 && IsWindowVisible(w)) ++*(int*)lp;
-    return TRUE;
-}
-
-int HelpWindowCount()
-{
-    int n = 0;
-    EnumWindows(CountHelpWindows, (LPARAM)&n);
-    return n;
-}
-
 TEST(ProcessLifetime, StartsModuleBeforeFileAndEndsFileModuleAndHelpViewer)
 {
     HINSTANCE self = GetModuleHandleA(NULL);
@@ -50,14 +33,14 @@ TEST(ProcessLifetime, StartsModuleBeforeFileAndEndsFileModuleAndHelpViewer)
 
         ShowHelp(NULL, NULL);
         ASSERT_TRUE(GetModuleHandleA("hhctrl.ocx")) << "the help viewer did not open";
-        EXPECT_EQ(HelpWindowCount(), 1);
+        EXPECT_EQ(wt::HelpWindowCount(), 1);
     }
     EXPECT_FALSE(HasLanguageFile());
     EXPECT_FALSE(IsRightToLeft());
     EXPECT_FALSE(TheExtResource.Loaded);
     EXPECT_EQ(ResourceModule, self);
     EXPECT_EQ(GetModuleHandleA((dir + "\\kvxlng.dll").c_str()), (HMODULE)NULL);
-    EXPECT_EQ(HelpWindowCount(), 0);
+    EXPECT_EQ(wt::HelpWindowCount(), 0);
     EXPECT_EQ(GetModuleHandleA("hhctrl.ocx"), (HMODULE)NULL);
     wt::RemoveTree(dir);
 }

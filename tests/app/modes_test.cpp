@@ -149,15 +149,6 @@ std::string ShownStandardIcon(HWND box, HWND icon)
     return best;
 }
 
-void PressButton(HWND box, int id)
-{
-    HWND button = GetDlgItem(box, id);
-    if (button)
-        PostMessageA(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)button);
-    else
-        PostMessageA(box, WM_COMMAND, id, 0);
-}
-
 // Visible top-level windows of a process.
 struct VisibleCount {
     DWORD pid;
@@ -230,7 +221,7 @@ TEST(WarningMode, ShowsTheInformationBoxWithTheProgramPathAndExitsZero)
     EXPECT_EQ(ShownStandardIcon(box, c.icon), "information");
     EXPECT_NE(GetDlgItem(box, IDOK), (HWND)NULL) << "an OK button";
     EXPECT_EQ(GetDlgItem(box, IDCANCEL) != NULL && IsWindowVisible(GetDlgItem(box, IDCANCEL)), false);
-    PressButton(box, IDOK);
+    wt::PressButton(box, IDOK);
     EXPECT_EQ(wt::WaitProcess(p, 10000), 0);
     wt::RemoveTree(folder);
 }
@@ -245,7 +236,7 @@ TEST(WarningMode, WaitThenWarningPausesFirst)
     DWORD shownAfter = GetTickCount() - start;
     ASSERT_NE(box, (HWND)NULL);
     EXPECT_GE(shownAfter, 1900u) << "the box came before the pause ended";
-    PressButton(box, IDOK);
+    wt::PressButton(box, IDOK);
     EXPECT_EQ(wt::WaitProcess(p, 10000), 0);
     wt::RemoveTree(folder);
 }
@@ -260,7 +251,7 @@ TEST(WarningMode, TheLanguageModuleTranslatesCaptionAndText)
     BoxControls c = ReadBox(box);
     ASSERT_EQ(c.texts.size(), 1u);
     EXPECT_EQ(c.texts[0], "Deinstallation abgeschlossen\nSie sollten " + FullPath(exe) + " von Hand l\xF6schen");
-    PressButton(box, IDOK);
+    wt::PressButton(box, IDOK);
     EXPECT_EQ(wt::WaitProcess(p, 10000), 0);
     wt::RemoveTree(folder);
 }
@@ -275,7 +266,7 @@ TEST(WarningMode, AHostileModuleFormatIsNotUsedAndNothingCrashes)
     BoxControls c = ReadBox(box);
     ASSERT_EQ(c.texts.size(), 1u);
     EXPECT_EQ(c.texts[0], "Uninstall completed\nYou should delete " + FullPath(exe) + " manually");
-    PressButton(box, IDOK);
+    wt::PressButton(box, IDOK);
     EXPECT_EQ(wt::WaitProcess(p, 10000), 0);
     wt::RemoveTree(folder);
 }
@@ -293,7 +284,7 @@ TEST(WarningMode, AHostileLanguageFileFormatIsNotUsed)
     BoxControls c = ReadBox(box);
     ASSERT_EQ(c.texts.size(), 1u);
     EXPECT_EQ(c.texts[0], "Uninstall completed\nYou should delete " + FullPath(exe) + " manually");
-    PressButton(box, IDOK);
+    wt::PressButton(box, IDOK);
     EXPECT_EQ(wt::WaitProcess(p, 10000), 0);
     wt::RemoveTree(folder);
 }
@@ -315,7 +306,7 @@ TEST(WarningMode, ATextTooLongForItsBufferIsCutNotOverflowed)
     std::string whole = first + "\nYou should delete " + FullPath(exe) + " manually";
     ASSERT_GT(whole.size(), 511u);
     EXPECT_EQ(c.texts[0], whole.substr(0, 511)) << "cut at the end of the 512-byte text";
-    PressButton(box, IDOK);
+    wt::PressButton(box, IDOK);
     EXPECT_EQ(wt::WaitProcess(p, 10000), 0);
     wt::RemoveTree(folder);
 }
@@ -348,7 +339,7 @@ TEST(ModeChoice, NoSwitchAsksForConfirmationAndNoLeavesEverything)
         EXPECT_EQ(c.texts[0], "Continue with uninstall Quonzel") << sfxcmd;
         ASSERT_NE(c.icon, (HWND)NULL);
         EXPECT_EQ(ShownStandardIcon(box, c.icon), "question") << "the icon check tells the icons apart";
-        PressButton(box, IDNO);
+        wt::PressButton(box, IDNO);
         EXPECT_EQ(wt::WaitProcess(p, 10000), 0) << sfxcmd;
         EXPECT_TRUE(wt::FileExists(folder + "\\uninstall.exe")) << sfxcmd;
     }
@@ -372,7 +363,7 @@ TEST(ModeChoice, TheSSwitchSkipsTheQuestion)
         BoxControls b = ReadBox(box);
         ASSERT_EQ(b.texts.size(), 1u);
         EXPECT_EQ(b.texts[0], "Cannot open list file Uninstall.lst") << c.line << " " << c.sfxcmd;
-        PressButton(box, IDOK);
+        wt::PressButton(box, IDOK);
         EXPECT_EQ(wt::WaitProcess(p, 10000), 0);
         EXPECT_TRUE(wt::FileExists(folder + "\\uninstall.exe"));
     }
@@ -430,7 +421,7 @@ TEST(WarningMode, WorksTheSameOnTheNineXFamily)
     BoxControls c = ReadBox(box);
     ASSERT_EQ(c.texts.size(), 1u);
     EXPECT_EQ(c.texts[0], "Uninstall completed\nYou should delete " + FullPath(exe) + " manually");
-    PressButton(box, IDOK);
+    wt::PressButton(box, IDOK);
     EXPECT_EQ(wt::WaitProcess(p, 10000), 0);
     wt::RemoveTree(folder);
 }

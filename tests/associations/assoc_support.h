@@ -64,14 +64,6 @@ inline void ExpectNoValue(HKEY root, const std::string& key, const std::string& 
     EXPECT_FALSE(wt::ReadValue(root, key, name).exists) << key << " \"" << name << "\" should be absent";
 }
 
-inline void WriteBinary(HKEY root, const std::string& key, const std::string& name, const std::string& bytes)
-{
-    HKEY k;
-    if (RegCreateKeyExA(root, key.c_str(), 0, NULL, 0, KEY_WRITE, NULL, &k, NULL) != ERROR_SUCCESS) return;
-    RegSetValueExA(k, name.c_str(), 0, REG_BINARY, (const BYTE*)bytes.data(), (DWORD)bytes.size());
-    RegCloseKey(k);
-}
-
 // Removes every extension key, volume extension, class and the product key.
 inline void ResetAssociationState()
 {
@@ -97,11 +89,6 @@ inline bool VersionTakesTemplateData()
 {
     std::string v = wt::WinVersionUnderTest();
     return v == "win98" || v == "nt40";
-}
-inline bool VersionIs9x()
-{
-    std::string v = wt::WinVersionUnderTest();
-    return v == "win98" || v == "winme" || v == "win95";
 }
 
 }  // namespace at

@@ -154,8 +154,8 @@ TEST_F(Associations, TypesNotChosenThatAnotherProgramOwnsAreUntouched)
 
 TEST_F(Associations, VolumeExtensionsFollowThePlatformFamily)
 {
-    EXPECT_EQ(IsNtFamily(), !VersionIs9x());
-    int expected = VersionIs9x() ? 100 : 30;
+    EXPECT_EQ(IsNtFamily(), !wt::Is9xUnderTest());
+    int expected = wt::Is9xUnderTest() ? 100 : 30;
     wt::WriteString(CR, ".k50", "", "Other.Volume");
     wt::WriteString(CR, ".k10", "Content Type", "application/x-old");
     SetupOptions setup = Options({kKvx});
@@ -374,7 +374,7 @@ TEST_F(Associations, AnOwnersTemplateBytesStayWithoutShellIntegration)
     std::string zip("PK\x05\x06", 4);
     zip += std::string(18, '\0');
     wt::WriteString(CR, ".zip", "", "OtherArc.Zip");
-    WriteBinary(CR, ".zip\\ShellNew", "Data", zip);
+    wt::WriteBinary(CR, ".zip\\ShellNew", "Data", zip);
     std::string before = wt::DumpTree(CR, ".zip");
     SetupOptions setup = Options({kZip});
     ApplyAssociations(&setup);

@@ -25,30 +25,13 @@ std::string ModulePath(HMODULE m)
     return path;
 }
 
-BOOL CALLBACK CountHelpWindows(HWND w, LPARAM lp)
-{
-    DWORD pid = 0;
-    GetWindowThreadProcessId(w, &pid);
-    char cls[64];
-    GetClassNameA(w, cls, sizeof cls);
-    if (pid == GetCurrentProcessId() && strcmp(cls, "HH Parent") == 0 && IsWindowVisible(w)) ++*(int*)lp;
-    return TRUE;
-}
-
-int HelpWindowCount()
-{
-    int n = 0;
-    EnumWindows(CountHelpWindows, (LPARAM)&n);
-    return n;
-}
-
 // Runs first: nothing has loaded the viewer yet.
 TEST(Help, CloseHelpWithoutShowHelpDoesNothing)
 {
     ASSERT_EQ(GetModuleHandleA("hhctrl.ocx"), (HMODULE)NULL);
     CloseHelp();
     EXPECT_EQ(GetModuleHandleA("hhctrl.ocx"), (HMODULE)NULL);
-    EXPECT_EQ(HelpWindowCount(), 0);
+    EXPECT_EQ(wt::HelpWindowCount(), 0);
 }
 
 TEST(Help, TopicPathIsHelpFileThenTopicPageInsideIt)
@@ -92,15 +75,15 @@ TEST(Help, ShowHelpOpensTheSystemViewerAndCloseHelpClosesItsWindows)
     ASSERT_TRUE(viewer) << "the viewer was not loaded";
     EXPECT_EQ(_stricmp(ModulePath(viewer).c_str(), SystemViewer().c_str()), 0) << ModulePath(viewer);
     EXPECT_FALSE(wt::FileExists(planted + ".loaded")) << "the copy beside the program was loaded";
-    EXPECT_EQ(HelpWindowCount(), 1);
+    EXPECT_EQ(wt::HelpWindowCount(), 1);
 
     ShowHelp(NULL, NULL);  // the table of contents, in the same viewer
     EXPECT_EQ(GetModuleHandleA("hhctrl.ocx"), viewer);
 
     CloseHelp();
-    EXPECT_EQ(HelpWindowCount(), 0);
+    EXPECT_EQ(wt::HelpWindowCount(), 0);
     CloseHelp();  // a second time: nothing left to close
-    EXPECT_EQ(HelpWindowCount(), 0);
+    EXPECT_EQ(wt::HelpWindowCount(), 0);
 }
 
 }  // namespace

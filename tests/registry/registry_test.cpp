@@ -33,7 +33,6 @@ std::string DumpRoots(const ScratchRoots& s)
     return out;
 }
 
-bool Is9x() { return wt::WinVersionUnderTest() == "win98"; }
 
 // The access a handle was granted, as the object manager reports it.
 DWORD GrantedAccess(HKEY key)
@@ -154,13 +153,13 @@ TEST_F(RegistryAccess, CreateKeyForWriteReportsItsCodeAndOpensWithKeyWrite)
     ASSERT_NE(k, nullptr);
     EXPECT_EQ(error, 0);
     // The 9x family knows no access rights: Wine grants everything there.
-    if (!Is9x()) EXPECT_EQ(GrantedAccess(k), (DWORD)KEY_WRITE);
+    if (!wt::Is9xUnderTest()) EXPECT_EQ(GrantedAccess(k), (DWORD)KEY_WRITE);
     EXPECT_TRUE(CloseKey(k));
     EXPECT_TRUE(wt::KeyExists(HKEY_CURRENT_USER, "Software\\Quonzel\\Setup\\New"));
 
     k = OpenKeyForRead(HKEY_CURRENT_USER, "Setup\\New");
     ASSERT_NE(k, nullptr);
-    if (!Is9x()) EXPECT_EQ(GrantedAccess(k), (DWORD)(KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS));
+    if (!wt::Is9xUnderTest()) EXPECT_EQ(GrantedAccess(k), (DWORD)(KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS));
     EXPECT_TRUE(CloseKey(k));
     EXPECT_EQ(OpenKeyForRead(HKEY_CURRENT_USER, "Setup\\Missing"), nullptr);
     EXPECT_FALSE(wt::KeyExists(HKEY_CURRENT_USER, "Software\\Quonzel\\Setup\\Missing"));
@@ -196,7 +195,7 @@ TEST_F(RegistryAccess, GetRegStringGivesTheDefaultWhenTheValueCannotBeRead)
         {"Read", "missing", 80, false, "def"},
         {"Missing", "abc", 80, false, "def"},
         // zero bytes; the 9x family reports such a value as one zero byte
-        {"Read", "zero", 80, Is9x(), Is9x() ? "" : "def"},
+        {"Read", "zero", 80, wt::Is9xUnderTest(), wt::Is9xUnderTest() ? "" : "def"},
         {"Read", "empty", 80, true, ""},      // the terminator only
         {"Read", "bin4", 8, true, "abcd"},    // no terminator stored: one is added
         {"Read", "bin4", 4, false, "def"},    // and then it does not fit
@@ -296,7 +295,7 @@ TEST_F(RegistryAccess, RegKeyExistsOpensForQueryingOnly)
     EXPECT_TRUE(RegKeyExists(HKEY_CURRENT_USER, ""));
     EXPECT_TRUE(RegKeyExists(HKEY_CURRENT_USER, "\\Software"));
     EXPECT_FALSE(RegKeyExists(HKEY_CLASSES_ROOT, ".missing"));
-    if (Is9x()) GTEST_SKIP() << "the 9x family has no key security";
+    if (wt::Is9xUnderTest()) GTEST_SKIP() << "the 9x family has no key security";
     // A key that allows querying values but not listing subkeys: exists for
     // RegKeyExists (access 1) although OpenKeyForRead (access 9) is refused.
     LockedKey queryOnly(HKEY_CURRENT_USER, "Software\\Quonzel\\QueryOnly", KEY_QUERY_VALUE);
@@ -310,7 +309,7 @@ TEST_F(RegistryAccess, RegKeyExistsOpensForQueryingOnly)
 
 TEST_F(RegistryAccess, DeletersAndTheTreeWalkAskForExactlyTheirAccess)
 {
-    if (Is9x()) GTEST_SKIP() << "the 9x family has no key security";
+    if (wt::Is9xUnderTest()) GTEST_SKIP() << "the 9x family has no key security";
     wt::WriteString(HKEY_CURRENT_USER, "Software\\Quonzel\\SetOnly", "v", "1");
     wt::WriteString(HKEY_CURRENT_USER, "Software\\Quonzel\\Write", "v", "1");
     wt::WriteString(HKEY_CURRENT_USER, "Software\\Quonzel\\Tree\\Read\\Leaf", "v", "1");
@@ -381,7 +380,7 @@ TEST_F(RegistryAccess, RefusedNamesWriteNothingReadDefaultsAndDeleteNothing)
 // root does not make writes fail. A DACL on the key itself does.
 TEST_F(RegistryAccess, WineRefusesWritesOnlyThroughTheKeysOwnSecurity)
 {
-    if (Is9x()) GTEST_SKIP() << "the 9x family has no key security";
+    if (wt::Is9xUnderTest()) GTEST_SKIP() << "the 9x family has no key security";
     HKEY readOnly;
     ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "", 0, KEY_READ, &readOnly), 0);
     RegOverridePredefKey(HKEY_LOCAL_MACHINE, readOnly);
@@ -399,7 +398,7 @@ TEST_F(RegistryAccess, WineRefusesWritesOnlyThroughTheKeysOwnSecurity)
 
 TEST_F(RegistryAccess, WritersPassAccessDeniedThroughAndReadersStillRead)
 {
-    if (Is9x()) GTEST_SKIP() << "the 9x family has no key security";
+    if (wt::Is9xUnderTest()) GTEST_SKIP() << "the 9x family has no key security";
     // The product key and a machine-wide key that the process may only read.
     wt::WriteString(HKEY_CURRENT_USER, "Software\\Quonzel", "v", "kept");
     wt::WriteString(HKEY_LOCAL_MACHINE, "Software\\Classes\\.kvx", "", "Other");
@@ -439,13 +438,13 @@ protected:
     void SetUp() override
     {
         if (wt::ArchUnderTest() != "win64") GTEST_SKIP() << "a 32-bit Windows has no 64-bit registry view";
-        if (Is9x()) GTEST_SKIP() << "the 9x family has no 64-bit registry view";
+        if (wt::Is9xUnderTest()) GTEST_SKIP() << "the 9x family has no 64-bit registry view";
         Clean();
     }
     void TearDown() override
     {
         SetWow64Writes(false);
-        if (wt::ArchUnderTest() == "win64" && !Is9x()) Clean();
+        if (wt::ArchUnderTest() == "win64" && !wt::Is9xUnderTest()) Clean();
     }
     static void Clean()
     {

@@ -8,7 +8,6 @@
 
 namespace {
 
-bool Is9x() { return wt::WinVersionUnderTest() == "win98"; }
 
 void MakeKey(HKEY root, const std::string& key)
 {
@@ -37,7 +36,7 @@ TEST_F(TreeDeletion, TheRoadFollowsThePlatform)
     OSVERSIONINFOA v;
     v.dwOSVersionInfoSize = sizeof v;
     ASSERT_TRUE(GetVersionExA(&v));
-    EXPECT_EQ(v.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS, Is9x());
+    EXPECT_EQ(v.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS, wt::Is9xUnderTest());
 }
 
 TEST_F(TreeDeletion, ADeepWideTreeIsGoneAndItsSiblingsStay)
@@ -52,7 +51,7 @@ TEST_F(TreeDeletion, ADeepWideTreeIsGoneAndItsSiblingsStay)
     // On the 9x road Wine's one RegDeleteKeyA call takes only the first
     // subkey of each key (it does not reset its name length); the passes
     // then take the rest.
-    EXPECT_GE(LastTreeDeletionPasses(), Is9x() ? 1 : 2);
+    EXPECT_GE(LastTreeDeletionPasses(), wt::Is9xUnderTest() ? 1 : 2);
     EXPECT_LE(LastTreeDeletionPasses(), keys + 1);
 }
 
@@ -62,7 +61,7 @@ TEST_F(TreeDeletion, OnThe9xRoadOneCallTakesAChainWithoutPasses)
     DeleteRegTree(HKEY_CLASSES_ROOT, "Chain");
     EXPECT_FALSE(wt::KeyExists(HKEY_CLASSES_ROOT, "Chain"));
     // NT: C, then B, A and Chain in one pass each; the last pass finds nothing.
-    EXPECT_EQ(LastTreeDeletionPasses(), Is9x() ? 0 : 2);
+    EXPECT_EQ(LastTreeDeletionPasses(), wt::Is9xUnderTest() ? 0 : 2);
 }
 
 TEST_F(TreeDeletion, KeyWithThreeSubkeysTakesThreePasses)
@@ -71,7 +70,7 @@ TEST_F(TreeDeletion, KeyWithThreeSubkeysTakesThreePasses)
     DeleteRegTree(HKEY_CLASSES_ROOT, "K");
     EXPECT_FALSE(wt::KeyExists(HKEY_CLASSES_ROOT, "K"));
     // Pass 1 takes A and C, pass 2 B and K, pass 3 finds nothing.
-    if (!Is9x()) EXPECT_EQ(LastTreeDeletionPasses(), 3);
+    if (!wt::Is9xUnderTest()) EXPECT_EQ(LastTreeDeletionPasses(), 3);
 }
 
 TEST_F(TreeDeletion, KeyWithoutSubkeysTakesTwoPassesAndAMissingKeyOne)
@@ -79,7 +78,7 @@ TEST_F(TreeDeletion, KeyWithoutSubkeysTakesTwoPassesAndAMissingKeyOne)
     MakeKey(HKEY_CLASSES_ROOT, "Leaf");
     DeleteRegTree(HKEY_CLASSES_ROOT, "Leaf");
     EXPECT_FALSE(wt::KeyExists(HKEY_CLASSES_ROOT, "Leaf"));
-    EXPECT_EQ(LastTreeDeletionPasses(), Is9x() ? 0 : 2);
+    EXPECT_EQ(LastTreeDeletionPasses(), wt::Is9xUnderTest() ? 0 : 2);
 
     DeleteRegTree(HKEY_CLASSES_ROOT, "Missing");
     EXPECT_EQ(LastTreeDeletionPasses(), 1);
@@ -87,7 +86,7 @@ TEST_F(TreeDeletion, KeyWithoutSubkeysTakesTwoPassesAndAMissingKeyOne)
 
 TEST_F(TreeDeletion, ALongSubkeyNameEndsTheWalkOfItsParent)
 {
-    if (Is9x()) GTEST_SKIP() << "the 9x road deletes the tree in one call and never enumerates";
+    if (wt::Is9xUnderTest()) GTEST_SKIP() << "the 9x road deletes the tree in one call and never enumerates";
     // Enumerated in name order: A, B, then the long name.
     const std::string longName = "M" + std::string(199, 'm');  // 200 characters: no room for the terminator
     MakeTree(HKEY_CLASSES_ROOT, "K\\A", 2, 2);
@@ -132,7 +131,7 @@ static bool MakeKeyByLevels(HKEY root, const std::vector<std::string>& levels)
 
 TEST_F(TreeDeletion, FullNamesLongerThanTheSystemTakesAreLeftAlone)
 {
-    if (Is9x()) GTEST_SKIP() << "the 9x road deletes the tree in one call and never enumerates";
+    if (wt::Is9xUnderTest()) GTEST_SKIP() << "the 9x road deletes the tree in one call and never enumerates";
     // 236 + 1 + 199 + 1 + 199 characters: more than the 512-byte full name
     // holds, and more than Wine accepts in one call.
     const std::string top(236, 't');
@@ -195,7 +194,7 @@ TEST_F(TreeDeletion, PerUserNamesAreMappedAndTooLongNamesRefused)
 
 TEST_F(TreeDeletion, KeysThatCannotBeOpenedStayAndTheRestGoes)
 {
-    if (Is9x()) GTEST_SKIP() << "on the 9x road one call decides for the whole tree";
+    if (wt::Is9xUnderTest()) GTEST_SKIP() << "on the 9x road one call decides for the whole tree";
     MakeKey(HKEY_CLASSES_ROOT, "K\\A\\Closed\\Inner");
     MakeKey(HKEY_CLASSES_ROOT, "K\\A\\Open");
     MakeKey(HKEY_CLASSES_ROOT, "K\\B");

@@ -1,5 +1,7 @@
 #include "tests/support/wintest.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,9 +30,15 @@ static std::string Env(const char* name)
 std::string ArchUnderTest() { return Env("QZ_ARCH").empty() ? "win64" : Env("QZ_ARCH"); }
 std::string WinVersionUnderTest() { return Env("QZ_WINVER"); }
 
-void SetWineVersion(const std::string& exeName, const std::string& version)
+bool Is9xUnderTest()
 {
-    WriteString(HKEY_CURRENT_USER, "Software\\Wine\\AppDefaults\\" + exeName, "Version", version);
+    std::string v = WinVersionUnderTest();
+    return v == "win95" || v == "win98" || v == "winme";
+}
+
+void SetWineVersion(const std::string& exeName, const std::string& version, const char* file, int line)
+{
+    WriteString(HKEY_CURRENT_USER, "Software\\Wine\\AppDefaults\\" + exeName, "Version", version, 0, file, line);
 }
 void ClearWineVersion(const std::string& exeName)
 {
@@ -169,6 +177,35 @@ bool WaitWindowGone(HWND w, DWORD timeoutMs)
     return WaitUntil([&] { return !IsWindow(w); }, timeoutMs);
 }
 
+// A message box's text is its static of id 0xFFFF.
+std::string BoxText(HWND box) { return ControlText(box, 0xFFFF); }
+
+void PressButton(HWND box, int id)
+{
+    HWND button = GetDlgItem(box, id);
+    if (button)
+        SendMessageTimeoutA(button, BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, 5000, NULL);
+    else
+        PostMessageA(box, WM_COMMAND, id, 0);
+}
+
+static BOOL CALLBACK CountHelpWindow(HWND w, LPARAM lp)
+{
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    char cls[64];
+    GetClassNameA(w, cls, sizeof cls);
+    if (pid == GetCurrentProcessId() && strcmp(cls, "HH Parent") == 0 && IsWindowVisible(w)) ++*(int*)lp;
+    return TRUE;
+}
+
+int HelpWindowCount()
+{
+    int n = 0;
+    EnumWindows(CountHelpWindow, (LPARAM)&n);
+    return n;
+}
+
 RegValue ReadValue(HKEY root, const std::string& key, const std::string& name, REGSAM extraSam)
 {
     RegValue v;
@@ -204,20 +241,35 @@ bool KeyExists(HKEY root, const std::string& key, REGSAM extraSam)
     return true;
 }
 
-void WriteString(HKEY root, const std::string& key, const std::string& name, const std::string& value, REGSAM extraSam)
+static void WriteValue(HKEY root, const std::string& key, const std::string& name, DWORD type, const void* data,
+                       DWORD size, REGSAM extraSam, const char* file, int line)
 {
     HKEY k;
-    if (RegCreateKeyExA(root, key.c_str(), 0, NULL, 0, KEY_WRITE | extraSam, NULL, &k, NULL) != ERROR_SUCCESS) return;
-    RegSetValueExA(k, name.c_str(), 0, REG_SZ, (const BYTE*)value.c_str(), (DWORD)value.size() + 1);
-    RegCloseKey(k);
+    LONG result = RegCreateKeyExA(root, key.c_str(), 0, NULL, 0, KEY_WRITE | extraSam, NULL, &k, NULL);
+    if (result == ERROR_SUCCESS) {
+        result = RegSetValueExA(k, name.c_str(), 0, type, (const BYTE*)data, size);
+        RegCloseKey(k);
+    }
+    if (result != ERROR_SUCCESS)
+        ADD_FAILURE_AT(file, line) << "cannot write " << key << " \"" << name << "\": error " << result;
 }
 
-void WriteDword(HKEY root, const std::string& key, const std::string& name, DWORD value, REGSAM extraSam)
+void WriteString(HKEY root, const std::string& key, const std::string& name, const std::string& value,
+                 REGSAM extraSam, const char* file, int line)
 {
-    HKEY k;
-    if (RegCreateKeyExA(root, key.c_str(), 0, NULL, 0, KEY_WRITE | extraSam, NULL, &k, NULL) != ERROR_SUCCESS) return;
-    RegSetValueExA(k, name.c_str(), 0, REG_DWORD, (const BYTE*)&value, 4);
-    RegCloseKey(k);
+    WriteValue(root, key, name, REG_SZ, value.c_str(), (DWORD)value.size() + 1, extraSam, file, line);
+}
+
+void WriteDword(HKEY root, const std::string& key, const std::string& name, DWORD value, REGSAM extraSam,
+                const char* file, int line)
+{
+    WriteValue(root, key, name, REG_DWORD, &value, sizeof value, extraSam, file, line);
+}
+
+void WriteBinary(HKEY root, const std::string& key, const std::string& name, const std::string& bytes,
+                 REGSAM extraSam, const char* file, int line)
+{
+    WriteValue(root, key, name, REG_BINARY, bytes.data(), (DWORD)bytes.size(), extraSam, file, line);
 }
 
 std::vector<std::string> SubkeyNames(HKEY root, const std::string& key, REGSAM extraSam)
@@ -303,14 +355,17 @@ std::string MakeTempDir(const std::string& tag)
     }
 }
 
-bool WriteFileBytes(const std::string& path, const std::string& bytes)
+bool WriteFileBytes(const std::string& path, const std::string& bytes, const char* file, int line)
 {
     HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
-    if (f == INVALID_HANDLE_VALUE) return false;
-    DWORD written = 0;
-    BOOL ok = WriteFile(f, bytes.data(), (DWORD)bytes.size(), &written, NULL);
-    CloseHandle(f);
-    return ok && written == bytes.size();
+    bool ok = f != INVALID_HANDLE_VALUE;
+    if (ok) {
+        DWORD written = 0;
+        ok = WriteFile(f, bytes.data(), (DWORD)bytes.size(), &written, NULL) && written == bytes.size();
+        ok = CloseHandle(f) && ok;
+    }
+    if (!ok) ADD_FAILURE_AT(file, line) << "cannot write " << path << ": error " << GetLastError();
+    return ok;
 }
 
 std::string ReadFileBytes(const std::string& path)
@@ -348,6 +403,11 @@ void RemoveTree(const std::string& path)
     RemoveDirectoryA(path.c_str());
 }
 
-bool CopyFileTo(const std::string& from, const std::string& to) { return CopyFileA(from.c_str(), to.c_str(), FALSE) != 0; }
+bool CopyFileTo(const std::string& from, const std::string& to, const char* file, int line)
+{
+    if (CopyFileA(from.c_str(), to.c_str(), FALSE)) return true;
+    ADD_FAILURE_AT(file, line) << "cannot copy " << from << " to " << to << ": error " << GetLastError();
+    return false;
+}
 
 }  // namespace wt

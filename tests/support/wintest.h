@@ -1,5 +1,6 @@
 // Helpers for tests that run under Wine: processes, windows, registry
-// values read back with their types, files, Windows versions.
+// values read back with their types, files, Windows versions. A writer that
+// cannot do its work fails the running test at the line that called it.
 #pragma once
 #include <windows.h>
 #include <string>
@@ -16,8 +17,11 @@ std::string ProgramPath();
 // Arch and Windows version the test was started for ("win64"/"win32", "" = default).
 std::string ArchUnderTest();
 std::string WinVersionUnderTest();
+// The version under test is of the 9x family (Windows 95, 98, Me).
+bool Is9xUnderTest();
 // Makes Wine report a Windows version to every program named exeName (e.g. "uninstall.exe").
-void SetWineVersion(const std::string& exeName, const std::string& version);
+void SetWineVersion(const std::string& exeName, const std::string& version, const char* file = __builtin_FILE(),
+                    int line = __builtin_LINE());
 void ClearWineVersion(const std::string& exeName);
 
 // Processes. Environment changes apply to the child only (NAME=VALUE pairs).
@@ -39,6 +43,12 @@ HWND WaitForDialog(DWORD pid, const char* title, DWORD timeoutMs = 10000);  // c
 std::string WindowText(HWND w);
 std::string ControlText(HWND dialog, int id);
 bool WaitWindowGone(HWND w, DWORD timeoutMs = 10000);
+// A message box of another process: its text, and a press of one of its
+// buttons (the command alone where the button is not there).
+std::string BoxText(HWND box);
+void PressButton(HWND box, int id);
+// Visible windows of the help viewer in this process.
+int HelpWindowCount();
 
 // Registry, in the process's own view unless extraSam adds KEY_WOW64_64KEY/32KEY.
 struct RegValue {
@@ -49,8 +59,12 @@ struct RegValue {
 RegValue ReadValue(HKEY root, const std::string& key, const std::string& name, REGSAM extraSam = 0);
 std::string ReadString(HKEY root, const std::string& key, const std::string& name, REGSAM extraSam = 0);  // without terminator
 bool KeyExists(HKEY root, const std::string& key, REGSAM extraSam = 0);
-void WriteString(HKEY root, const std::string& key, const std::string& name, const std::string& value, REGSAM extraSam = 0);
-void WriteDword(HKEY root, const std::string& key, const std::string& name, DWORD value, REGSAM extraSam = 0);
+void WriteString(HKEY root, const std::string& key, const std::string& name, const std::string& value,
+                 REGSAM extraSam = 0, const char* file = __builtin_FILE(), int line = __builtin_LINE());
+void WriteDword(HKEY root, const std::string& key, const std::string& name, DWORD value, REGSAM extraSam = 0,
+                const char* file = __builtin_FILE(), int line = __builtin_LINE());
+void WriteBinary(HKEY root, const std::string& key, const std::string& name, const std::string& bytes,
+                 REGSAM extraSam = 0, const char* file = __builtin_FILE(), int line = __builtin_LINE());
 void DeleteTree(HKEY root, const std::string& key, REGSAM extraSam = 0);
 std::vector<std::string> SubkeyNames(HKEY root, const std::string& key, REGSAM extraSam = 0);
 // Text dump of a whole tree (keys, value names, types, bytes), for before/after comparisons.
@@ -58,11 +72,13 @@ std::string DumpTree(HKEY root, const std::string& key, REGSAM extraSam = 0);
 
 // Files.
 std::string MakeTempDir(const std::string& tag);  // fresh empty folder, no trailing backslash
-bool WriteFileBytes(const std::string& path, const std::string& bytes);
+bool WriteFileBytes(const std::string& path, const std::string& bytes, const char* file = __builtin_FILE(),
+                    int line = __builtin_LINE());
 std::string ReadFileBytes(const std::string& path);
 bool FileExists(const std::string& path);
 void RemoveTree(const std::string& path);
-bool CopyFileTo(const std::string& from, const std::string& to);
+bool CopyFileTo(const std::string& from, const std::string& to, const char* file = __builtin_FILE(),
+                int line = __builtin_LINE());
 
 // Sleeps in small steps until pred() holds or timeoutMs passed.
 template <class Pred> bool WaitUntil(Pred pred, DWORD timeoutMs = 10000)

@@ -61,7 +61,7 @@ TEST_F(UninstallFiles, FilesInUseAreRenamedOrKeptAndScheduledForTheRestart)
     module = LoadLibraryA(ui::In(install, "kvxext.dll").c_str());
     ASSERT_TRUE(module);
     Hold(ui::In(install, "held.txt"), FILE_SHARE_READ);
-    if (ui::IsNinex()) {
+    if (wt::Is9xUnderTest()) {
         // Another program's restart work, which must stay.
         char windows[MAX_PATH];
         GetWindowsDirectoryA(windows, MAX_PATH);
@@ -75,9 +75,9 @@ TEST_F(UninstallFiles, FilesInUseAreRenamedOrKeptAndScheduledForTheRestart)
     // The restart message comes in silent mode too.
     HWND box = ui::WaitForUninstallBox(p.pid);
     ASSERT_TRUE(box);
-    EXPECT_EQ(ui::BoxText(box), "You need to reboot Windows to uninstall Quonzel completely.");
+    EXPECT_EQ(wt::BoxText(box), "You need to reboot Windows to uninstall Quonzel completely.");
     EXPECT_FALSE(ui::BoxShowsErrorIcon(box));
-    ui::PressButton(box, IDOK);
+    wt::PressButton(box, IDOK);
     ASSERT_EQ(wt::WaitProcess(p), 0);
     ASSERT_TRUE(ui::WaitScriptDone(install));
 
@@ -90,7 +90,7 @@ TEST_F(UninstallFiles, FilesInUseAreRenamedOrKeptAndScheduledForTheRestart)
     EXPECT_FALSE(wt::FileExists(ui::In(install, "free.txt")));
     EXPECT_FALSE(wt::FileExists(ui::In(install, "Uninstall.lst")));
 
-    if (ui::IsNinex()) {
+    if (wt::Is9xUnderTest()) {
         // One NUL line per file, in short form, beside what was there.
         std::string ini = ui::WininitText();
         EXPECT_EQ(ini.compare(0, wininitBefore.size(), wininitBefore), 0);
@@ -141,7 +141,7 @@ TEST_F(UninstallFiles, FoldersKeptByScheduledFilesAreScheduledAfterThem)
     ASSERT_TRUE(wt::FileExists(renamed));
     EXPECT_FALSE(wt::FileExists(ui::In(install, "other")));
     std::string pending = ui::PendingRenames();
-    if (ui::IsNinex()) {
+    if (wt::Is9xUnderTest()) {
         // The 9x restart list removes no folders: only the file is there.
         std::string ini = ui::WininitText();
         EXPECT_EQ(CountOf(ini, "NUL=" + ShortName(renamed) + "\r\n"), 1) << ini;
@@ -176,8 +176,8 @@ TEST_F(UninstallFiles, InUseFilesNamedLikeTheProgramOrTheListAreLeftToTheScript)
 
     wt::Process p = ui::StartProgram(install, " /s");
     HWND box = ui::WaitForUninstallBox(p.pid, 3000);
-    EXPECT_EQ(box, (HWND)NULL) << ui::BoxText(box);
-    if (box) ui::PressButton(box, IDOK);
+    EXPECT_EQ(box, (HWND)NULL) << wt::BoxText(box);
+    if (box) wt::PressButton(box, IDOK);
     ASSERT_EQ(wt::WaitProcess(p), 0);
     ASSERT_TRUE(ui::WaitScriptDone(install));
 
@@ -197,8 +197,8 @@ TEST_F(UninstallFiles, ModuleInUseAloneNeedsNoRestartMessage)
     ASSERT_TRUE(module);
     wt::Process p = ui::StartProgram(install, " /s");
     HWND box = ui::WaitForUninstallBox(p.pid, 3000);
-    EXPECT_EQ(box, (HWND)NULL) << ui::BoxText(box);
-    if (box) ui::PressButton(box, IDOK);
+    EXPECT_EQ(box, (HWND)NULL) << wt::BoxText(box);
+    if (box) wt::PressButton(box, IDOK);
     ASSERT_EQ(wt::WaitProcess(p), 0);
     ASSERT_TRUE(ui::WaitScriptDone(install));
     EXPECT_FALSE(wt::FileExists(ui::In(install, "kvxext.dll")));
@@ -248,7 +248,7 @@ TEST_F(UninstallFiles, ListLinesThatLeaveTheFolderTouchNothingOutside)
     EXPECT_EQ(GetFileAttributesA(victimRoot.c_str()) & FILE_ATTRIBUTE_READONLY, (DWORD)FILE_ATTRIBUTE_READONLY);
     EXPECT_EQ(wt::ReadFileBytes(keep), "stays");
     // Nothing outside was scheduled either.
-    if (ui::IsNinex()) {
+    if (wt::Is9xUnderTest()) {
         EXPECT_EQ(ui::WininitText().find("VICTIM"), std::string::npos);
     } else {
         std::string pending = ui::PendingRenames();
@@ -297,13 +297,13 @@ TEST_F(UninstallFiles, LanguageModuleIsReleasedBeforeThePassesAndDeletedByThem)
     ASSERT_TRUE(p.handle);
     HWND box = wt::WaitForDialog(p.pid, "Quonzel deinstallieren");
     ASSERT_TRUE(box) << "the question comes with the module's caption";
-    EXPECT_EQ(ui::BoxText(box), "Continue with uninstall Quonzel");
-    ui::PressButton(box, IDYES);
+    EXPECT_EQ(wt::BoxText(box), "Continue with uninstall Quonzel");
+    wt::PressButton(box, IDYES);
     // After the module is released the program's own texts are used.
     box = ui::WaitForUninstallBox(p.pid);
     ASSERT_TRUE(box);
-    EXPECT_EQ(ui::BoxText(box), "You need to reboot Windows to uninstall Quonzel completely.");
-    ui::PressButton(box, IDOK);
+    EXPECT_EQ(wt::BoxText(box), "You need to reboot Windows to uninstall Quonzel completely.");
+    wt::PressButton(box, IDOK);
     ASSERT_EQ(wt::WaitProcess(p), 0);
     ASSERT_TRUE(ui::WaitScriptDone(install));
     EXPECT_FALSE(wt::FileExists(ui::In(install, "kvxlng.dll")));
@@ -333,8 +333,8 @@ TEST_F(UninstallFiles, MissingListMessageUsesATranslationOnlyWhenItIsASafeFormat
         HWND box = wt::WaitForDialog(p.pid, c.caption);
         EXPECT_TRUE(box) << c.caption;
         if (box) {
-            EXPECT_EQ(ui::BoxText(box), c.text);
-            ui::PressButton(box, IDOK);
+            EXPECT_EQ(wt::BoxText(box), c.text);
+            wt::PressButton(box, IDOK);
         }
         EXPECT_EQ(wt::WaitProcess(p), 0);
         EXPECT_TRUE(wt::FileExists(i.program));

@@ -23,7 +23,6 @@ Installation MakeInstallation(const std::string& tag, const std::string& list, c
 
 std::string In(const Installation& i, const std::string& relative) { return i.folder + "\\" + relative; }
 
-bool IsNinex() { return wt::WinVersionUnderTest() == "win98"; }
 
 std::string TempFolder()
 {
@@ -44,7 +43,7 @@ wt::Process StartProgram(const Installation& i, const std::string& switches,
                          const std::vector<std::string>& environment)
 {
     std::vector<std::string> env = environment;
-    if (IsNinex()) env.push_back("COMSPEC=" + MakeRecorderInterpreter(i));
+    if (wt::Is9xUnderTest()) env.push_back("COMSPEC=" + MakeRecorderInterpreter(i));
     return wt::StartProcess(wt::Quote(i.program) + switches, i.folder, env);
 }
 
@@ -63,7 +62,8 @@ std::string MakeRecorderInterpreter(const Installation& i)
     std::string dir = i.root + "\\Shell Dir";
     CreateDirectoryA(dir.c_str(), NULL);
     std::string path = dir + "\\cmd.exe";
-    wt::CopyFileTo(wt::BuildPath("tests/doubles/recorder.exe"), path);
+    // Once per installation: a later run may still have the first copy open.
+    if (!wt::FileExists(path)) wt::CopyFileTo(wt::BuildPath("tests/doubles/recorder.exe"), path);
     return path;
 }
 
@@ -71,7 +71,7 @@ std::string RecordedCommandLines(const std::string& recorder) { return wt::ReadF
 
 bool WaitScriptDone(const Installation& i)
 {
-    if (!IsNinex()) return WaitScriptGone();
+    if (!wt::Is9xUnderTest()) return WaitScriptGone();
     std::string recorder = MakeRecorderInterpreter(i);
     bool started = wt::WaitUntil([&] {
         return RecordedCommandLines(recorder) == recorder + " /c \"" + ScriptPath() + "\"\r\n";
@@ -94,7 +94,7 @@ void ExpectRemovedBesidesScriptWork(const Installation& i)
     EXPECT_FALSE(wt::FileExists(In(i, "Uninstall.lst")));
     EXPECT_FALSE(wt::FileExists(ScriptPath()));
     EXPECT_TRUE(wt::FileExists(i.root));
-    if (!IsNinex()) {
+    if (!wt::Is9xUnderTest()) {
         EXPECT_FALSE(wt::FileExists(i.program));
         EXPECT_FALSE(wt::FileExists(i.folder)) << "the installation folder stays";
         return;
@@ -165,17 +165,6 @@ const ::testing::Environment* const ThePrivateDesktop = ::testing::AddGlobalTest
 HWND WaitForUninstallBox(DWORD pid, DWORD timeoutMs)
 {
     return wt::WaitForDialog(pid, "Uninstall Quonzel", timeoutMs);
-}
-
-std::string BoxText(HWND box) { return wt::ControlText(box, 0xFFFF); }
-
-void PressButton(HWND box, int id)
-{
-    HWND button = GetDlgItem(box, id);
-    if (button)
-        SendMessageTimeoutA(button, BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, 5000, NULL);
-    else
-        PostMessageA(box, WM_COMMAND, id, 0);
 }
 
 namespace {

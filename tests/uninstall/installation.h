@@ -19,7 +19,6 @@ Installation MakeInstallation(const std::string& tag, const std::string& list,
                               const std::string& folderName = "Quonzel Folder");
 std::string In(const Installation& i, const std::string& relative);
 
-bool IsNinex();
 std::string TempFolder();   // with its trailing backslash
 std::string ScriptPath();   // Uninstall_Kvx.Bat in the temporary folder
 void RemoveStaleScript();
@@ -47,8 +46,6 @@ void ExpectRemovedBesidesScriptWork(const Installation& i);
 
 // Message box "Uninstall Quonzel" of a process (pid 0: of any process).
 HWND WaitForUninstallBox(DWORD pid, DWORD timeoutMs = 15000);
-std::string BoxText(HWND box);
-void PressButton(HWND box, int id);
 // True when the box shows the system's error icon: its icon control is
 // read off the screen and compared with the system icons drawn here (an
 // icon handle of another process cannot be read).

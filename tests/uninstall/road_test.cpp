@@ -150,7 +150,7 @@ TEST_F(UninstallRoad, SetupThenSilentUninstallRemovesEverythingAndGivesExtension
                             "Folder\\shellex\\DragDropHandlers", "Drive\\shellex\\DragDropHandlers",
                             "Directory\\shellex\\ContextMenuHandlers", "Directory\\shellex\\DragDropHandlers"};
     std::vector<std::string> names = {"Quonzel"};
-    if (wt::ArchUnderTest() == "win64" && !ui::IsNinex()) names.push_back("Quonzel32");
+    if (wt::ArchUnderTest() == "win64" && !wt::Is9xUnderTest()) names.push_back("Quonzel32");
     for (const char* key : shared)
         for (const std::string& name : names) {
             std::string k = std::string(key) + "\\" + name;
@@ -189,8 +189,8 @@ TEST_F(UninstallRoad, WithoutSetupOnlyTheListedFilesGoAndNoMessageAppears)
     wt::Process p = ui::StartProgram(install, " /s");
     ASSERT_TRUE(p.handle);
     HWND box = ui::WaitForUninstallBox(p.pid, 3000);
-    EXPECT_EQ(box, (HWND)NULL) << ui::BoxText(box);
-    if (box) ui::PressButton(box, IDOK);
+    EXPECT_EQ(box, (HWND)NULL) << wt::BoxText(box);
+    if (box) wt::PressButton(box, IDOK);
     ASSERT_EQ(wt::WaitProcess(p), 0);
     ASSERT_TRUE(ui::WaitScriptDone(install));
 
@@ -223,10 +223,10 @@ TEST_F(UninstallRoad, NoToTheQuestionAndMissingListChangeNothing)
     ASSERT_TRUE(p.handle);
     HWND box = ui::WaitForUninstallBox(p.pid);
     ASSERT_TRUE(box);
-    EXPECT_EQ(ui::BoxText(box), "Continue with uninstall Quonzel");
+    EXPECT_EQ(wt::BoxText(box), "Continue with uninstall Quonzel");
     EXPECT_TRUE(GetDlgItem(box, IDYES) && GetDlgItem(box, IDNO));
     EXPECT_FALSE(ui::BoxShowsErrorIcon(box)) << "the question has its own icon";
-    ui::PressButton(box, IDNO);
+    wt::PressButton(box, IDNO);
     EXPECT_EQ(wt::WaitProcess(p), 0);
     unchanged("after No");
     EXPECT_EQ(wt::ReadFileBytes(ui::In(install, "Uninstall.lst")), list);
@@ -237,10 +237,10 @@ TEST_F(UninstallRoad, NoToTheQuestionAndMissingListChangeNothing)
     ASSERT_TRUE(p.handle);
     box = ui::WaitForUninstallBox(p.pid);
     ASSERT_TRUE(box);
-    EXPECT_EQ(ui::BoxText(box), "Cannot open list file Uninstall.lst");
+    EXPECT_EQ(wt::BoxText(box), "Cannot open list file Uninstall.lst");
     EXPECT_TRUE(ui::BoxShowsErrorIcon(box));
     EXPECT_TRUE(GetDlgItem(box, IDOK) && !GetDlgItem(box, IDNO));
-    ui::PressButton(box, IDOK);
+    wt::PressButton(box, IDOK);
     EXPECT_EQ(wt::WaitProcess(p), 0);
     unchanged("without list");
 

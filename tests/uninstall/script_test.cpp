@@ -57,13 +57,13 @@ TEST_F(UninstallScript, ScriptIsWrittenExactlyAndStartedHiddenWithTheInterpreter
 
     const std::string started = ui::RecordedCommandLines(recorder);
     const std::string commandLine = recorder + " /c \"" + ui::ScriptPath() + "\"\r\n";
-    if (ui::IsNinex())
+    if (wt::Is9xUnderTest())
         // Standard handles on the NUL device, which is a character device.
         EXPECT_EQ(started, commandLine + "flags=100 show=0 stdout=char\r\n");
     else
         EXPECT_EQ(started.substr(0, started.find("stdout=")), commandLine + "flags=1 show=0 ");
     const std::string script = wt::ReadFileBytes(ui::ScriptPath());
-    EXPECT_EQ(script, ExpectedScript(install.program, install.folder, ui::ScriptPath(), ui::IsNinex()));
+    EXPECT_EQ(script, ExpectedScript(install.program, install.folder, ui::ScriptPath(), wt::Is9xUnderTest()));
     int lines = 1;
     for (char c : script) lines += c == '\n';
     EXPECT_EQ(lines, 19);
@@ -76,7 +76,7 @@ TEST_F(UninstallScript, ScriptIsWrittenExactlyAndStartedHiddenWithTheInterpreter
 TEST_F(UninstallScript, MissingComspecStartsTheSystemsOwnInterpreter)
 {
     install = ui::MakeInstallation("nocomspec", "Quonzel.exe\r\nuninstall.exe\r\n");
-    if (ui::IsNinex()) {
+    if (wt::Is9xUnderTest()) {
         // Wine has no COMMAND.COM: a recorder in its place shows the start.
         const std::string command = WindowsFolder() + "\\COMMAND.COM";
         ASSERT_TRUE(wt::CopyFileTo(wt::BuildPath("tests/doubles/recorder.exe"), command));
@@ -112,13 +112,13 @@ TEST_F(UninstallScript, ProgramInADriveRootIsStillRemovedWhileTheRootStays)
     EXPECT_FALSE(wt::FileExists("C:\\Quonzel.exe"));
     EXPECT_FALSE(wt::FileExists("C:\\rootdoc.txt"));
     EXPECT_FALSE(wt::FileExists("C:\\Uninstall.lst"));
-    EXPECT_EQ(wt::FileExists(install.program), ui::IsNinex()) << "only a real interpreter deletes it";
+    EXPECT_EQ(wt::FileExists(install.program), wt::Is9xUnderTest()) << "only a real interpreter deletes it";
     EXPECT_TRUE(wt::FileExists("C:\\windows"));
 }
 
 TEST_F(UninstallScript, PercentSignsInTheFolderNameReachTheInterpreterAsThemselves)
 {
-    if (ui::IsNinex()) GTEST_SKIP() << "Wine has no 9x command interpreter to run the script";
+    if (wt::Is9xUnderTest()) GTEST_SKIP() << "Wine has no 9x command interpreter to run the script";
     install = ui::MakeInstallation("percent", "Quonzel.exe\r\nuninstall.exe\r\n", "Quonzel 100% %OS% Folder");
     ASSERT_TRUE(ui::RunSilentUninstall(install));
     EXPECT_FALSE(wt::FileExists(install.program));
@@ -127,7 +127,7 @@ TEST_F(UninstallScript, PercentSignsInTheFolderNameReachTheInterpreterAsThemselv
 
 TEST_F(UninstallScript, ProgramFileThatCannotBeDeletedIsReportedByTheWarningStart)
 {
-    if (ui::IsNinex()) GTEST_SKIP() << "Wine has no 9x command interpreter to run the script";
+    if (wt::Is9xUnderTest()) GTEST_SKIP() << "Wine has no 9x command interpreter to run the script";
     install = ui::MakeInstallation("warning", "Quonzel.exe\r\nuninstall.exe\r\n");
     held = CreateFileA(install.program.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
@@ -137,9 +137,9 @@ TEST_F(UninstallScript, ProgramFileThatCannotBeDeletedIsReportedByTheWarningStar
     // The copy started with /warning, by the script's interpreter.
     HWND box = ui::WaitForUninstallBox(0, 30000);
     ASSERT_TRUE(box);
-    EXPECT_EQ(ui::BoxText(box), "Uninstall completed\nYou should delete " + install.program + " manually");
+    EXPECT_EQ(wt::BoxText(box), "Uninstall completed\nYou should delete " + install.program + " manually");
     EXPECT_FALSE(ui::BoxShowsErrorIcon(box));
-    ui::PressButton(box, IDOK);
+    wt::PressButton(box, IDOK);
     EXPECT_TRUE(ui::WaitScriptGone());
     EXPECT_TRUE(wt::FileExists(install.program));
     EXPECT_FALSE(wt::FileExists(ui::In(install, "Quonzel.exe")));
