@@ -4,12 +4,13 @@
 #   1. the installation folder as the installer leaves it, other programs
 #      owning some archive extensions (one with its own New-menu entry);
 #   2. "uninstall.exe /setup" as the installer starts it: the setup dialog,
-#      accepted with Enter (OK), and the completion dialog;
+#      accepted with a click on OK, the completion dialog, the program group;
 #   3. what setup changed: extensions and their previous owners, links and
 #      the program group, the entry in Wine's list of installed programs;
 #   4. an archive opened through the shell reaching the main program;
 #   5. uninstall from the list of installed programs, confirmed with Yes;
-#      then the folder must be gone and the registry as before setup.
+#      then the folder must be gone and drive C and the registry as before
+#      setup.
 # Pictures and registry exports go to out/demo/. A failed step says which
 # and why and ends the demo with exit status 1.
 #   scripts/demo.sh [--setup-dialog]   (--setup-dialog: only the picture of
@@ -46,14 +47,15 @@ done
 program=$build/uninstall.exe
 recorder=$build/tests/doubles/recorder.exe
 module=$build/tests/doubles/module.dll
-if [ ! -f "$program" ] || [ ! -f "$recorder" ] || [ ! -f "$module" ]; then
+controlspot=$build/tests/doubles/controlspot.exe
+if [ ! -f "$program" ] || [ ! -f "$recorder" ] || [ ! -f "$module" ] || [ ! -f "$controlspot" ]; then
   say "building (scripts/build.sh)"
   QZ_BUILD=$build "$root/scripts/build.sh" || fail "the build failed"
 elif [ "${QZ_DEMO_NO_BUILD:-0}" != 1 ]; then
-  cmake --build "$build" --target uninstall recorder standin_module >/dev/null 2>&1 ||
+  cmake --build "$build" --target uninstall recorder standin_module controlspot >/dev/null 2>&1 ||
     say "warning: could not rebuild, using the existing $program"
 fi
-[ -f "$program" ] && [ -f "$recorder" ] && [ -f "$module" ] || fail "no $program, $recorder or $module"
+for f in "$program" "$recorder" "$module" "$controlspot"; do [ -f "$f" ] || fail "no $f"; done
 
 # A private prefix copied from a booted template.
 mkdir -p "$out"
@@ -120,11 +122,20 @@ wait_process() {
   done
   return 1
 }
-# Saves a picture of the window titled $1 as $2 once it has painted.
+# Saves a picture of the window titled $1 as $2 once it has painted, with
+# the pointer away (over a control it would show it highlighted).
 shoot() {
+  xdotool mousemove 0 0
   sleep 0.5
   "$root/scripts/screenshot.sh" "$DISPLAY" "$out/$2" "$1" >/dev/null || fail "no picture of \"$1\""
   say "  picture: $out/$2"
+}
+# Clicks control $2 of the window titled $1 where a user would: in its middle.
+click() {
+  local spot
+  spot=$(wine "$controlspot" "$1" "$2" </dev/null 2>>"$log" | tr -d '\r') && [ -n "$spot" ] || return 1
+  # shellcheck disable=SC2086  # "x y"
+  xdotool mousemove $spot click 1
 }
 # A key pressed in window $1, as a user presses it.
 press() {
@@ -223,7 +234,6 @@ if [ $only_dialog = 1 ]; then
   (cd "$folder" && exec wine uninstall.exe /setup </dev/null >>"$log" 2>&1) &
   app_pid=$!
   id=$(wait_window "Quonzel Setup" 30) || fail "the setup dialog did not appear (see $log)"
-  xdotool mousemove 0 0
   shoot "Quonzel Setup" setup.png
   press "$id" Escape
   wait_process "$app_pid" 10 || fail "the program did not end after Esc"
@@ -241,16 +251,14 @@ begin "2. setup: \"$folder_win\\uninstall.exe /setup\", as the installer starts 
 (cd "$folder" && exec wine uninstall.exe /setup </dev/null >>"$log" 2>&1) &
 app_pid=$!
 setup_id=$(wait_window "Quonzel Setup" 30) || fail "the setup dialog did not appear (see $log)"
-# No pointer over a control: it would show it highlighted.
-xdotool mousemove 0 0
 shoot "Quonzel Setup" setup.png
-say "  pressing Enter: OK"
-press "$setup_id" Return
-wait_gone "$setup_id" 20 || fail "the setup dialog did not close on Enter"
-done_id=$(wait_window "Quonzel Setup" 30 "$setup_id") || fail "no completion dialog after OK"
+say "  clicking OK"
+click "Quonzel Setup" 1 || fail "no OK button in the setup dialog"  # IDOK
+wait_gone "$setup_id" 20 || fail "the setup dialog did not close on OK"
+wait_window "Quonzel Setup" 30 "$setup_id" >/dev/null || fail "no completion dialog after OK"
 shoot "Quonzel Setup" done.png
-say "  pressing Enter: Done"
-press "$done_id" Return
+say "  clicking Done"
+click "Quonzel Setup" 1 || fail "no Done button in the completion dialog"  # IDOK
 wait_process "$app_pid" 30 || fail "the program did not end after the completion dialog"
 wait "$app_pid" || fail "the program ended with exit status $?"
 app_pid=
@@ -297,10 +305,10 @@ key=${entry%%|||*}
 begin "5. uninstall: wine uninstaller --remove \"$key\", confirmed with Yes"
 (exec "$wine_sys" uninstaller --remove "$key" </dev/null >>"$log" 2>&1) &
 app_pid=$!
-box=$(wait_window "Uninstall Quonzel" 30) || fail "no confirmation box \"Uninstall Quonzel\""
+wait_window "Uninstall Quonzel" 30 >/dev/null || fail "no confirmation box \"Uninstall Quonzel\""
 shoot "Uninstall Quonzel" confirm.png
-say "  pressing Enter: Yes"
-press "$box" Return
+say "  clicking Yes"
+click "Uninstall Quonzel" 6 || fail "no Yes button in the confirmation box"  # IDYES
 wait_process "$app_pid" 30 || fail "the uninstall did not end"
 app_pid=
 # What uninstall must leave: checked all, each failure reported.
@@ -338,4 +346,4 @@ else
   problem "$archive_win does not open with OtherArc.exe again"
 fi
 [ ${#problems[@]} = 0 ] || fail "$(printf '%s; ' "${problems[@]}")"
-say "done: every step passed; pictures in $out"
+say "done in $SECONDS s: every step passed; pictures in $out"
