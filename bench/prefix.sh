@@ -5,10 +5,9 @@
 bench_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 QZ_BENCH_DIR=${QZ_BENCH_DIR:-${TMPDIR:-/tmp}/qz-bench-$(id -u)}
 QZ_PREFIXES=${QZ_PREFIXES:-${TMPDIR:-/tmp}/quonzel-prefixes}
-export WINEARCH=win64
-export WINEPREFIX="$QZ_BENCH_DIR/prefix"
-export WINEDEBUG=${WINEDEBUG:--all}
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+# shellcheck source=scripts/wine-session.sh
+. "$bench_root/scripts/wine-session.sh"
+wine_prefix "$QZ_BENCH_DIR/prefix" win64
 
 # A private copy of the booted template.
 make_bench_prefix() {
@@ -22,8 +21,7 @@ make_bench_prefix() {
 # One persistent server and desktop for the whole bench, so that no case
 # pays for their start ($1: the desktop keeper program).
 start_bench_server() {
-  wineserver -p </dev/null >/dev/null 2>&1
-  wine cmd /c exit 0 </dev/null >/dev/null 2>&1
+  start_wine
   wine "$1" </dev/null >/dev/null 2>&1 &
   bench_desktop_pid=$!
   local i

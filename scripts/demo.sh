@@ -63,8 +63,9 @@ rm -rf "$out/prefix"
 rm -f "$out"/*.png "$out"/*.reg "$log"
 say "a $arch Wine prefix (booting the first one takes about 20 s)"
 "$root/tests/make-prefix.sh" "$prefixes/$arch" "$arch" || fail "cannot boot a Wine prefix"
-export WINEPREFIX=$out/prefix WINEARCH=$arch WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+# shellcheck source=scripts/wine-session.sh
+. "$root/scripts/wine-session.sh"
+wine_prefix "$out/prefix" "$arch"
 "$root/tests/copy-prefix.sh" "$prefixes/$arch" "$WINEPREFIX" || fail "cannot copy the Wine prefix"
 drive=$WINEPREFIX/drive_c
 # Wine's own programs of the prefix's kind: on win64 the 64-bit regedit,
@@ -77,8 +78,6 @@ fi
 
 # shellcheck source=scripts/xvfb.sh
 . "$root/scripts/xvfb.sh"
-# shellcheck source=scripts/wine-session.sh
-. "$root/scripts/wine-session.sh"
 cleanup() {
   stop_wine
   stop_xvfb

@@ -29,12 +29,11 @@ module=$build/translations/de/kvxlng.dll
 mkdir -p "$out" "$shots"
 template=$out/prefixes/$arch
 "$root/tests/make-prefix.sh" "$template" "$arch" || die "cannot boot a Wine prefix"
-export WINEPREFIX=$out/screenshots-lang-prefix WINEARCH=$arch WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+. "$root/scripts/wine-session.sh"
+wine_prefix "$out/screenshots-lang-prefix" "$arch"
 "$root/tests/copy-prefix.sh" "$template" "$WINEPREFIX" || die "cannot copy the Wine prefix"
 
 . "$root/scripts/xvfb.sh"
-. "$root/scripts/wine-session.sh"
 cleanup() {
   stop_wine
   stop_xvfb
@@ -71,8 +70,7 @@ shoot() {
   # The code page of the Hebrew file is the ANSI code page of a Hebrew system.
   (export LANG=$locale LC_ALL=$locale
    exec 2>>"$log"
-   wineserver -p </dev/null >/dev/null 2>&1
-   wine cmd /c exit 0 </dev/null >/dev/null 2>&1
+   start_wine
    # Wine's own caption font has no Hebrew letters; a host font that has them.
    if [ "$locale" = he_IL.UTF-8 ]; then
      wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v Tahoma /d 'DejaVu Sans' /f </dev/null >/dev/null 2>&1

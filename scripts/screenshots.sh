@@ -28,21 +28,20 @@ recorder=$build/tests/doubles/recorder.exe
 
 "$root/tests/make-prefix.sh" "$prefixes/$arch" "$arch" || die "cannot boot a Wine prefix"
 work=$(mktemp -d "${TMPDIR:-/tmp}/qz-shots.XXXXXX")
-export WINEPREFIX=$work/prefix WINEARCH=$arch WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+. "$root/scripts/wine-session.sh"
+wine_prefix "$work/prefix" "$arch"
 "$root/tests/copy-prefix.sh" "$prefixes/$arch" "$WINEPREFIX" || die "cannot copy the Wine prefix"
 
 . "$root/scripts/xvfb.sh"
 start_xvfb
 cleanup() {
-  wineserver -k >/dev/null 2>&1
+  stop_wine
   stop_xvfb
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-wineserver -p </dev/null >/dev/null 2>&1
-wine cmd /c exit 0 </dev/null >/dev/null 2>&1
+start_wine
 
 # The installation as the installer leaves it.
 install="$WINEPREFIX/drive_c/Program Files/Quonzel"

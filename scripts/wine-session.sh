@@ -1,7 +1,16 @@
-# Sourced by the demo and screenshot scripts: the Wine server of the
-# script's own prefix (WINEPREFIX) and the program it started ($app_pid).
+# Sourced by every script that runs Wine (the test runner, the prefix boot,
+# the bench, the demo and the screenshots): Wine's environment, set once
+# here, and the start and end of the server of the script's prefix.
+#   wine_prefix <folder> <win64|win32>  makes <folder> the prefix to use
+#   start_wine  the server and its background services, stdio away from ours
+#   stop_wine   ends the program the script started ($app_pid) and the server
+export WINEDEBUG=${WINEDEBUG:--all}
+# No .NET or Gecko installers, no menu entries written onto the host.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 app_pid=
-# Wine's server and its background services, with stdio away from ours.
+wine_prefix() {
+  export WINEPREFIX=$1 WINEARCH=$2
+}
 start_wine() {
   wineserver -p </dev/null >/dev/null 2>&1
   wine cmd /c exit 0 </dev/null >/dev/null 2>&1

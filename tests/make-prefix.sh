@@ -9,8 +9,9 @@ exec 9>"$dir.lock"
 flock 9
 [ -f "$dir/.ready" ] && exit 0
 rm -rf "$dir"
-export WINEPREFIX="$dir" WINEARCH="$arch" WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+# shellcheck source=scripts/wine-session.sh
+. "$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/scripts/wine-session.sh"
+wine_prefix "$dir" "$arch"
 wineboot -i </dev/null >/dev/null 2>&1
 # Without a window manager Wine waits up to 2 s whenever a window hides.
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1

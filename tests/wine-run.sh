@@ -11,16 +11,15 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 arch=${QZ_ARCH:-win64}
 prefixes=${QZ_PREFIXES:-${TMPDIR:-/tmp}/quonzel-prefixes}
 template="$prefixes/$arch"
-export WINEDEBUG=${WINEDEBUG:--all}
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+# shellcheck source=scripts/wine-session.sh
+. "$here/../scripts/wine-session.sh"
 export DISPLAY=${DISPLAY:-:99}
 
 "$here/make-prefix.sh" "$template" "$arch" || { echo "wine-run: no template prefix" >&2; exit 90; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/qz-run.XXXXXX")
-export WINEPREFIX="$work/prefix"
+wine_prefix "$work/prefix" "$arch"
 "$here/copy-prefix.sh" "$template" "$WINEPREFIX" || { echo "wine-run: cannot copy the template prefix" >&2; exit 90; }
-export WINEARCH=$arch
 
 cleanup() {
   wineserver -k >/dev/null 2>&1
@@ -28,8 +27,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-wineserver -p </dev/null >/dev/null 2>&1
-wine cmd /c exit 0 </dev/null >/dev/null 2>&1
+start_wine
 if [ -n "${QZ_WINVER:-}" ]; then
   wine reg add 'HKCU\Software\Wine' /v Version /d "$QZ_WINVER" /f </dev/null >/dev/null 2>&1
 fi
