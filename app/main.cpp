@@ -11,6 +11,7 @@
 #include "setupui/dialogs.h"
 #include "uninstall/uninstall.h"
 #include "util/helpers.h"
+#include "util/sysload.h"
 
 // The interactive setup: the dialogs and what only they need, the rich
 // edit control, the icon and the bold font.
@@ -56,6 +57,8 @@ static const char* SwitchText(const char* startupTail)
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
 {
+    // Before anything is loaded: nothing may come from beside the program.
+    RestrictLibrarySearch();
     // Built first and torn down last; it loads the language module and file.
     ProcessLifetime lifetime(instance, NULL, "uninstall.lng");
     SetupRun run = {};
@@ -67,7 +70,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
         RunSetup(run);
         break;
     case kRunUninstall:
-        (void)RunUninstall(SilentMode);
+        // Without its script the program file stays: the user is told so.
+        if (RunUninstall(SilentMode) == kUninstallProgramLeft) ShowWarning();
         break;
     case kRunNone:
         break;

@@ -7,16 +7,10 @@
 #include "lang/messages.h"
 #include "res/resource.h"
 #include "util/helpers.h"
+#include "util/sysload.h"
 #include "util/text.h"
 
-HMODULE LoadRichEditLibrary()
-{
-    char path[1024];
-    UINT n = GetSystemDirectoryA(path, sizeof path);
-    if (n == 0 || n >= sizeof path) return NULL;
-    if (!AppendText(path, sizeof path, "\\riched32.dll")) return NULL;
-    return LoadLibraryA(path);
-}
+HMODULE LoadRichEditLibrary() { return LoadSystemLibrary("riched32.dll"); }
 
 HFONT CreateBoldFont()
 {

@@ -6,7 +6,7 @@
 
 #include "app/switches.h"
 
-// riched32.dll from the system folder, never by bare name; NULL when absent.
+// riched32.dll and its imports from the system folder; NULL when absent.
 HMODULE LoadRichEditLibrary();
 // The bold font of the completion dialog.
 HFONT CreateBoldFont();

@@ -57,9 +57,8 @@ void GetSpecialFolderPath(int csidl, char* dst)
 static bool JoinPath(char* dst, const char* folder, const char* name, const char* suffix)
 {
     const size_t limit = kPathSize - 1;
-    if (!CopyText(dst, limit, folder) || strlen(dst) + 1 >= limit) return false;
-    AppendSlash(dst);
-    return AppendText(dst, limit, name) && AppendText(dst, limit, suffix);
+    return CopyText(dst, limit, folder) && AppendSlash(dst, limit) && AppendText(dst, limit, name) &&
+           AppendText(dst, limit, suffix);
 }
 
 bool CreateShellLink(const char* target, const char* linkFile, const char* description)

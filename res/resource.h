@@ -16,6 +16,7 @@
 #define IDS_HOME_PAGE         5112
 #define IDS_LINK_DESCRIPTION  5113
 #define IDS_REBOOT_NEEDED     5114
+#define IDS_FOLDER_UNUSABLE   5115
 
 /* SETUPDLG: the archive types in table order, then the other choices */
 #define IDC_TYPE_KVX          5101

@@ -10,7 +10,7 @@ build=${QZ_BUILD:-$root/build}-native
 seconds=${1:-60}
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null || exit 1
-cmake --build "$build" --target langfile_fuzzer uninstall_fuzzer || exit 1
+cmake --build "$build" --target langfile_fuzzer uninstall_fuzzer namecheck_fuzzer || exit 1
 
 status=0
 explore() {
@@ -24,4 +24,5 @@ explore() {
 }
 explore langfile_fuzzer "$root/native/fuzz/corpus" -max_len=140000
 explore uninstall_fuzzer "$root/native/uninstall/corpus" -max_len=4096
+explore namecheck_fuzzer "$root/native/uninstall/namecheck-corpus" -max_len=256
 exit $status

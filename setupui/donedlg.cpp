@@ -33,9 +33,8 @@ void OpenTarget(const char* target)
 void OpenInstalledFile(const char* name)
 {
     char path[1024];
-    if (!GetInstallFolder(path) || strlen(path) + 1 >= sizeof path) return;
-    AppendSlash(path);
-    if (AppendText(path, sizeof path, name)) OpenTarget(path);
+    if (GetInstallFolder(path) && AppendSlash(path, sizeof path) && AppendText(path, sizeof path, name))
+        OpenTarget(path);
 }
 
 void InitDoneDialog(HWND window, const SetupRun* run)

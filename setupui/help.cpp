@@ -1,6 +1,7 @@
 #include "setupui/help.h"
 
 #include "util/helpers.h"
+#include "util/sysload.h"
 #include "util/text.h"
 
 namespace {
@@ -15,10 +16,7 @@ char HelpFilePath[1024];
 bool FindHtmlHelp()
 {
     if (!HelpModule) {
-        // The program runs elevated: never let the search path pick the viewer.
-        char viewer[MAX_PATH + 16];
-        if (!BuildHelpViewerPath(viewer, sizeof viewer)) return false;
-        HelpModule = LoadLibraryA(viewer);
+        HelpModule = LoadSystemLibrary("hhctrl.ocx");
         if (!HelpModule) return false;  // tried again at the next request
     }
     if (!HtmlHelpEntry) {
@@ -31,15 +29,6 @@ bool FindHtmlHelp()
 }
 
 }  // namespace
-
-bool BuildHelpViewerPath(char* dst, size_t size)
-{
-    char folder[MAX_PATH];
-    UINT n = GetSystemDirectoryA(folder, sizeof folder);
-    if (n == 0 || n >= sizeof folder) return false;
-    if (!CopyText(dst, size, folder)) return false;
-    return AppendText(dst, size, *LastChar(dst) == '\\' ? "hhctrl.ocx" : "\\hhctrl.ocx");
-}
 
 bool BuildHelpTopicPath(char* dst, size_t size, const char* helpFile, const char* topic)
 {

@@ -10,8 +10,6 @@ enum { kHelpTopicPathSize = 1076 };
 // "<help file>::/html/<topic>.htm" into dst (kHelpTopicPathSize bytes);
 // false when it does not fit, and then dst must not be used.
 bool BuildHelpTopicPath(char* dst, size_t size, const char* helpFile, const char* topic);
-// Full path of the viewer in the system folder; false when it does not fit.
-bool BuildHelpViewerPath(char* dst, size_t size);
 
 class UnloadHelpSystem {
 public:

@@ -12,7 +12,7 @@ struct EntryBlock {
     unsigned char data[kBlockBytes];
 };
 
-bool AddEntry(EntryList& list, const char* name, unsigned length)
+bool AddEntry(EntryList& list, const char* name, unsigned length, unsigned char state)
 {
     unsigned record = length + 2;
     if (record > kBlockBytes) return false;
@@ -29,7 +29,7 @@ bool AddEntry(EntryList& list, const char* name, unsigned length)
         list.last = b;
     }
     unsigned char* p = b->data + b->used;
-    p[0] = kEntryPending;
+    p[0] = state;
     memcpy(p + 1, name, length);
     p[1 + length] = 0;
     b->used += record;

@@ -8,6 +8,7 @@ enum EntryState {
     kEntryFolder,       // a folder that was not empty yet
     kEntryDeleteOnly,   // in use and dealt with: later passes only retry the delete
     kEntryDone,         // removed, renamed or not there: never touched again
+    kEntryLink,         // a link in the folder: only the link itself may go
 };
 
 struct EntryBlock;
@@ -22,8 +23,9 @@ struct Entry {
     const char* name;  // as listed, relative to the installation folder
 };
 
-// Appends a name of length bytes (without its end); false when no memory is left.
-bool AddEntry(EntryList& list, const char* name, unsigned length);
+// Appends a name of length bytes (without its end) in its first state;
+// false when no memory is left.
+bool AddEntry(EntryList& list, const char* name, unsigned length, unsigned char state);
 void FreeEntries(EntryList& list);
 
 // Walks the entries not done yet, in list order: true while entry holds one.

@@ -27,34 +27,68 @@ ListLineKind ReadListLine(FILE* list, char* line, size_t size)
 
 static bool IsSlash(char c) { return c == '\\' || c == '/'; }
 
-// A component of dots alone (with blanks, which Windows drops at its end)
-// names the folder itself or one above it once it has two dots.
-static bool IsDotsComponent(const char* begin, const char* end)
+// Characters no file name holds; the wildcards would let a lookup by this
+// name find other files.
+static bool IsForbidden(unsigned char c)
+{
+    return c < 0x20 || c == ':' || c == '*' || c == '?' || c == '<' || c == '>' || c == '"';
+}
+
+// No double-byte code page has trail bytes below 0x40: a lead byte before
+// one of those (or at the end) forms no character, and the system's reading
+// may drop it. Such text names no file the installer wrote.
+static bool FormsNoCharacter(const bool* leadBytes, const char* p)
+{
+    return leadBytes && leadBytes[(unsigned char)*p] && (unsigned char)p[1] < 0x40;
+}
+
+// A lead byte before a backslash: one character where the backslash is a
+// trail byte, a dropped byte and a separator where it is none.
+static bool MayVanish(const bool* leadBytes, const char* p)
+{
+    return leadBytes && leadBytes[(unsigned char)*p] && p[1] == '\\';
+}
+
+enum ComponentKind { kComponentSelf, kComponentUp, kComponentName };
+
+// Windows drops trailing dots and blanks: a component of dots and blanks
+// alone is the folder itself with one dot, the one above with more.
+static ComponentKind KindOf(const char* begin, const char* end, const bool* leadBytes)
 {
     int dots = 0;
     for (const char* p = begin; p < end; ++p) {
         if (*p == '.')
             ++dots;
-        else if (*p != ' ')
-            return false;
+        else if (*p != ' ' && !MayVanish(leadBytes, p))
+            return kComponentName;
     }
-    return dots >= 2;
+    return dots >= 2 ? kComponentUp : kComponentSelf;
 }
 
-bool IsNameInsideFolder(const char* name)
+bool IsNameInsideFolder(const char* name, const bool* leadBytes)
 {
     if (!name[0] || IsSlash(name[0])) return false;
-    // Trail bytes of the double-byte code pages are never ':', '.' or '/';
-    // one can be '\', which only splits a component more finely here: a
-    // stricter answer, never a looser one.
+    // Every backslash splits here, also one that a double-byte code page
+    // reads as a trail byte: that only makes components shorter, so the
+    // answer is stricter, never looser.
+    bool below = false;
     const char* start = name;
     for (const char* p = name;; ++p) {
-        if (*p == ':') return false;
+        if (IsForbidden((unsigned char)*p) && *p != 0) return false;
+        if (FormsNoCharacter(leadBytes, p)) return false;
+        // A whole double-byte character: its trail byte is no character of
+        // its own (a backslash one still splits, see above).
+        if (*p && leadBytes && leadBytes[(unsigned char)*p] && p[1] != '\\') {
+            ++p;
+            continue;
+        }
         if (*p == 0 || IsSlash(*p)) {
-            if (IsDotsComponent(start, p)) return false;
+            ComponentKind kind = KindOf(start, p, leadBytes);
+            if (kind == kComponentUp) return false;
+            if (kind == kComponentName) below = true;
             if (*p == 0) break;
             start = p + 1;
         }
     }
-    return true;
+    return below;
 }

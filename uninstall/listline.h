@@ -14,7 +14,11 @@ enum ListLineKind {
 // and reported as skipped, so that no piece of it is taken for a name.
 ListLineKind ReadListLine(FILE* list, char* line, size_t size);
 
-// True for a name relative to the installation folder that cannot leave it:
-// not empty, no drive, no leading slash or backslash (so no UNC either), no
-// colon (drive or stream), and no component made of dots alone such as "..".
-bool IsNameInsideFolder(const char* name);
+// True for a name relative to the installation folder that names something
+// below it, however Windows reads it: not empty, no drive, no leading slash
+// or backslash (so no UNC either), no colon (drive or stream), no wildcard
+// or control character, no lead byte that forms no character, no
+// component that Windows may take for ".." (dots with trailing blanks or
+// dots), and not the folder itself ("." or nothing but separators). leadBytes: the
+// 256 lead-byte flags of a double-byte ANSI code page, NULL for others.
+bool IsNameInsideFolder(const char* name, const bool* leadBytes);

@@ -4,5 +4,6 @@
 
 // Writes Uninstall_Kvx.Bat for the program at programPath and the current
 // directory, moves the current directory to the parent folder and starts
-// the script hidden with the command interpreter.
-void StartSelfRemoval(const char* programPath);
+// the script hidden with the command interpreter. False when no script was
+// started: then the program file and its folder stay.
+bool StartSelfRemoval(const char* programPath);

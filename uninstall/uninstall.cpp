@@ -6,6 +6,7 @@
 #include "lang/messages.h"
 #include "res/resource.h"
 #include "uninstall/entries.h"
+#include "uninstall/installfolder.h"
 #include "uninstall/listline.h"
 #include "uninstall/script.h"
 #include "uninstall/selfremoval.h"
@@ -16,11 +17,11 @@ namespace {
 
 enum { kPathSize = 1024, kLineSize = 2048, kTemporaryNames = 1000 };
 const char kListName[] = "Uninstall.lst";
+const char kFolderUnusableText[] =
+    "Cannot uninstall Quonzel from %s: the name of its folder cannot be used. Nothing was changed.";
 
 struct Removal {
-    char program[kPathSize];   // the running program's full path
-    char folder[kPathSize];    // the installation folder, ending with a backslash
-    char resolved[kPathSize];  // the same as the system resolves it
+    InstallFolder install;
     size_t folderLength;
     bool restartNeeded;
     EntryList entries;
@@ -34,33 +35,13 @@ int ShowUninstallMessage(const char* text, UINT type)
 }
 
 // A translated text is a format only when it asks for the one name it gets.
-void ShowListError()
+void ShowNameError(UINT id, const char* english, const char* name)
 {
     char own[512];
-    const char* format = LoadSingleNameFormat(IDS_CANNOT_OPEN_LIST, own, sizeof own, "Cannot open list file %s");
-    char text[600];
-    (void)FormatText(text, sizeof text, format, kListName);  // a cut message still informs
+    const char* format = LoadSingleNameFormat(id, own, sizeof own, english);
+    char text[1600];
+    (void)FormatText(text, sizeof text, format, name);  // a cut message still informs
     ShowUninstallMessage(text, MB_ICONERROR);
-}
-
-// The entry's full name, when it stays inside the installation folder and
-// fits: a name that would leave the folder or be cut is never acted on.
-bool BuildEntryName(const Removal& r, const char* line, char* full)
-{
-    if (!IsNameInsideFolder(line)) return false;
-    if (!FormatText(full, kPathSize, "%s%s", r.folder, line)) return false;
-    char resolved[kPathSize];
-    char* namePart = NULL;
-    DWORD n = GetFullPathNameA(full, kPathSize, resolved, &namePart);
-    size_t folderLength = strlen(r.resolved);
-    return n > folderLength && n < kPathSize && memcmp(resolved, r.resolved, folderLength) == 0;
-}
-
-// The program itself and the list are removed later, not by the passes.
-bool IsRemovedLater(const Removal& r, const char* full)
-{
-    const char* name = FileNamePart(full);
-    return CompareNamesNoCase(name, FileNamePart(r.program)) == 0 || CompareNamesNoCase(name, kListName) == 0;
 }
 
 // The first name "<full>.<N>.tmp" that is free; 999 when all are taken.
@@ -158,8 +139,7 @@ void ScheduleDeletion(const char* name)
     char wininit[kPathSize];
     UINT n = GetWindowsDirectoryA(windows, kPathSize);
     if (n == 0 || n >= kPathSize || !CopyText(wininit, kPathSize, windows)) return;
-    AppendSlash(wininit);
-    if (!AppendText(wininit, kPathSize, "wininit.ini")) return;
+    if (!AppendSlash(wininit, kPathSize) || !AppendText(wininit, kPathSize, "wininit.ini")) return;
     char shortName[kPathSize];
     DWORD s = GetShortPathNameA(name, shortName, kPathSize);
     if (s == 0 || s >= kPathSize) CopyText(shortName, kPathSize, name);
@@ -189,7 +169,7 @@ void RememberKeptFolders(Removal& r, const char* file)
         char* name = FileNamePart(folder);
         if (name == folder) return;
         name[-1] = 0;
-        if (!IsListed(r.keptFolders, folder)) (void)AddEntry(r.keptFolders, folder, (unsigned)strlen(folder));
+        if (!IsListed(r.keptFolders, folder)) (void)AddEntry(r.keptFolders, folder, (unsigned)strlen(folder), kEntryPending);
     }
 }
 
@@ -200,7 +180,7 @@ void ScheduleKeptFolders(Removal& r)
 {
     if (!r.keepsFolder || !IsNtFamily()) return;
     char full[kPathSize];
-    memcpy(full, r.folder, r.folderLength);
+    memcpy(full, r.install.folder, r.folderLength);
     for (;;) {
         EntryCursor c = FirstEntry(r.keptFolders);
         Entry e, deepest = {NULL, NULL};
@@ -221,7 +201,7 @@ void ScheduleKeptFolders(Removal& r)
 void PutAsideInUse(Removal& r, const char* full, unsigned char& state)
 {
     state = kEntryDeleteOnly;
-    if (IsRemovedLater(r, full)) return;
+    if (IsRemovedLater(r.install, full)) return;
     char temporary[kPathSize];
     if (!FindTemporaryName(full, temporary)) return;
     if (MoveFileA(full, temporary)) {
@@ -261,6 +241,11 @@ bool RemoveFolder(const char* full, unsigned char& state)
 // fail, as for a read-only file or a file in use.
 bool RemoveEntry(Removal& r, const char* full, unsigned char& state)
 {
+    if (state == kEntryLink) {
+        // A delete would reach what it points to: the link goes, or nothing.
+        state = kEntryDone;
+        return RemoveLink(r.install, full);
+    }
     if (state == kEntryFolder) return RemoveFolder(full, state);
     if (DeleteFileA(full)) {
         state = kEntryDone;
@@ -294,8 +279,8 @@ bool RemoveEntry(Removal& r, const char* full, unsigned char& state)
     return false;
 }
 
-// Reads the list once; lines that would leave the folder or not fit are
-// dropped here. An entry that finds no memory is left in place, like a
+// Reads the list once; lines that would leave the folder, pass through a
+// link or not fit are dropped here. An entry that finds no memory is left in place, like a
 // line too long to read.
 void ReadEntries(FILE* list, Removal& r)
 {
@@ -307,7 +292,9 @@ void ReadEntries(FILE* list, Removal& r)
         TrimTrailingSpace(line);
         if (!line[0]) continue;
         char full[kPathSize];
-        if (BuildEntryName(r, line, full)) (void)AddEntry(r.entries, line, (unsigned)strlen(line));
+        NameKind name = ExamineEntry(r.install, line, full);
+        if (name != kNameRefused)
+            (void)AddEntry(r.entries, line, (unsigned)strlen(line), name == kNameLink ? kEntryLink : kEntryPending);
     }
 }
 
@@ -315,11 +302,11 @@ int RunRemovalPass(Removal& r)
 {
     int removed = 0;
     char full[kPathSize];
-    memcpy(full, r.folder, r.folderLength);
+    memcpy(full, r.install.folder, r.folderLength);
     EntryCursor c = FirstEntry(r.entries);
     Entry e;
     while (NextOpenEntry(c, e)) {
-        // BuildEntryName has shown that the name fits.
+        // ExamineEntry has shown that the name fits.
         CopyText(full + r.folderLength, kPathSize - r.folderLength, e.name);
         if (RemoveEntry(r, full, *e.state)) ++removed;
     }
@@ -331,7 +318,7 @@ int RunRemovalPass(Removal& r)
 void ClearLeftFolders(Removal& r)
 {
     char full[kPathSize];
-    memcpy(full, r.folder, r.folderLength);
+    memcpy(full, r.install.folder, r.folderLength);
     EntryCursor c = FirstEntry(r.entries);
     Entry e;
     while (NextOpenEntry(c, e)) {
@@ -345,26 +332,29 @@ Removal TheRemoval;
 
 }  // namespace
 
-bool RunUninstall(bool silent)
+UninstallEnd RunUninstall(bool silent)
 {
     Removal& r = TheRemoval;
     r.restartNeeded = false;
     r.entries.first = r.entries.last = NULL;
     r.keptFolders.first = r.keptFolders.last = NULL;
     r.keepsFolder = false;
-    if (!GetProgramPath(r.program, kPathSize) || !GetProgramFolder(r.folder, kPathSize)) return false;
-    (void)SetCurrentDirectoryA(r.folder);
-    AppendSlash(r.folder);
-    r.folderLength = strlen(r.folder);
-    DWORD n = GetFullPathNameA(r.folder, kPathSize, r.resolved, NULL);
-    if (n == 0 || n >= kPathSize) return false;
+    FolderState state = EnterInstallFolder(r.install);
+    if (state == kFolderNone) return kUninstallNotRun;
+    if (state == kFolderUnusable) {
+        // Acting on a folder of a similar name, or on the one it was started
+        // from, would remove another installation: nothing is changed.
+        ShowNameError(IDS_FOLDER_UNUSABLE, kFolderUnusableText, r.install.program);
+        return kUninstallNotRun;
+    }
+    r.folderLength = strlen(r.install.folder);
 
     if (!silent && ShowUninstallMessage(LoadMessage(IDS_CONFIRM_UNINSTALL), MB_YESNO | MB_ICONQUESTION) != IDYES)
-        return false;
+        return kUninstallNotRun;
     FILE* list = fopen(kListName, "rb");
     if (!list) {
-        ShowListError();
-        return false;
+        ShowNameError(IDS_CANNOT_OPEN_LIST, "Cannot open list file %s", kListName);
+        return kUninstallNotRun;
     }
     RemoveIntegration();
     // The language module is a listed file too; messages now come from the program.
@@ -384,6 +374,5 @@ bool RunUninstall(bool silent)
     fclose(list);
     (void)DeleteFileA(kListName);
     if (r.restartNeeded) ShowUninstallMessage(LoadMessage(IDS_REBOOT_NEEDED), MB_ICONINFORMATION);
-    StartSelfRemoval(r.program);
-    return true;
+    return StartSelfRemoval(r.install.program) ? kUninstallDone : kUninstallProgramLeft;
 }

@@ -25,6 +25,12 @@ void LoadLeadByteTable()
     TheLeadByteTable.Loaded = true;
 }
 
+const bool* LeadByteFlags()
+{
+    if (!TheLeadByteTable.Loaded) LoadLeadByteTable();
+    return TheLeadByteTable.MultiByte ? TheLeadByteTable.Lead : NULL;
+}
+
 bool IsPathSeparator(char c) { return c == '\\' || c == '/'; }
 
 bool IsDriveColon(char c) { return c == ':'; }
@@ -61,13 +67,17 @@ const char* FileNamePart(const char* path)
 
 char* FileNamePart(char* path) { return const_cast<char*>(FileNamePart(const_cast<const char*>(path))); }
 
-void AppendSlash(char* path)
+bool AppendSlash(char* path, size_t size)
 {
     const char* q = LastChar(path);
-    if (*q == 0 || *q == '\\') return;
-    char* end = path + strlen(path);
-    end[0] = '\\';
-    end[1] = 0;
+    if (*q == 0 || *q == '\\') return true;
+    size_t length = strlen(path);
+    // The backslash and the terminator both need room: a path of size - 1
+    // bytes has none left for them.
+    if (length + 2 > size) return false;
+    path[length] = '\\';
+    path[length + 1] = 0;
+    return true;
 }
 
 void StripFileName(char* path)

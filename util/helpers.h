@@ -5,6 +5,9 @@
 // Looks up the ANSI code page's lead bytes for the walkers (NextChar and
 // what uses it); done once at start-up.
 void LoadLeadByteTable();
+// The 256 lead-byte flags of a double-byte ANSI code page; NULL for a
+// single-byte one.
+const bool* LeadByteFlags();
 
 bool IsPathSeparator(char c);
 bool IsDriveColon(char c);
@@ -13,7 +16,9 @@ char* NextChar(char* p);
 const char* LastChar(const char* s);
 char* FileNamePart(char* path);
 const char* FileNamePart(const char* path);
-void AppendSlash(char* path);
+// A backslash unless path is empty or ends in one; false, path unchanged,
+// when the buffer of size bytes has no room for it.
+bool AppendSlash(char* path, size_t size);
 void StripFileName(char* path);
 char* TrimTrailingSpace(char* s);
 int CompareNamesNoCase(const char* a, const char* b);

@@ -182,7 +182,7 @@ TEST(LngtoolScript, ReadsEveryTextOfTheProgramsDialogsAndStringTable)
     EXPECT_EQ(perDialog["SETUPDLG"], 29);
     EXPECT_EQ(perDialog["CONTEXTITEMS"], 16);
     EXPECT_EQ(perDialog["DONEDLG"], 11);
-    EXPECT_EQ(messages, 14);
+    EXPECT_EQ(messages, 15);
     EXPECT_EQ(scales, 3);
     EXPECT_EQ(directions, 1);
 
@@ -467,7 +467,7 @@ TEST(LngtoolCheck, ShippedTranslationsAreCompleteInTheirCodePages)
             translated += t.english != out;
         }
         // Archive type names and "OK" may stay as they are; nearly everything else differs.
-        EXPECT_EQ(translated, c.lang == std::string("de") ? 54 : 56) << c.lang;
+        EXPECT_EQ(translated, c.lang == std::string("de") ? 55 : 57) << c.lang;
     }
     // German needs room where English does not.
     std::string german = ReadBytes(kRoot + "/translations/de/uninstall.lng");

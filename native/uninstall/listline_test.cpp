@@ -92,7 +92,7 @@ TEST(ListLine, NamesThatLeaveTheFolderAreRefused)
         "sub\\..\\..\\x", "\\\\server\\share\\x", "//server/share/x", "sub/../../x", "..",
         "sub\\..", "a\\...\\b", "a\\.. \\b", "a\\ ..\\b", "file.txt:stream", "\\\\?\\C:\\x", "",
     };
-    for (const char* name : outside) EXPECT_FALSE(IsNameInsideFolder(name)) << name;
+    for (const char* name : outside) EXPECT_FALSE(IsNameInsideFolder(name, nullptr)) << name;
 }
 
 TEST(ListLine, RelativeNamesInsideTheFolderAreTaken)
@@ -101,5 +101,40 @@ TEST(ListLine, RelativeNamesInsideTheFolderAreTaken)
         "a.txt", "sub\\b.txt", "sub/b.txt", " lead.txt", ".hidden", "sub\\.\\c", "a..b", "x.",
         "name..", "sub\\deeper\\", "Quonzel.exe",
     };
-    for (const char* name : inside) EXPECT_TRUE(IsNameInsideFolder(name)) << name;
+    for (const char* name : inside) EXPECT_TRUE(IsNameInsideFolder(name, nullptr)) << name;
+}
+
+
+// A double-byte code page like 932: lead bytes 0x81-0x9F and 0xE0-0xFC.
+static const bool* DoubleByteLeads()
+{
+    static bool lead[256];
+    for (int b = 0; b < 256; ++b) lead[b] = (b >= 0x81 && b <= 0x9f) || (b >= 0xe0 && b <= 0xfc);
+    return lead;
+}
+
+TEST(ListLine, NamesWindowsReadsAsTheFolderOrAboveAreRefused)
+{
+    const char* refused[] = {
+        ".", ".\\", "./.", " ", ". \\ .", "sub\\..", "x\\. .", "...", "a*.txt", "a?.txt", "a<b", "a>b", "a\"b",
+        "tab\there", "\x01" "ctl",
+    };
+    for (const char* name : refused) EXPECT_FALSE(IsNameInsideFolder(name, nullptr)) << name;
+    // Where a lead byte forms no character, Windows may drop it.
+    const char* refusedDbcs[] = {"..\x81", ".\x81.", "\x81", "sub\\..\x81", ". \x81 .", "..\x81 ", "a\x81",
+                                 "\x9c/x", "..\x83\\x"};
+    for (const char* name : refusedDbcs) EXPECT_FALSE(IsNameInsideFolder(name, DoubleByteLeads())) << name;
+}
+
+TEST(ListLine, DoubleByteNamesAreTakenAsTheirCharacters)
+{
+    // 0x93FA 0x967B is a two-character name; in a single-byte code page
+    // 0x81 is a character of its own.
+    const char* inside[] = {"\x93\xfa\x96\x7b\\x.txt", "..\x93\xfa", "\x81\x81..", "\x83\x81.txt", "\x83\\x"};
+    for (const char* name : inside) EXPECT_TRUE(IsNameInsideFolder(name, DoubleByteLeads())) << name;
+    EXPECT_TRUE(IsNameInsideFolder("..\x81", nullptr));
+    EXPECT_TRUE(IsNameInsideFolder("\x81", nullptr));
+    // 0x815C has a backslash as its trail byte; the check splits there all
+    // the same: stricter, never looser.
+    EXPECT_FALSE(IsNameInsideFolder("\x81\\..\\x", DoubleByteLeads()));
 }

@@ -34,7 +34,7 @@ static void CheckListLines(const uint8_t* data, size_t size)
         size_t n = strnlen(line, sizeof line);
         if (n >= sizeof line || memchr(line, '\n', n)) abort();
         if (k == kListLineSkipped && n != 0) abort();
-        if (k == kListLineRead && IsNameInsideFolder(line)) {
+        if (k == kListLineRead && IsNameInsideFolder(line, nullptr)) {
             if (strchr(line, ':') || line[0] == '\\' || line[0] == '/' || line[0] == 0) abort();
             if (HasDotsComponent(line)) abort();
         }

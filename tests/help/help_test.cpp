@@ -7,6 +7,7 @@
 #include <string>
 
 #include "setupui/help.h"
+#include "util/sysload.h"
 #include "tests/support/wintest.h"
 
 namespace {
@@ -57,10 +58,11 @@ TEST(Help, TopicPathThatDoesNotFitIsRefused)
 TEST(Help, ViewerPathIsInTheSystemFolder)
 {
     char path[MAX_PATH + 16];
-    ASSERT_TRUE(BuildHelpViewerPath(path, sizeof path));
+    ASSERT_TRUE(BuildSystemPath("hhctrl.ocx", path, sizeof path));
     EXPECT_EQ(path, SystemViewer());
     char small[8];
-    EXPECT_FALSE(BuildHelpViewerPath(small, sizeof small));
+    EXPECT_FALSE(BuildSystemPath("hhctrl.ocx", small, sizeof small));
+    EXPECT_STREQ(small, "") << "a path that does not fit is not handed out cut";
 }
 
 TEST(Help, ShowHelpOpensTheSystemViewerAndCloseHelpClosesItsWindows)

@@ -150,6 +150,7 @@ const ExpectedString kEnglishStrings[] = {
     {IDS_HOME_PAGE, "https://www.quonzel.example/"},
     {IDS_LINK_DESCRIPTION, "Process KVX, ZIP and other archive formats"},
     {IDS_REBOOT_NEEDED, "You need to reboot Windows to uninstall Quonzel completely."},
+    {IDS_FOLDER_UNUSABLE, "Cannot uninstall Quonzel from %s: the name of its folder cannot be used. Nothing was changed."},
 };
 
 // Texts of the German test module, UTF-8; 5107 is missing on purpose.
@@ -337,7 +338,7 @@ TEST_P(ProgramResources, StringTableHoldsTheEnglishMessages)
     bool found = true;
     rt::LoadStringUtf8(module_, 5100, &found);
     EXPECT_FALSE(found);
-    rt::LoadStringUtf8(module_, 5115, &found);
+    rt::LoadStringUtf8(module_, 5116, &found);
     EXPECT_FALSE(found);
 }
 

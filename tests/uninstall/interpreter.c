@@ -1,6 +1,7 @@
 /* Stands in for the command interpreter: appends to "<its path>.log" its
-   command line and how it was started (the show flags and what its standard
-   output is), so that a test sees the start without any script running. */
+   command line and how it was started (the show flags, what its standard
+   output is, its current directory), so that a test sees the start without
+   any script running. */
 #include <windows.h>
 #include <stdio.h>
 #include <string.h>
@@ -20,6 +21,7 @@ int WINAPI WinMain(HINSTANCE inst, HINSTANCE prev, LPSTR cmd, int show)
 {
     char path[MAX_PATH + 8];
     char line[4096];
+    char cwd[MAX_PATH];
     STARTUPINFOA si;
     DWORD n = GetModuleFileNameA(NULL, path, MAX_PATH);
     (void)inst; (void)prev; (void)cmd; (void)show;
@@ -28,8 +30,9 @@ int WINAPI WinMain(HINSTANCE inst, HINSTANCE prev, LPSTR cmd, int show)
     memset(&si, 0, sizeof si);
     si.cb = sizeof si;
     GetStartupInfoA(&si);
-    _snprintf(line, sizeof line, "%s\r\nflags=%lx show=%u stdout=%s\r\n", GetCommandLineA(),
-              (unsigned long)si.dwFlags, (unsigned)si.wShowWindow, KindOf(GetStdHandle(STD_OUTPUT_HANDLE)));
+    if (GetCurrentDirectoryA(sizeof cwd, cwd) >= sizeof cwd) cwd[0] = 0;
+    _snprintf(line, sizeof line, "%s\r\nflags=%lx show=%u stdout=%s cwd=%s\r\n", GetCommandLineA(),
+              (unsigned long)si.dwFlags, (unsigned)si.wShowWindow, KindOf(GetStdHandle(STD_OUTPUT_HANDLE)), cwd);
     line[sizeof line - 1] = 0;
     HANDLE f = CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_ALWAYS,
                            FILE_ATTRIBUTE_NORMAL, NULL);

@@ -56,12 +56,19 @@ TEST_F(UninstallScript, ScriptIsWrittenExactlyAndStartedHiddenWithTheInterpreter
     ASSERT_TRUE(wt::WaitUntil([&] { return !ui::RecordedCommandLines(recorder).empty(); }));
 
     const std::string started = ui::RecordedCommandLines(recorder);
-    const std::string commandLine = recorder + " /c \"" + ui::ScriptPath() + "\"\r\n";
-    if (wt::Is9xUnderTest())
+    if (wt::Is9xUnderTest()) {
         // Standard handles on the NUL device, which is a character device.
-        EXPECT_EQ(started, commandLine + "flags=100 show=0 stdout=char\r\n");
-    else
+        const std::string commandLine = recorder + " /c \"" + ui::ScriptPath() + "\"\r\n";
+        EXPECT_EQ(started.substr(0, started.find(" cwd=")), commandLine + "flags=100 show=0 stdout=char");
+    } else {
+        // The script by a name no path can spoil, from the temporary folder;
+        // cmd's documented form for a quoted command: /s with outer quotes.
+        const std::string commandLine = recorder + " /d /s /v:off /c \"\".\\Uninstall_Kvx.Bat\"\"\r\n";
         EXPECT_EQ(started.substr(0, started.find("stdout=")), commandLine + "flags=1 show=0 ");
+        std::string temporary = ui::TempFolder();
+        temporary.pop_back();  // the current directory has no trailing backslash
+        EXPECT_EQ(started.substr(started.find(" cwd=")), " cwd=" + temporary + "\r\n");
+    }
     const std::string script = wt::ReadFileBytes(ui::ScriptPath());
     EXPECT_EQ(script, ExpectedScript(install.program, install.folder, ui::ScriptPath(), wt::Is9xUnderTest()));
     int lines = 1;

@@ -68,10 +68,36 @@ TEST(AppendSlash, AddsOneBackslashUnlessEmptyOrEndingInOne)
         char buffer[64];
         memset(buffer, 'z', sizeof buffer);
         strcpy(buffer, c.in);
-        AppendSlash(buffer);
+        EXPECT_TRUE(AppendSlash(buffer, sizeof buffer)) << c.in;
         EXPECT_STREQ(buffer, c.out) << c.in;
         EXPECT_EQ(buffer[strlen(c.out) + 1], 'z') << "wrote past the new terminator for " << c.in;
     }
+}
+
+// A folder of 1023 bytes, as a system folder may be, fills a 1024-byte
+// buffer: there is no room for the backslash and nothing is written.
+TEST(AppendSlash, FullBufferIsRefusedWithoutWritingPastIt)
+{
+    struct {
+        char path[1024];
+        char guard[8];
+    } b;
+    memset(&b, 'g', sizeof b);
+    memset(b.path, 'a', sizeof b.path);
+    b.path[0] = 'C';
+    b.path[1] = ':';
+    b.path[2] = '\\';
+    b.path[1023] = 0;
+    EXPECT_FALSE(AppendSlash(b.path, sizeof b.path));
+    EXPECT_EQ(strlen(b.path), 1023u) << "the path is left as it was";
+    EXPECT_EQ(std::string(b.guard, sizeof b.guard), std::string(8, 'g')) << "wrote past the buffer";
+    b.path[1022] = 0;
+    EXPECT_TRUE(AppendSlash(b.path, sizeof b.path)) << "1022 bytes leave room for both";
+    EXPECT_EQ(b.path[1022], '\\');
+    EXPECT_EQ(b.path[1023], 0);
+    EXPECT_EQ(std::string(b.guard, sizeof b.guard), std::string(8, 'g'));
+    char root[4] = "C:\\";
+    EXPECT_TRUE(AppendSlash(root, sizeof root)) << "nothing to add needs no room";
 }
 
 TEST(TrimTrailingSpace, RemovesLineEndsBlanksAndTabsFromTheEndOnly)
@@ -206,7 +232,7 @@ TEST(HelpersDbcs, TrailBackslashIsNoSeparator)
     EXPECT_EQ(NextChar(name + 5), name + 7);
     EXPECT_EQ(LastChar(name), name + 5);
     EXPECT_STREQ(FileNamePart(name), "\x95\\");
-    AppendSlash(name);
+    EXPECT_TRUE(AppendSlash(name, sizeof name));
     EXPECT_STREQ(name, "C:\\x\\\x95\\\\") << "the trail backslash is no separator of its own";
     char strip[64] = "C:\\x\\\x95\\";
     StripFileName(strip);
@@ -218,6 +244,6 @@ TEST(HelpersDbcs, TrailBackslashIsNoSeparator)
     EXPECT_EQ(NextChar(lone + 2), lone + 3) << "never steps over the terminator";
     EXPECT_STREQ(FileNamePart(lone), lone);
     char trail[8] = "a\\";
-    AppendSlash(trail);
+    EXPECT_TRUE(AppendSlash(trail, sizeof trail));
     EXPECT_STREQ(trail, "a\\") << "a real backslash still ends the path";
 }

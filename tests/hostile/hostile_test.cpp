@@ -1,0 +1,470 @@
+// The uninstaller run as an attacker would meet it, against the real program:
+// one table of hostile cases, each with what must not happen and what the
+// user sees instead.
+//
+// Libraries are planted with Wine told to prefer a native file it finds on
+// the search path ("n,b"), as Windows does for every library that is no
+// KnownDLL. Links are Unix symbolic links inside the prefix's drive, which
+// Windows programs see as links (reparse points).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "res/resource.h"
+#include "tests/dialogs/setupdriver.h"
+#include "tests/uninstall/installation.h"
+
+namespace {
+
+// Wine prefers a native file it finds on the search path for the planted
+// names while this lives, as Windows does for every library that is no
+// KnownDLL (the environment's WINEDLLOVERRIDES does not reach the children).
+class NativeFirst {
+public:
+    NativeFirst()
+    {
+        for (const char* name : kNames) wt::WriteString(HKEY_CURRENT_USER, kKey, name, "native,builtin");
+    }
+    ~NativeFirst()
+    {
+        HKEY key;
+        if (RegOpenKeyExA(HKEY_CURRENT_USER, kKey, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
+        for (const char* name : kNames) RegDeleteValueA(key, name);
+        RegCloseKey(key);
+    }
+
+private:
+    static constexpr const char* kKey = "Software\\Wine\\DllOverrides";
+    static constexpr const char* kNames[] = {"riched20", "mpr"};
+};
+
+std::string Planted(const std::string& name) { return wt::BuildPath("tests/hostile/planted/" + name); }
+
+std::string SystemFolder()
+{
+    char buf[MAX_PATH];
+    GetSystemDirectoryA(buf, sizeof buf);
+    return buf;
+}
+
+// A planted copy of name in folder; true when it ran (left its mark).
+struct Plant {
+    std::string path;
+    Plant(const std::string& folder, const std::string& name) : path(folder + "\\" + name)
+    {
+        EXPECT_TRUE(wt::CopyFileTo(Planted(name), path)) << path;
+        DeleteFileA((path + ".loaded").c_str());
+    }
+    bool Ran() const { return wt::FileExists(path + ".loaded"); }
+};
+
+// The unplanted road, to show the plant works: a plain LoadLibraryA of the
+// system library, from the folder that holds the plant.
+bool NaiveLoadRunsPlant(const std::string& folder, const std::string& systemLibrary, const Plant& plant)
+{
+    std::string loader = folder + "\\naive_load.exe";
+    wt::CopyFileTo(wt::BuildPath("tests/hostile/naive_load.exe"), loader);
+    int rc = wt::RunProcess(wt::Quote(loader) + " " + SystemFolder() + "\\" + systemLibrary, folder);
+    bool ran = plant.Ran();
+    DeleteFileA((plant.path + ".loaded").c_str());
+    DeleteFileA(loader.c_str());
+    return rc == 0 && ran;
+}
+
+// ---- Planted libraries ----
+
+void PlantedRichEditImportBesideTheProgram()
+{
+    NativeFirst nativeFirst;
+    ui::Installation i = ui::MakeInstallation("plant-re", "");
+    Plant plant(i.folder, "riched20.dll");
+    ASSERT_TRUE(NaiveLoadRunsPlant(i.folder, "riched32.dll", plant)) << "the plant would not be picked up at all";
+    // Any start loads the rich edit library; "/x" is no mode and ends.
+    EXPECT_EQ(wt::RunProcess(wt::Quote(i.program) + " /x", i.folder), 0);
+    EXPECT_FALSE(plant.Ran()) << "riched20.dll beside the program ran";
+    wt::RemoveTree(i.root);
+}
+
+void PlantedRichEditImportInTheCurrentDirectory()
+{
+    NativeFirst nativeFirst;
+    ui::Installation i = ui::MakeInstallation("plant-cwd", "");
+    std::string elsewhere = i.root + "\\Somewhere Else";
+    CreateDirectoryA(elsewhere.c_str(), NULL);
+    Plant plant(elsewhere, "riched20.dll");
+    EXPECT_EQ(wt::RunProcess(wt::Quote(i.program) + " /x", elsewhere), 0);
+    EXPECT_FALSE(plant.Ran()) << "riched20.dll of the current directory ran";
+    wt::RemoveTree(i.root);
+}
+
+BOOL CALLBACK FindHelpWindow(HWND w, LPARAM lp)
+{
+    std::pair<DWORD, HWND>* found = (std::pair<DWORD, HWND>*)lp;
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    char cls[64];
+    GetClassNameA(w, cls, sizeof cls);
+    if (pid == found->first && strcmp(cls, "HH Parent") == 0) found->second = w;
+    return TRUE;
+}
+
+void PlantedImportOnTheHelpViewersRoad()
+{
+    NativeFirst nativeFirst;
+    sd::DeleteProductKey();
+    sd::Install in = sd::MakeInstall("plant-help");
+    ASSERT_TRUE(wt::CopyFileTo(wt::BuildPath("tests/help/quonzel.chm"), in.dir + "\\quonzel.chm"));
+    // The viewer's page loader reaches mpr.dll by name (urlmon, wininet).
+    Plant plant(in.dir, "mpr.dll");
+    ASSERT_TRUE(NaiveLoadRunsPlant(in.dir, "urlmon.dll", plant)) << "the plant would not be picked up at all";
+    wt::Process p = sd::StartSetup(in, "/setup", "");
+    HWND dialog = sd::WaitForSetupDialog(p.pid);
+    ASSERT_TRUE(dialog);
+    sd::PostClick(dialog, IDC_HELP_BUTTON);
+    std::pair<DWORD, HWND> help(p.pid, (HWND)NULL);
+    EXPECT_TRUE(wt::WaitUntil([&] {
+        EnumWindows(FindHelpWindow, (LPARAM)&help);
+        return help.second != NULL;
+    }, 15000)) << "the help viewer did not open";
+    Sleep(500);  // the viewer loads its page machinery after its window
+    EXPECT_FALSE(plant.Ran()) << "mpr.dll beside the program ran";
+    sd::SendClose(dialog);
+    EXPECT_EQ(wt::WaitProcess(p, 15000), 0);
+    sd::DeleteProductKey();
+    wt::RemoveTree(in.dir);
+}
+
+// ---- TEMP and folder names the command interpreter would misread ----
+
+// Sets TEMP and TMP for the programs started from here on.
+class TemporaryFolder {
+public:
+    explicit TemporaryFolder(const std::string& path) : path_(path)
+    {
+        CreateDirectoryA(path.c_str(), NULL);
+        for (const char* name : {"TEMP", "TMP"}) {
+            old_.push_back(wt::ReadString(HKEY_CURRENT_USER, "Environment", name));
+            wt::WriteString(HKEY_CURRENT_USER, "Environment", name, path);
+        }
+    }
+    ~TemporaryFolder()
+    {
+        const char* names[] = {"TEMP", "TMP"};
+        for (int n = 0; n < 2; ++n) {
+            if (!old_[n].empty()) {
+                wt::WriteString(HKEY_CURRENT_USER, "Environment", names[n], old_[n]);
+                continue;
+            }
+            HKEY key;
+            if (RegOpenKeyExA(HKEY_CURRENT_USER, "Environment", 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
+                RegDeleteValueA(key, names[n]);
+                RegCloseKey(key);
+            }
+        }
+    }
+    std::vector<std::string> Environment() const { return {"TEMP=" + path_, "TMP=" + path_}; }
+    std::string Script() const { return path_ + "\\Uninstall_Kvx.Bat"; }
+
+private:
+    std::string path_;
+    std::vector<std::string> old_;
+};
+
+// The interpreter set up against the script: AutoRun commands and delayed
+// expansion, which would read "!" in a path as the start of a variable.
+class HostileInterpreter {
+public:
+    explicit HostileInterpreter(const std::string& mark) : mark_(mark)
+    {
+        wt::WriteString(HKEY_CURRENT_USER, kKey, "AutoRun", "echo ran>\"" + mark + "\"");
+        wt::WriteDword(HKEY_CURRENT_USER, kKey, "DelayedExpansion", 1);
+    }
+    ~HostileInterpreter() { wt::DeleteTree(HKEY_CURRENT_USER, kKey); }
+    bool AutoRunRan() const { return wt::FileExists(mark_); }
+
+private:
+    static constexpr const char* kKey = "Software\\Microsoft\\Command Processor";
+    std::string mark_;
+};
+
+// Batch files a split command line would start instead of the script.
+std::vector<std::string> PlantTraps(const std::string& folder, const std::string& mark)
+{
+    std::vector<std::string> traps;
+    for (const char* name : {"t.bat", "t.cmd", "t.exe.bat", "Uninstall_Kvx.Bat"}) {
+        std::string trap = folder + "\\" + name;
+        wt::WriteFileBytes(trap, "@echo trap>\"" + mark + "\"\r\n");
+        traps.push_back(trap);
+    }
+    return traps;
+}
+
+struct TempCase {
+    const char* temporaryName;  // the TEMP folder under the test's root
+    const char* folderName;     // the installation folder
+};
+
+void RunRemovalUnder(const TempCase& c)
+{
+    ui::Installation i = ui::MakeInstallation("shellchars", "Quonzel.exe\r\nuninstall.exe\r\n", c.folderName);
+    ASSERT_TRUE(wt::FileExists(i.program)) << c.folderName;
+    const std::string mark = i.root + "\\trap-ran";
+    std::vector<std::string> traps = PlantTraps(i.root, mark);
+    TemporaryFolder temporary(i.root + "\\" + c.temporaryName);
+    HostileInterpreter interpreter(i.root + "\\autorun-ran");
+    wt::Process p = wt::StartProcess(wt::Quote(i.program) + " /s", i.folder, temporary.Environment());
+    ASSERT_EQ(wt::WaitProcess(p), 0) << c.temporaryName;
+    EXPECT_TRUE(wt::WaitUntil([&] { return !wt::FileExists(i.folder); }, 30000))
+        << "TEMP " << c.temporaryName << ", folder " << c.folderName << ": the script did not remove the folder";
+    EXPECT_TRUE(wt::WaitUntil([&] { return !wt::FileExists(temporary.Script()); }, 10000)) << "the script stays";
+    EXPECT_FALSE(wt::FileExists(mark)) << c.temporaryName << ": a planted batch file ran instead";
+    EXPECT_FALSE(interpreter.AutoRunRan()) << "the interpreter ran the AutoRun command";
+    for (const std::string& t : traps) EXPECT_TRUE(wt::FileExists(t)) << t;
+    wt::RemoveTree(i.root);
+}
+
+void ShellCharactersInTemp()
+{
+    const TempCase cases[] = {
+        {"t&x", "Quonzel Folder"}, {"t(x", "Quonzel Folder"}, {"t)x", "Quonzel Folder"},
+        {"t@x", "Quonzel Folder"}, {"t^x", "Quonzel Folder"}, {"t%OS%x", "Quonzel Folder"},
+        {"t!x!", "Quonzel Folder"}, {"t x", "Quonzel Folder"}, {"t & (x) ^@ %OS% !y!", "Quonzel Folder"},
+    };
+    for (const TempCase& c : cases) RunRemovalUnder(c);
+}
+
+void ShellCharactersAndOtherCodePagesInTheFolder()
+{
+    // The ANSI code page is 1252 and the interpreter's OEM one 437 here: the
+    // U-umlaut is a byte of its own in each; the euro sign has no OEM form.
+    const TempCase cases[] = {
+        {"Temp", "Q&( )@^%OS%!x!"},
+        {"Temp", "\xdc" "ber Ordner"},
+        {"Temp", "Preis \x80 Ordner"},
+        {"T\xdcmp", "Quonzel Folder"},
+    };
+    ASSERT_EQ(GetACP(), 1252u);
+    ASSERT_NE(GetOEMCP(), 1252u);
+    for (const TempCase& c : cases) RunRemovalUnder(c);
+}
+
+// ---- Links inside the folder ----
+
+std::string UnixPath(const std::string& windowsPath)
+{
+    typedef char*(CDECL * UnixNameFn)(LPCWSTR);
+    UnixNameFn unixName = (UnixNameFn)(void*)GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name");
+    if (!unixName) return "";
+    WCHAR wide[MAX_PATH];
+    MultiByteToWideChar(CP_ACP, 0, windowsPath.c_str(), -1, wide, MAX_PATH);
+    char* u = unixName(wide);
+    std::string out = u ? u : "";
+    HeapFree(GetProcessHeap(), 0, u);
+    return out;
+}
+
+// A Unix symbolic link, which Windows programs in the prefix see as a link.
+bool MakeUnixLink(const std::string& link, const std::string& target)
+{
+    std::string command = "/bin/ln -s " + wt::Quote(UnixPath(target)) + " " + wt::Quote(UnixPath(link));
+    // Wine does not wait for a Unix program it starts: wait for the link.
+    wt::RunProcess(command);
+    return wt::WaitUntil([&] { return wt::FileExists(link); }, 5000);
+}
+
+void LinksInsideTheFolder()
+{
+    ui::Installation i = ui::MakeInstallation("links", "");
+    const std::string outside = i.root + "\\Outside";
+    CreateDirectoryA(outside.c_str(), NULL);
+    const std::string victim = outside + "\\victim.txt";
+    const std::string lone = i.root + "\\lone.txt";
+    ASSERT_TRUE(wt::WriteFileBytes(victim, "stays"));
+    ASSERT_TRUE(wt::WriteFileBytes(lone, "stays"));
+    SetFileAttributesA(lone.c_str(), FILE_ATTRIBUTE_READONLY);
+    ASSERT_TRUE(MakeUnixLink(ui::In(i, "dirlink"), outside));
+    ASSERT_TRUE(MakeUnixLink(ui::In(i, "filelink"), lone));
+    ASSERT_TRUE(MakeUnixLink(ui::In(i, "sub"), outside));
+    ASSERT_NE(GetFileAttributesA(ui::In(i, "dirlink").c_str()) & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
+    ASSERT_TRUE(wt::WriteFileBytes(ui::In(i, "Uninstall.lst"),
+                                   "dirlink\\victim.txt\r\nsub\\victim.txt\r\nsub\\..\\sub\\victim.txt\r\n"
+                                   "dirlink\r\nfilelink\r\nsub\r\nQuonzel.exe\r\nuninstall.exe\r\n"));
+    ASSERT_TRUE(ui::RunSilentUninstall(i));
+    EXPECT_FALSE(wt::FileExists(ui::In(i, "Quonzel.exe"))) << "the run happened";
+    EXPECT_EQ(wt::ReadFileBytes(victim), "stays") << "a file behind a folder link was deleted";
+    EXPECT_TRUE(wt::FileExists(outside)) << "the folder behind a link was removed";
+    EXPECT_EQ(wt::ReadFileBytes(lone), "stays") << "the file behind a file link was deleted";
+    EXPECT_EQ(GetFileAttributesA(lone.c_str()) & FILE_ATTRIBUTE_READONLY, (DWORD)FILE_ATTRIBUTE_READONLY)
+        << "the attributes of the file behind a link were cleared";
+    SetFileAttributesA(lone.c_str(), FILE_ATTRIBUTE_NORMAL);
+    // Wine removes a link's target, never the link, whatever it is asked:
+    // there the links stay, and with them the folder.
+    DeleteFileA(ui::In(i, "filelink").c_str());
+    // The test's own clean-up must not follow them either.
+    wt::RunProcess("/bin/rm -f " + wt::Quote(UnixPath(ui::In(i, "dirlink"))) + " " + wt::Quote(UnixPath(ui::In(i, "sub"))) +
+                   " " + wt::Quote(UnixPath(ui::In(i, "filelink"))));
+    wt::WaitUntil([&] { return !wt::FileExists(ui::In(i, "dirlink")) && !wt::FileExists(ui::In(i, "sub")); }, 5000);
+    wt::RemoveTree(i.root);
+}
+
+// ---- Other names of the program and the list ----
+
+std::string ShortNamePart(const std::string& path)
+{
+    char buf[MAX_PATH];
+    DWORD n = GetShortPathNameA(path.c_str(), buf, sizeof buf);
+    std::string s = n && n < sizeof buf ? buf : path;
+    return s.substr(s.rfind('\\') + 1);
+}
+
+void OtherNamesOfTheProgramAndTheList()
+{
+    ui::Installation i = ui::MakeInstallation("aliases", "");
+    std::string shortProgram = ShortNamePart(i.program);
+    std::string shortList = ShortNamePart(ui::In(i, "Uninstall.lst"));
+    const std::string pendingBefore = ui::PendingRenames();
+    ASSERT_TRUE(wt::WriteFileBytes(ui::In(i, "Uninstall.lst"),
+                                   "uninstall.exe.\r\nuninstall.exe. . \r\nUNINSTALL.EXE\r\n" + shortProgram +
+                                       "\r\n" + shortProgram + ".\r\nUninstall.lst.\r\n" + shortList +
+                                       "\r\nQuonzel.exe\r\n"));
+    ASSERT_TRUE(ui::RunSilentUninstall(i));
+    EXPECT_FALSE(wt::FileExists(i.program)) << "the script could not delete the program";
+    EXPECT_FALSE(wt::FileExists(i.program + ".0.tmp")) << "the running program was renamed";
+    EXPECT_FALSE(wt::FileExists(i.folder)) << "the folder stays";
+    std::string pending = ui::PendingRenames();
+    EXPECT_EQ(pending, pendingBefore) << "something was scheduled for the restart";
+    wt::RemoveTree(i.root);
+}
+
+// ---- A folder name without an exact ANSI form ----
+
+bool MakeFolderW(const std::wstring& path) { return CreateDirectoryW(path.c_str(), NULL) || GetLastError() == ERROR_ALREADY_EXISTS; }
+
+std::wstring Wide(const std::string& s)
+{
+    WCHAR buf[1024];
+    MultiByteToWideChar(CP_ACP, 0, s.c_str(), -1, buf, 1024);
+    return buf;
+}
+
+// The uninstaller in root\<name> (a wide name), started with cwd as current
+// directory; the box it shows, answered, and its exit code.
+std::string RunFromWideFolder(const std::wstring& folder, const std::wstring& cwd, int* exitCode)
+{
+    std::wstring program = folder + L"\\uninstall.exe";
+    EXPECT_TRUE(CopyFileW(Wide(wt::ProgramPath()).c_str(), program.c_str(), FALSE));
+    std::wstring line = L"\"" + program + L"\" /s";
+    STARTUPINFOW si;
+    memset(&si, 0, sizeof si);
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi;
+    memset(&pi, 0, sizeof pi);
+    std::vector<WCHAR> buffer(line.begin(), line.end());
+    buffer.push_back(0);
+    if (!CreateProcessW(program.c_str(), buffer.data(), NULL, NULL, FALSE, 0, NULL, cwd.c_str(), &si, &pi)) return "";
+    CloseHandle(pi.hThread);
+    wt::Process p;
+    p.handle = pi.hProcess;
+    p.pid = pi.dwProcessId;
+    HWND box = ui::WaitForUninstallBox(p.pid);
+    std::string text = box ? ui::BoxText(box) : "";
+    if (box) {
+        EXPECT_TRUE(ui::BoxShowsErrorIcon(box));
+        ui::PressButton(box, IDOK);
+    }
+    *exitCode = wt::WaitProcess(p);
+    return text;
+}
+
+void FolderNameWithoutAnExactAnsiForm()
+{
+    const std::string root = wt::MakeTempDir("ansi");
+    // Another installation where the best-fit form of the name leads, and
+    // the folder the program is started from: neither may lose anything.
+    const std::string other = root + "\\Omega";
+    const std::string start = root + "\\Start";
+    for (const std::string& f : {other, start}) {
+        CreateDirectoryA(f.c_str(), NULL);
+        ASSERT_TRUE(wt::WriteFileBytes(f + "\\Uninstall.lst", "victim.txt\r\n"));
+        ASSERT_TRUE(wt::WriteFileBytes(f + "\\victim.txt", "stays"));
+        ASSERT_TRUE(wt::WriteFileBytes(f + "\\quonzel.gid", "stays"));
+    }
+    wt::WriteString(HKEY_CURRENT_USER, "Software\\Quonzel", "Marker", "integration stays");
+    const std::wstring names[] = {L"\x03a9mega", L"\x4e2d"};  // a best fit ("O") and none ("?")
+    for (const std::wstring& name : names) {
+        std::wstring folder = Wide(root) + L"\\" + name;
+        ASSERT_TRUE(MakeFolderW(folder));
+        ASSERT_TRUE(CopyFileW(Wide(wt::BuildPath("tests/doubles/recorder.exe")).c_str(), (folder + L"\\Quonzel.exe").c_str(), FALSE));
+        HANDLE list = CreateFileW((folder + L"\\Uninstall.lst").c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+        ASSERT_NE(list, INVALID_HANDLE_VALUE);
+        DWORD written;
+        WriteFile(list, "Quonzel.exe\r\n", 13, &written, NULL);
+        CloseHandle(list);
+        int rc = -5;
+        std::string text = RunFromWideFolder(folder, Wide(start), &rc);
+        EXPECT_EQ(rc, 0);
+        EXPECT_EQ(text.find("Cannot uninstall Quonzel from "), 0u) << text;
+        EXPECT_NE(text.find("Nothing was changed."), std::string::npos) << text;
+        EXPECT_NE(GetFileAttributesW((folder + L"\\Quonzel.exe").c_str()), INVALID_FILE_ATTRIBUTES);
+        EXPECT_NE(GetFileAttributesW((folder + L"\\Uninstall.lst").c_str()), INVALID_FILE_ATTRIBUTES);
+        EXPECT_NE(GetFileAttributesW((folder + L"\\uninstall.exe").c_str()), INVALID_FILE_ATTRIBUTES);
+        for (const std::string& f : {other, start})
+            for (const char* file : {"\\Uninstall.lst", "\\victim.txt", "\\quonzel.gid"})
+                EXPECT_TRUE(wt::FileExists(f + file)) << f + file;
+        EXPECT_EQ(wt::ReadString(HKEY_CURRENT_USER, "Software\\Quonzel", "Marker"), "integration stays");
+    }
+    sd::DeleteProductKey();
+    wt::RemoveTree(root);
+}
+
+// ---- The table ----
+
+struct HostileCase {
+    const char* name;
+    const char* mustNotHappen;
+    const char* userSees;
+    void (*run)();
+};
+
+const HostileCase kCases[] = {
+    {"PlantedRichEditImportBesideTheProgram", "riched20.dll beside the program runs (it is riched32.dll's import)",
+     "nothing: the setup dialog's rich edit comes from the system", PlantedRichEditImportBesideTheProgram},
+    {"PlantedRichEditImportInTheCurrentDirectory", "riched20.dll of the current directory runs",
+     "nothing", PlantedRichEditImportInTheCurrentDirectory},
+    {"PlantedImportOnTheHelpViewersRoad", "mpr.dll beside the program runs when the help viewer loads its pages",
+     "the help window as always", PlantedImportOnTheHelpViewersRoad},
+    {"ShellCharactersInTemp", "a batch file named by a piece of the TEMP path runs instead of the script; "
+     "AutoRun commands run; %VAR% or !VAR! in TEMP is expanded", "nothing: program and folder are gone",
+     ShellCharactersInTemp},
+    {"ShellCharactersAndOtherCodePagesInTheFolder", "the script names another file than the program or folder "
+     "(read in the OEM code page)", "nothing: program and folder are gone", ShellCharactersAndOtherCodePagesInTheFolder},
+    {"LinksInsideTheFolder", "a file or folder behind a link is deleted or its attributes cleared",
+     "nothing; under Wine the links, and so the folder, stay", LinksInsideTheFolder},
+    {"OtherNamesOfTheProgramAndTheList", "the running program or the list is renamed and scheduled under "
+     "another name", "nothing: program and folder are gone", OtherNamesOfTheProgramAndTheList},
+    {"FolderNameWithoutAnExactAnsiForm", "a folder of a similar name or the current directory is uninstalled, "
+     "the integration removed", "\"Cannot uninstall Quonzel from <path>: ... Nothing was changed.\"",
+     FolderNameWithoutAnExactAnsiForm},
+};
+
+class Hostile : public ::testing::TestWithParam<HostileCase> {
+protected:
+    void SetUp() override { ui::RemoveStaleScript(); }
+    void TearDown() override { ui::RemoveStaleScript(); }
+};
+
+TEST_P(Hostile, MustNotHappen)
+{
+    const HostileCase& c = GetParam();
+    RecordProperty("must_not_happen", c.mustNotHappen);
+    RecordProperty("user_sees", c.userSees);
+    c.run();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Hostile, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
