@@ -169,7 +169,8 @@ void RememberKeptFolders(Removal& r, const char* file)
         char* name = FileNamePart(folder);
         if (name == folder) return;
         name[-1] = 0;
-        if (!IsListed(r.keptFolders, folder)) (void)AddEntry(r.keptFolders, folder, (unsigned)strlen(folder), kEntryPending);
+        if (!IsListed(r.keptFolders, folder))
+            (void)AddEntry(r.keptFolders, folder, (unsigned)strlen(folder), kEntryPending);
     }
 }
 
