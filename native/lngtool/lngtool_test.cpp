@@ -530,11 +530,11 @@ TEST(LngtoolCheck, BrokenFileIsReportedLineByLine)
     std::map<int, std::string> by = ReportedLines(path, summed.output);
     EXPECT_FALSE(by.count(23)) << by[23];
     EXPECT_EQ(summed.output.find("no translation of"), std::string::npos) << summed.output;
-    size_t sum = summed.output.find(path + ": 60 texts not translated yet (1 with an empty entry, which the program "
-                                           "shows empty; 59 without an entry, which it shows in English)");
+    size_t sum = summed.output.find(path + ": 61 texts not translated yet (1 with an empty entry, which the program "
+                                           "shows empty; 60 without an entry, which it shows in English)");
     ASSERT_NE(sum, std::string::npos) << summed.output;
     EXPECT_GT(sum, summed.output.find(path + ":26: ")) << "after the faults";
-    EXPECT_NE(summed.output.find(path + ": 18 findings, 60 untranslated, 2 warnings\n"), std::string::npos)
+    EXPECT_NE(summed.output.find(path + ": 18 findings, 61 untranslated, 2 warnings\n"), std::string::npos)
         << summed.output;
 }
 
@@ -562,7 +562,7 @@ TEST(LngtoolCheck, PitfallsAreReportedWithWhatTheProgramShows)
         EXPECT_EQ(std::count(by[e.first].begin(), by[e.first].end(), '\n'), 1) << by[e.first];
     }
     for (const auto& b : by) EXPECT_TRUE(expected.count(b.first)) << "unexpected: " << b.second;
-    EXPECT_NE(r.output.find(path + ": 5 findings, 63 untranslated, 1 warning\n"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(path + ": 5 findings, 64 untranslated, 1 warning\n"), std::string::npos) << r.output;
 
     // What the messages say the program shows is what its loader gives.
     std::string bytes = ReadBytes(path);
