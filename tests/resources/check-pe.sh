@@ -27,6 +27,11 @@ for dll in $dlls; do
   esac
 done
 
+# Randomised load address (with the relocations it needs) and no-execute data.
+dllchar=$(sed -n 's/^DllCharacteristics[[:space:]]*\([0-9a-fA-F]*\).*/\1/p' <<<"$headers")
+[ -n "$dllchar" ] && (( (16#$dllchar & 0x140) == 0x140 )) || bad "$program lacks DYNAMIC_BASE or NX_COMPAT ($dllchar)"
+grep -q ' \.reloc ' <<<"$("$objdump" -h "$program")" || bad "$program has no relocations to be moved with"
+
 size=$(stat -c %s "$program")
 [ "$size" -le "$budget" ] || bad "$program is $size bytes, over the budget of $budget"
 echo "size: $size of $budget bytes"
