@@ -76,28 +76,42 @@ bool NaiveLoadRunsPlant(const std::string& folder, const std::string& systemLibr
 
 // ---- Planted libraries ----
 
+// The setup dialog, the one user of the rich edit library, shown and
+// cancelled; true when it came up.
+bool ShowAndCancelSetup(const sd::Install& in, const std::string& currentDir)
+{
+    wt::Process p = sd::StartSetup(in, "/setup", currentDir);
+    HWND dialog = sd::WaitForSetupDialog(p.pid);
+    if (dialog) sd::SendClose(dialog);
+    return wt::WaitProcess(p, 15000) == 0 && dialog != NULL;
+}
+
 void PlantedRichEditImportBesideTheProgram()
 {
     NativeFirst nativeFirst;
-    ui::Installation i = ui::MakeInstallation("plant-re", "");
-    Plant plant(i.folder, "riched20.dll");
-    ASSERT_TRUE(NaiveLoadRunsPlant(i.folder, "riched32.dll", plant)) << "the plant would not be picked up at all";
-    // Any start loads the rich edit library; "/x" is no mode and ends.
-    EXPECT_EQ(wt::RunProcess(wt::Quote(i.program) + " /x", i.folder), 0);
+    sd::DeleteProductKey();
+    sd::Install in = sd::MakeInstall("plant-re");
+    Plant plant(in.dir, "riched20.dll");
+    ASSERT_TRUE(NaiveLoadRunsPlant(in.dir, "riched32.dll", plant)) << "the plant would not be picked up at all";
+    EXPECT_TRUE(ShowAndCancelSetup(in, ""));
     EXPECT_FALSE(plant.Ran()) << "riched20.dll beside the program ran";
-    wt::RemoveTree(i.root);
+    sd::DeleteProductKey();
+    wt::RemoveTree(in.dir);
 }
 
 void PlantedRichEditImportInTheCurrentDirectory()
 {
     NativeFirst nativeFirst;
-    ui::Installation i = ui::MakeInstallation("plant-cwd", "");
-    std::string elsewhere = i.root + "\\Somewhere Else";
-    CreateDirectoryA(elsewhere.c_str(), NULL);
+    sd::DeleteProductKey();
+    sd::Install in = sd::MakeInstall("plant-cwd");
+    std::string elsewhere = wt::MakeTempDir("plant-elsewhere");
     Plant plant(elsewhere, "riched20.dll");
-    EXPECT_EQ(wt::RunProcess(wt::Quote(i.program) + " /x", elsewhere), 0);
+    ASSERT_TRUE(NaiveLoadRunsPlant(elsewhere, "riched32.dll", plant)) << "the plant would not be picked up at all";
+    EXPECT_TRUE(ShowAndCancelSetup(in, elsewhere));
     EXPECT_FALSE(plant.Ran()) << "riched20.dll of the current directory ran";
-    wt::RemoveTree(i.root);
+    sd::DeleteProductKey();
+    wt::RemoveTree(in.dir);
+    wt::RemoveTree(elsewhere);
 }
 
 BOOL CALLBACK FindHelpWindow(HWND w, LPARAM lp)
@@ -431,9 +445,9 @@ struct HostileCase {
 
 const HostileCase kCases[] = {
     {"PlantedRichEditImportBesideTheProgram", "riched20.dll beside the program runs (it is riched32.dll's import)",
-     "nothing: the setup dialog's rich edit comes from the system", PlantedRichEditImportBesideTheProgram},
+     "the setup dialog as always, its rich edit from the system", PlantedRichEditImportBesideTheProgram},
     {"PlantedRichEditImportInTheCurrentDirectory", "riched20.dll of the current directory runs",
-     "nothing", PlantedRichEditImportInTheCurrentDirectory},
+     "the setup dialog as always", PlantedRichEditImportInTheCurrentDirectory},
     {"PlantedImportOnTheHelpViewersRoad", "mpr.dll beside the program runs when the help viewer loads its pages",
      "the help window as always", PlantedImportOnTheHelpViewersRoad},
     {"ShellCharactersInTemp", "a batch file named by a piece of the TEMP path runs instead of the script; "
