@@ -384,10 +384,10 @@ std::string RunFromWideFolder(const std::wstring& folder, const std::wstring& cw
     p.handle = pi.hProcess;
     p.pid = pi.dwProcessId;
     HWND box = ui::WaitForUninstallBox(p.pid);
-    std::string text = box ? ui::BoxText(box) : "";
+    std::string text = box ? wt::BoxText(box) : "";
     if (box) {
         EXPECT_TRUE(ui::BoxShowsErrorIcon(box));
-        ui::PressButton(box, IDOK);
+        wt::PressButton(box, IDOK);
     }
     *exitCode = wt::WaitProcess(p);
     return text;
