@@ -38,7 +38,7 @@ public:
 
 private:
     static constexpr const char* kKey = "Software\\Wine\\DllOverrides";
-    static constexpr const char* kNames[] = {"riched20", "mpr"};
+    static constexpr const char* kNames[] = {"riched20", "mpr", "comctl32"};
 };
 
 std::string Planted(const std::string& name) { return wt::BuildPath("tests/hostile/planted/" + name); }
@@ -131,8 +131,11 @@ void PlantedImportOnTheHelpViewersRoad()
     sd::DeleteProductKey();
     sd::Install in = sd::MakeInstall("plant-help");
     ASSERT_TRUE(wt::CopyFileTo(wt::BuildPath("tests/help/quonzel.chm"), in.dir + "\\quonzel.chm"));
-    // The viewer's page loader reaches mpr.dll by name (urlmon, wininet).
+    // comctl32.dll is the viewer's own import that nothing before it loads;
+    // its page loader reaches mpr.dll by name (urlmon, wininet).
+    Plant controls(in.dir, "comctl32.dll");
     Plant plant(in.dir, "mpr.dll");
+    ASSERT_TRUE(NaiveLoadRunsPlant(in.dir, "hhctrl.ocx", controls)) << "the plant would not be picked up at all";
     ASSERT_TRUE(NaiveLoadRunsPlant(in.dir, "urlmon.dll", plant)) << "the plant would not be picked up at all";
     wt::Process p = sd::StartSetup(in, "/setup", "");
     HWND dialog = sd::WaitForSetupDialog(p.pid);
@@ -144,6 +147,7 @@ void PlantedImportOnTheHelpViewersRoad()
         return help.second != NULL;
     }, 15000)) << "the help viewer did not open";
     Sleep(500);  // the viewer loads its page machinery after its window
+    EXPECT_FALSE(controls.Ran()) << "comctl32.dll beside the program ran";
     EXPECT_FALSE(plant.Ran()) << "mpr.dll beside the program ran";
     sd::SendClose(dialog);
     EXPECT_EQ(wt::WaitProcess(p, 15000), 0);
@@ -448,7 +452,8 @@ const HostileCase kCases[] = {
      "the setup dialog as always, its rich edit from the system", PlantedRichEditImportBesideTheProgram},
     {"PlantedRichEditImportInTheCurrentDirectory", "riched20.dll of the current directory runs",
      "the setup dialog as always", PlantedRichEditImportInTheCurrentDirectory},
-    {"PlantedImportOnTheHelpViewersRoad", "mpr.dll beside the program runs when the help viewer loads its pages",
+    {"PlantedImportOnTheHelpViewersRoad", "comctl32.dll (the viewer's import) or mpr.dll (reached when it loads "
+     "its pages) beside the program runs",
      "the help window as always", PlantedImportOnTheHelpViewersRoad},
     {"ShellCharactersInTemp", "a batch file named by a piece of the TEMP path runs instead of the script; "
      "AutoRun commands run; %VAR% or !VAR! in TEMP is expanded", "nothing: program and folder are gone",
