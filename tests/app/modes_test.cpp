@@ -121,12 +121,18 @@ long long Distance(const std::vector<DWORD>& a, const std::vector<DWORD>& b)
 std::string ShownStandardIcon(HWND box, HWND icon)
 {
     SetWindowPos(box, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    Sleep(300);
     RECT r;
     GetWindowRect(icon, &r);
     int w = GetSystemMetrics(SM_CXICON), h = GetSystemMetrics(SM_CYICON);
+    // Read once the box is painted on top: two captures in a row alike.
     HDC screen = GetDC(NULL);
-    std::vector<DWORD> shown = Capture(screen, r.left, r.top, w, h);
+    std::vector<DWORD> shown = Capture(screen, r.left, r.top, w, h), last;
+    (void)wt::WaitUntil([&] {
+        last = shown;
+        Sleep(50);
+        shown = Capture(screen, r.left, r.top, w, h);
+        return shown == last;
+    }, 3000);
     ReleaseDC(NULL, screen);
     DWORD background = shown[0] & 0xFFFFFF;
     struct {

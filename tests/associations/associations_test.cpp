@@ -493,7 +493,7 @@ TEST_F(ShellOpen, ArchivesOpenWithTheMainProgramAndLaterWithTheirPreviousOwner)
     EXPECT_EQ(WaitForLog(oldOwner + ".log", 1), "\"" + oldOwner + "\" \"" + kvx + "\"\r\n");
     // .zip had no owner before: nothing opens it any more.
     EXPECT_LE((INT_PTR)ShellExecuteA(NULL, "open", zip.c_str(), NULL, NULL, SW_SHOWNORMAL), 32);
-    Sleep(300);
+    EXPECT_TRUE(wt::WaitNoProcessOf(folder + "\\Quonzel.exe"));
     EXPECT_EQ(wt::ReadFileBytes(mainLog), opened);
     wt::RemoveTree(dir);
 }

@@ -94,7 +94,7 @@ TEST_F(DoneDialogTest, EachButtonOpensItsTargetEveryTimeAndTheDialogStays)
                 << "button " << c.id << " press " << n << " opened nothing";
             EXPECT_TRUE(IsWindowVisible(done)) << "button " << c.id;
         }
-        Sleep(300);
+        EXPECT_TRUE(wt::WaitNoProcessOf(c.viewer));
         std::vector<std::string> lines = sd::LogLines(c.viewer);
         EXPECT_EQ(lines.size(), 2u) << "button " << c.id;
         for (const std::string& l : lines) EXPECT_NE(l.find(c.opened), std::string::npos) << l;
@@ -111,10 +111,10 @@ TEST_F(DoneDialogTest, MissingTargetsOpenNothingAndTheDialogStaysAsItWas)
     ASSERT_TRUE(done);
     const std::string folder = wt::ControlText(done, IDC_INSTALL_FOLDER);
     for (int id : {IDC_RUN_PROGRAM, IDC_VIEW_LICENSE, IDC_READ_HELP}) {  // no help file either
-        sd::PostClick(done, id);
-        Sleep(700);
+        sd::Click(done, id);  // handled when it returns
         EXPECT_EQ(sd::VisibleWindows(proc.pid), std::vector<HWND>{done}) << "button " << id << " showed a window";
     }
+    EXPECT_TRUE(wt::WaitNoProcessOf(textViewer));
     EXPECT_TRUE(sd::LogLines(textViewer).empty());
     EXPECT_EQ(wt::ControlText(done, IDC_INSTALL_FOLDER), folder);
     sd::PostClick(done, IDOK);

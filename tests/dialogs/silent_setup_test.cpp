@@ -75,7 +75,7 @@ TEST_P(SilentWayTest, ConfirmsBothDialogsAppliesTheChoicesAndOpensNothing)
     EXPECT_TRUE(wt::KeyExists(HKEY_LOCAL_MACHINE, kAppPath));
     EXPECT_EQ(wt::ReadString(HKEY_CLASSES_ROOT, ".cab", ""), "Quonzel");
     // The program group was made but not opened.
-    Sleep(500);
+    EXPECT_TRUE(wt::WaitNoProcessOf(folderViewer));
     EXPECT_TRUE(sd::LogLines(folderViewer).empty());
 }
 
@@ -116,7 +116,7 @@ TEST_F(SilentSetupTest, InteractiveSetupOpensTheProgramGroupAfterTheCompletionDi
     sd::PostClick(setup, IDOK);
     HWND done = sd::WaitForDoneDialog(proc.pid);
     ASSERT_TRUE(done);
-    Sleep(300);
+    EXPECT_TRUE(wt::WaitNoProcessOf(folderViewer));
     EXPECT_TRUE(sd::LogLines(folderViewer).empty()) << "opened before the completion dialog ended";
     sd::PostClick(done, IDOK);
     EXPECT_TRUE(wt::WaitUntil([&] { return !sd::LogLines(folderViewer).empty(); }, 15000));
@@ -136,7 +136,7 @@ TEST_F(SilentSetupTest, ASetupDialogThatCannotBeMadeEndsTheRunLikeCancel)
     EXPECT_EQ(wt::WaitProcess(proc, 15000), 0) << "a dialog waits for the user";
     EXPECT_FALSE(wt::KeyExists(HKEY_LOCAL_MACHINE, kAppPath));
     EXPECT_FALSE(wt::KeyExists(HKEY_CURRENT_USER, "Software\\Quonzel"));
-    Sleep(300);
+    EXPECT_TRUE(wt::WaitNoProcessOf(folderViewer));
     EXPECT_TRUE(sd::LogLines(folderViewer).empty());
 }
 

@@ -78,52 +78,48 @@ private:
     size_t start_;
 };
 
-struct Found {
-    DWORD pid;
-    std::vector<HWND> windows;
-};
-
-BOOL CALLBACK CollectHelpWindows(HWND w, LPARAM lp)
-{
-    Found* f = (Found*)lp;
-    DWORD pid = 0;
-    GetWindowThreadProcessId(w, &pid);
-    char cls[64];
-    GetClassNameA(w, cls, sizeof cls);
-    if (pid == f->pid && strcmp(cls, "HH Parent") == 0 && IsWindowVisible(w)) f->windows.push_back(w);
-    return TRUE;
-}
-
-std::vector<HWND> HelpWindows(DWORD pid)
-{
-    Found f = {pid, {}};
-    EnumWindows(CollectHelpWindows, (LPARAM)&f);
-    return f.windows;
-}
-
 HWND WaitForHelpWindow(DWORD pid, DWORD timeoutMs = 15000)
 {
     HWND found = nullptr;
     wt::WaitUntil([&] {
-        std::vector<HWND> w = HelpWindows(pid);
+        std::vector<HWND> w = wt::HelpWindows(pid);
         if (!w.empty()) found = w[0];
         return found != nullptr;
     }, timeoutMs);
     return found;
 }
 
-// F1 as the keyboard would type it, into the dialog made the foreground window.
-void TypeF1(HWND dialog)
+// A key as the keyboard would type it, into the dialog made the foreground window.
+void TypeKey(HWND dialog, WORD key)
 {
     SetForegroundWindow(dialog);
     wt::WaitUntil([&] { return GetForegroundWindow() == dialog; }, 3000);
     INPUT in[2];
     memset(in, 0, sizeof in);
     in[0].type = in[1].type = INPUT_KEYBOARD;
-    in[0].ki.wVk = in[1].ki.wVk = VK_F1;
-    in[0].ki.wScan = in[1].ki.wScan = (WORD)MapVirtualKeyA(VK_F1, 0);
+    in[0].ki.wVk = in[1].ki.wVk = key;
+    in[0].ki.wScan = in[1].ki.wScan = (WORD)MapVirtualKeyA(key, 0);
     in[1].ki.dwFlags = KEYEVENTF_KEYUP;
     SendInput(2, in, sizeof(INPUT));
+}
+
+void TypeF1(HWND dialog) { TypeKey(dialog, VK_F1); }
+
+HWND FocusOf(HWND dialog)
+{
+    GUITHREADINFO gui;
+    memset(&gui, 0, sizeof gui);
+    gui.cbSize = sizeof gui;
+    return GetGUIThreadInfo(GetWindowThreadProcessId(dialog, NULL), &gui) ? gui.hwndFocus : NULL;
+}
+
+// Tab typed after other input: once the focus has moved on, the dialog has
+// handled everything typed and posted to it before.
+bool TypeTabAndWaitForFocusToMove(HWND dialog)
+{
+    HWND before = FocusOf(dialog);
+    TypeKey(dialog, VK_TAB);
+    return wt::WaitUntil([&] { return FocusOf(dialog) != before; }, 10000);
 }
 
 class HelpWindowTest : public ::testing::Test {
@@ -235,8 +231,8 @@ TEST_F(HelpWindowTest, F1InTheCompletionDialogOpensNothing)
     HWND done = ReachDone();
     ASSERT_TRUE(done);
     TypeF1(done);
-    Sleep(2000);
-    EXPECT_TRUE(HelpWindows(proc.pid).empty());
+    EXPECT_TRUE(TypeTabAndWaitForFocusToMove(done));
+    EXPECT_TRUE(wt::HelpWindows(proc.pid).empty());
     EXPECT_TRUE(reader.Topics().empty());
     EXPECT_TRUE(IsWindowVisible(done));
     sd::PostClick(done, IDOK);
@@ -250,8 +246,10 @@ TEST_F(HelpWindowTest, WithoutAHelpFileHelpShowsNothingAndTheDialogGoesOn)
     ASSERT_TRUE(dlg);
     sd::PostClick(dlg, IDC_HELP_BUTTON);
     TypeF1(dlg);
+    // No typed key reaches the dialog after this help request under Wine, so
+    // nothing typed can show that F1 was handled: a fixed wait stays here.
     Sleep(2000);
-    EXPECT_TRUE(HelpWindows(proc.pid).empty());
+    EXPECT_TRUE(wt::HelpWindows(proc.pid).empty());
     EXPECT_TRUE(reader.Topics().empty());
     sd::Click(dlg, IDC_SELECT_ALL);
     EXPECT_TRUE(sd::IsChecked(dlg, IDC_TYPE_JAR));

@@ -1,6 +1,7 @@
 #include "tests/support/wintest.h"
 
 #include <gtest/gtest.h>
+#include <tlhelp32.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -46,6 +47,25 @@ void ClearWineVersion(const std::string& exeName)
 }
 
 std::string Quote(const std::string& s) { return "\"" + s + "\""; }
+
+static bool RunsProcessNamed(const std::string& name)
+{
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return true;  // not known to be gone
+    PROCESSENTRY32 entry;
+    entry.dwSize = sizeof entry;
+    bool found = false;
+    for (BOOL more = Process32First(snapshot, &entry); more && !found; more = Process32Next(snapshot, &entry))
+        found = _stricmp(entry.szExeFile, name.c_str()) == 0;
+    CloseHandle(snapshot);
+    return found;
+}
+
+bool WaitNoProcessOf(const std::string& exePath, DWORD timeoutMs)
+{
+    std::string name = exePath.substr(exePath.find_last_of("\\/") + 1);
+    return WaitUntil([&] { return !RunsProcessNamed(name); }, timeoutMs);
+}
 
 // Environment block of this process with the given NAME=VALUE pairs replacing or adding.
 static std::vector<char> MakeEnvironment(const std::vector<std::string>& changes)
@@ -189,22 +209,30 @@ void PressButton(HWND box, int id)
         PostMessageA(box, WM_COMMAND, id, 0);
 }
 
-static BOOL CALLBACK CountHelpWindow(HWND w, LPARAM lp)
+struct HelpWindowSearch {
+    DWORD pid;
+    std::vector<HWND> windows;
+};
+
+static BOOL CALLBACK CollectHelpWindow(HWND w, LPARAM lp)
 {
+    HelpWindowSearch* s = (HelpWindowSearch*)lp;
     DWORD pid = 0;
     GetWindowThreadProcessId(w, &pid);
     char cls[64];
     GetClassNameA(w, cls, sizeof cls);
-    if (pid == GetCurrentProcessId() && strcmp(cls, "HH Parent") == 0 && IsWindowVisible(w)) ++*(int*)lp;
+    if (pid == s->pid && strcmp(cls, "HH Parent") == 0 && IsWindowVisible(w)) s->windows.push_back(w);
     return TRUE;
 }
 
-int HelpWindowCount()
+std::vector<HWND> HelpWindows(DWORD pid)
 {
-    int n = 0;
-    EnumWindows(CountHelpWindow, (LPARAM)&n);
-    return n;
+    HelpWindowSearch s = {pid, {}};
+    EnumWindows(CollectHelpWindow, (LPARAM)&s);
+    return s.windows;
 }
+
+int HelpWindowCount() { return (int)HelpWindows(GetCurrentProcessId()).size(); }
 
 RegValue ReadValue(HKEY root, const std::string& key, const std::string& name, REGSAM extraSam)
 {

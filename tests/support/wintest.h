@@ -36,6 +36,9 @@ int WaitProcess(Process& p, DWORD timeoutMs = 30000);
 int RunProcess(const std::string& commandLine, const std::string& currentDir = "",
                const std::vector<std::string>& environment = {}, DWORD timeoutMs = 30000);
 std::string Quote(const std::string& s);
+// Waits until no process of the prefix runs the program file exePath (by its
+// name): whatever was started from it has then done all it will do.
+bool WaitNoProcessOf(const std::string& exePath, DWORD timeoutMs = 15000);
 
 // Windows. Top-level windows of a process, or found by class and title.
 HWND WaitForWindow(DWORD pid, const char* className, const char* title, DWORD timeoutMs = 10000);
@@ -47,7 +50,8 @@ bool WaitWindowGone(HWND w, DWORD timeoutMs = 10000);
 // buttons (the command alone where the button is not there).
 std::string BoxText(HWND box);
 void PressButton(HWND box, int id);
-// Visible windows of the help viewer in this process.
+// Visible windows of the help viewer of a process; their count in this one.
+std::vector<HWND> HelpWindows(DWORD pid);
 int HelpWindowCount();
 
 // Registry, in the process's own view unless extraSam adds KEY_WOW64_64KEY/32KEY.
