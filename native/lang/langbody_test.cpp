@@ -15,7 +15,7 @@ static bool Load(LanguageResources& object, const std::string& file)
 
 TEST(LanguageBody, FileTable)
 {
-    for (const lf::Case& c : lf::FileCases()) {
+    for (const langfiles::Case& c : langfiles::FileCases()) {
         LanguageResources object;
         bool loaded = Load(object, c.file);
         EXPECT_EQ(loaded, c.recognised) << c.name;
@@ -29,7 +29,7 @@ TEST(LanguageBody, FileTable)
 TEST(LanguageBody, BodyStartsAtTheMarker)
 {
     LanguageResources object;
-    ASSERT_TRUE(Load(object, lf::Filler(100) + lf::Marker() + "abc"));
+    ASSERT_TRUE(Load(object, langfiles::Filler(100) + langfiles::Marker() + "abc"));
     EXPECT_STREQ(object.Text, "***messages**abc");
     EXPECT_EQ(object.TextLength, 16);
 }
@@ -45,7 +45,7 @@ TEST(LanguageBody, WithoutBodyTheTextIsCopied)
 TEST(LanguageBody, TranslatesInPlace)
 {
     LanguageResources object;
-    ASSERT_TRUE(Load(object, lf::Marker() + "\n" + lf::Entry("Done", "DONEDLG", 1, "Fertig") + "\n"));
+    ASSERT_TRUE(Load(object, langfiles::Marker() + "\n" + langfiles::Entry("Done", "DONEDLG", 1, "Fertig") + "\n"));
     char buffer[512] = "Done";
     TranslateWith(object, buffer, sizeof buffer, buffer, "DONEDLG", 1);
     EXPECT_STREQ(buffer, "Fertig");
@@ -76,7 +76,7 @@ TEST(LanguageBody, FailedReadLeavesAnEmptyBody)
 TEST(LanguageBody, LineIndexIsSortedAndSkipsTheFirstAndLastLines)
 {
     LanguageResources object;
-    ASSERT_TRUE(Load(object, lf::Marker() + "\nzzzzzzzz=\"1\"\naaaaaaaa=\"2\"\n\nmmmmmmmm=\"3\"\nshort\n"));
+    ASSERT_TRUE(Load(object, langfiles::Marker() + "\nzzzzzzzz=\"1\"\naaaaaaaa=\"2\"\n\nmmmmmmmm=\"3\"\nshort\n"));
     ASSERT_EQ(object.LineIndex.ItemCount, 3);
     EXPECT_EQ(std::string(object.Text + object.LineIndex.Items[0], 8), "aaaaaaaa");
     EXPECT_EQ(std::string(object.Text + object.LineIndex.Items[1], 8), "mmmmmmmm");
@@ -91,7 +91,8 @@ TEST(LanguageBody, ValueLongerThanTheBufferIsCutToFit)
             std::string value(length, 'v');
             value[0] = 'A';
             LanguageResources object;
-            ASSERT_TRUE(Load(object, lf::Marker() + "\r\n" + lf::Entry("Done", "DONEDLG", 1, value) + "\r\n"));
+            ASSERT_TRUE(
+                Load(object, langfiles::Marker() + "\r\n" + langfiles::Entry("Done", "DONEDLG", 1, value) + "\r\n"));
             std::vector<char> buffer(size + 64, '#');
             TranslateWith(object, buffer.data(), size, "Done", "DONEDLG", 1);
             size_t want = length < size ? length : size - 1;
@@ -115,7 +116,7 @@ TEST(LanguageBody, EnglishTextLongerThanTheBufferIsCutToo)
 TEST(LanguageBody, DirectionEntry)
 {
     LanguageResources object;
-    ASSERT_TRUE(Load(object, lf::Marker() + "\r\n50a17ae8=\"RTL\"\r\n"));
+    ASSERT_TRUE(Load(object, langfiles::Marker() + "\r\n50a17ae8=\"RTL\"\r\n"));
     char out[1024];
     TranslateWith(object, out, sizeof out, "LTR", "LTR", 1);
     EXPECT_STREQ(out, "RTL");
@@ -148,7 +149,8 @@ struct FailingSource {
 
 TEST(LanguageBody, FailedReadsDuringTheSearchLoadNothing)
 {
-    std::string file = lf::Filler(20000) + lf::Marker() + "\n" + lf::Entry("Done", "DONEDLG", 1, "Fertig") + "\n";
+    std::string file =
+        langfiles::Filler(20000) + langfiles::Marker() + "\n" + langfiles::Entry("Done", "DONEDLG", 1, "Fertig") + "\n";
     FailingSource source = {MemorySource(file.data(), file.size()), 1};
     LanguageResources object;
     EXPECT_FALSE(LoadBodyFrom(object, source));
@@ -157,7 +159,7 @@ TEST(LanguageBody, FailedReadsDuringTheSearchLoadNothing)
 
 TEST(LanguageBody, FailedBodyReadLeavesAnEmptyLoadedBody)
 {
-    std::string file = lf::Marker() + "\n" + lf::Entry("Done", "DONEDLG", 1, "Fertig") + "\n";
+    std::string file = langfiles::Marker() + "\n" + langfiles::Entry("Done", "DONEDLG", 1, "Fertig") + "\n";
     FailingSource source = {MemorySource(file.data(), file.size()), 1};
     LanguageResources object;
     EXPECT_TRUE(LoadBodyFrom(object, source));

@@ -125,15 +125,16 @@ TEST(StartUp, DISABLED_PlantedRichEditChild)
 
 TEST(StartUp, ARichEditBesideTheProgramIsNotLoaded)
 {
-    std::string folder = wt::MakeTempDir("planted");
+    std::string folder = wintest::MakeTempDir("planted");
     std::string exe = folder + "\\app_test.exe";
-    ASSERT_TRUE(wt::CopyFileTo(SelfPath(), exe));
-    ASSERT_TRUE(wt::CopyFileTo(wt::BuildPath("tests/fixtures/langmodule/kvxlng.dll"), folder + "\\riched32.dll"));
-    EXPECT_EQ(wt::RunProcess(wt::Quote(exe) + " --gtest_also_run_disabled_tests"
+    ASSERT_TRUE(wintest::CopyFileTo(SelfPath(), exe));
+    ASSERT_TRUE(
+        wintest::CopyFileTo(wintest::BuildPath("tests/fixtures/langmodule/kvxlng.dll"), folder + "\\riched32.dll"));
+    EXPECT_EQ(wintest::RunProcess(wintest::Quote(exe) + " --gtest_also_run_disabled_tests"
                                               " --gtest_filter=StartUp.DISABLED_PlantedRichEditChild",
                              folder),
               0);
-    wt::RemoveTree(folder);
+    wintest::RemoveTree(folder);
 }
 
 TEST(StartUp, BoldFontIsTwelveUnitsBoldMsSansSerif)
@@ -163,12 +164,12 @@ namespace {
 
 class WarningText : public ::testing::Test {
 protected:
-    void SetUp() override { folder = wt::MakeTempDir("warning"); }
+    void SetUp() override { folder = wintest::MakeTempDir("warning"); }
     void TearDown() override
     {
         FreeLanguageModule(TheExtResource);
         if (HasLanguageFile()) LoadLanguageFile(TheLanguage, (folder + "\\none.lng").c_str());
-        wt::RemoveTree(folder);
+        wintest::RemoveTree(folder);
     }
     void UseModule(const std::string& moduleFolder)
     {
@@ -177,7 +178,7 @@ protected:
     void UseLanguageFile(const std::string& entries)
     {
         std::string lng = folder + "\\uninstall.lng";
-        ASSERT_TRUE(wt::WriteFileBytes(lng, "***messages**\r\n" + entries));
+        ASSERT_TRUE(wintest::WriteFileBytes(lng, "***messages**\r\n" + entries));
         LoadLanguageFile(TheLanguage, lng.c_str());
         ASSERT_TRUE(HasLanguageFile());
     }
@@ -207,14 +208,14 @@ TEST_F(WarningText, EnglishWithTheProgramPath)
 
 TEST_F(WarningText, TranslatedByTheLanguageModule)
 {
-    UseModule(wt::BuildPath("tests/fixtures/langmodule"));
+    UseModule(wintest::BuildPath("tests/fixtures/langmodule"));
     ASSERT_TRUE(TheExtResource.Loaded);
     EXPECT_EQ(Compose(kPath), std::string("Deinstallation abgeschlossen\nSie sollten ") + kPath + " von Hand l\xF6schen");
 }
 
 TEST_F(WarningText, AHostileTranslatedFormatGivesWayToTheEnglishOne)
 {
-    UseModule(wt::BuildPath("tests/fixtures/hostile"));
+    UseModule(wintest::BuildPath("tests/fixtures/hostile"));
     ASSERT_TRUE(TheExtResource.Loaded);
     ASSERT_STREQ(LoadMessage(IDS_DELETE_MANUALLY), "%s %s %n %x");
     EXPECT_EQ(Compose(kPath), std::string("Uninstall completed\nYou should delete ") + kPath + " manually");

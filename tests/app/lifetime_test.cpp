@@ -17,11 +17,11 @@ namespace {
 TEST(ProcessLifetime, StartsModuleBeforeFileAndEndsFileModuleAndHelpViewer)
 {
     HINSTANCE self = GetModuleHandleA(NULL);
-    std::string dir = wt::MakeTempDir("lifetime");
+    std::string dir = wintest::MakeTempDir("lifetime");
     // A module whose "RTL" dialog asks for right to left, and a file that says nothing about it.
-    ASSERT_TRUE(wt::CopyFileTo(wt::BuildPath("tests/lang/rtlmodule/kvxlng.dll"), dir + "\\kvxlng.dll"));
-    ASSERT_TRUE(wt::WriteFileBytes(dir + "\\uninstall.lng", "; test\r\n***messages**\r\n12345678=\"x\"\r\n"));
-    ASSERT_TRUE(wt::FileExists(wt::BuildPath("tests/app/quonzel.chm")));
+    ASSERT_TRUE(wintest::CopyFileTo(wintest::BuildPath("tests/lang/rtlmodule/kvxlng.dll"), dir + "\\kvxlng.dll"));
+    ASSERT_TRUE(wintest::WriteFileBytes(dir + "\\uninstall.lng", "; test\r\n***messages**\r\n12345678=\"x\"\r\n"));
+    ASSERT_TRUE(wintest::FileExists(wintest::BuildPath("tests/app/quonzel.chm")));
     ASSERT_FALSE(TheExtResource.Loaded);
     ASSERT_FALSE(HasLanguageFile());
     {
@@ -33,16 +33,16 @@ TEST(ProcessLifetime, StartsModuleBeforeFileAndEndsFileModuleAndHelpViewer)
 
         ShowHelp(NULL, NULL);
         ASSERT_TRUE(GetModuleHandleA("hhctrl.ocx")) << "the help viewer did not open";
-        EXPECT_EQ(wt::HelpWindowCount(), 1);
+        EXPECT_EQ(wintest::HelpWindowCount(), 1);
     }
     EXPECT_FALSE(HasLanguageFile());
     EXPECT_FALSE(IsRightToLeft());
     EXPECT_FALSE(TheExtResource.Loaded);
     EXPECT_EQ(ResourceModule, self);
     EXPECT_EQ(GetModuleHandleA((dir + "\\kvxlng.dll").c_str()), (HMODULE)NULL);
-    EXPECT_EQ(wt::HelpWindowCount(), 0);
+    EXPECT_EQ(wintest::HelpWindowCount(), 0);
     EXPECT_EQ(GetModuleHandleA("hhctrl.ocx"), (HMODULE)NULL);
-    wt::RemoveTree(dir);
+    wintest::RemoveTree(dir);
 }
 
 }  // namespace

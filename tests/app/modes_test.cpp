@@ -12,11 +12,11 @@ namespace {
 // A folder holding a copy of the program and, when given, a language module.
 std::string PrepareProgram(const std::string& tag, const std::string& moduleFolder = "")
 {
-    std::string folder = wt::MakeTempDir(tag);
+    std::string folder = wintest::MakeTempDir(tag);
     EXPECT_FALSE(folder.empty());
-    EXPECT_TRUE(wt::CopyFileTo(wt::ProgramPath(), folder + "\\uninstall.exe"));
+    EXPECT_TRUE(wintest::CopyFileTo(wintest::ProgramPath(), folder + "\\uninstall.exe"));
     if (!moduleFolder.empty())
-        EXPECT_TRUE(wt::CopyFileTo(wt::BuildPath(moduleFolder + "/kvxlng.dll"), folder + "\\kvxlng.dll"));
+        EXPECT_TRUE(wintest::CopyFileTo(wintest::BuildPath(moduleFolder + "/kvxlng.dll"), folder + "\\kvxlng.dll"));
     return folder;
 }
 
@@ -44,7 +44,7 @@ BOOL CALLBACK CollectControl(HWND w, LPARAM lp)
         if (IsWindowVisible(w)) c->icon = w;
         return TRUE;
     }
-    std::string text = wt::WindowText(w);
+    std::string text = wintest::WindowText(w);
     if (!text.empty()) c->texts.push_back(text);
     return TRUE;
 }
@@ -127,7 +127,7 @@ std::string ShownStandardIcon(HWND box, HWND icon)
     // Read once the box is painted on top: two captures in a row alike.
     HDC screen = GetDC(NULL);
     std::vector<DWORD> shown = Capture(screen, r.left, r.top, w, h), last;
-    (void)wt::WaitUntil([&] {
+    (void)wintest::WaitUntil([&] {
         last = shown;
         Sleep(50);
         shown = Capture(screen, r.left, r.top, w, h);
@@ -186,14 +186,14 @@ QuietRun RunWatching(const std::string& commandLine, const std::string& folder,
 {
     QuietRun run = {-2, 0, 0};
     DWORD start = GetTickCount();
-    wt::Process p = wt::StartProcess(commandLine, folder, environment);
+    wintest::Process p = wintest::StartProcess(commandLine, folder, environment);
     if (!p.handle) return run;
     while (WaitForSingleObject(p.handle, 25) == WAIT_TIMEOUT) {
         run.windowsSeen += VisibleWindows(p.pid);
         if (GetTickCount() - start > 20000) break;
     }
     run.elapsedMs = GetTickCount() - start;
-    run.exitCode = wt::WaitProcess(p, 1000);
+    run.exitCode = wintest::WaitProcess(p, 1000);
     return run;
 }
 
@@ -204,21 +204,21 @@ const char kCaption[] = "Uninstall Quonzel";
 TEST(WaitMode, LivesAboutTwoSecondsShowsNothingAndExitsZero)
 {
     std::string folder = PrepareProgram("wait");
-    QuietRun run = RunWatching(wt::Quote(folder + "\\uninstall.exe") + " /wait", folder);
+    QuietRun run = RunWatching(wintest::Quote(folder + "\\uninstall.exe") + " /wait", folder);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_GE(run.elapsedMs, 1900u);
     EXPECT_LT(run.elapsedMs, 10000u);
     EXPECT_EQ(run.windowsSeen, 0);
-    wt::RemoveTree(folder);
+    wintest::RemoveTree(folder);
 }
 
 TEST(WarningMode, ShowsTheInformationBoxWithTheProgramPathAndExitsZero)
 {
     std::string folder = PrepareProgram("warning");
     std::string exe = folder + "\\uninstall.exe";
-    wt::Process p = wt::StartProcess(wt::Quote(exe) + " /warning", folder);
+    wintest::Process p = wintest::StartProcess(wintest::Quote(exe) + " /warning", folder);
     ASSERT_NE(p.handle, (HANDLE)NULL);
-    HWND box = wt::WaitForDialog(p.pid, kCaption);
+    HWND box = wintest::WaitForDialog(p.pid, kCaption);
     ASSERT_NE(box, (HWND)NULL) << "no message box with the caption " << kCaption;
     BoxControls c = ReadBox(box);
     ASSERT_EQ(c.texts.size(), 1u);
@@ -227,54 +227,54 @@ TEST(WarningMode, ShowsTheInformationBoxWithTheProgramPathAndExitsZero)
     EXPECT_EQ(ShownStandardIcon(box, c.icon), "information");
     EXPECT_NE(GetDlgItem(box, IDOK), (HWND)NULL) << "an OK button";
     EXPECT_EQ(GetDlgItem(box, IDCANCEL) != NULL && IsWindowVisible(GetDlgItem(box, IDCANCEL)), false);
-    wt::PressButton(box, IDOK);
-    EXPECT_EQ(wt::WaitProcess(p, 10000), 0);
-    wt::RemoveTree(folder);
+    wintest::PressButton(box, IDOK);
+    EXPECT_EQ(wintest::WaitProcess(p, 10000), 0);
+    wintest::RemoveTree(folder);
 }
 
 TEST(WarningMode, WaitThenWarningPausesFirst)
 {
     std::string folder = PrepareProgram("waitwarn");
     DWORD start = GetTickCount();
-    wt::Process p = wt::StartProcess(wt::Quote(folder + "\\uninstall.exe") + " -wait -warning", folder);
+    wintest::Process p = wintest::StartProcess(wintest::Quote(folder + "\\uninstall.exe") + " -wait -warning", folder);
     ASSERT_NE(p.handle, (HANDLE)NULL);
-    HWND box = wt::WaitForDialog(p.pid, kCaption, 15000);
+    HWND box = wintest::WaitForDialog(p.pid, kCaption, 15000);
     DWORD shownAfter = GetTickCount() - start;
     ASSERT_NE(box, (HWND)NULL);
     EXPECT_GE(shownAfter, 1900u) << "the box came before the pause ended";
-    wt::PressButton(box, IDOK);
-    EXPECT_EQ(wt::WaitProcess(p, 10000), 0);
-    wt::RemoveTree(folder);
+    wintest::PressButton(box, IDOK);
+    EXPECT_EQ(wintest::WaitProcess(p, 10000), 0);
+    wintest::RemoveTree(folder);
 }
 
 TEST(WarningMode, TheLanguageModuleTranslatesCaptionAndText)
 {
     std::string folder = PrepareProgram("warnde", "tests/fixtures/langmodule");
     std::string exe = folder + "\\uninstall.exe";
-    wt::Process p = wt::StartProcess(wt::Quote(exe) + " /warning", folder);
-    HWND box = wt::WaitForDialog(p.pid, "Quonzel deinstallieren");
+    wintest::Process p = wintest::StartProcess(wintest::Quote(exe) + " /warning", folder);
+    HWND box = wintest::WaitForDialog(p.pid, "Quonzel deinstallieren");
     ASSERT_NE(box, (HWND)NULL);
     BoxControls c = ReadBox(box);
     ASSERT_EQ(c.texts.size(), 1u);
     EXPECT_EQ(c.texts[0], "Deinstallation abgeschlossen\nSie sollten " + FullPath(exe) + " von Hand l\xF6schen");
-    wt::PressButton(box, IDOK);
-    EXPECT_EQ(wt::WaitProcess(p, 10000), 0);
-    wt::RemoveTree(folder);
+    wintest::PressButton(box, IDOK);
+    EXPECT_EQ(wintest::WaitProcess(p, 10000), 0);
+    wintest::RemoveTree(folder);
 }
 
 TEST(WarningMode, AHostileModuleFormatIsNotUsedAndNothingCrashes)
 {
     std::string folder = PrepareProgram("warnhostile", "tests/fixtures/hostile");
     std::string exe = folder + "\\uninstall.exe";
-    wt::Process p = wt::StartProcess(wt::Quote(exe) + " /warning", folder);
-    HWND box = wt::WaitForDialog(p.pid, kCaption);
+    wintest::Process p = wintest::StartProcess(wintest::Quote(exe) + " /warning", folder);
+    HWND box = wintest::WaitForDialog(p.pid, kCaption);
     ASSERT_NE(box, (HWND)NULL);
     BoxControls c = ReadBox(box);
     ASSERT_EQ(c.texts.size(), 1u);
     EXPECT_EQ(c.texts[0], "Uninstall completed\nYou should delete " + FullPath(exe) + " manually");
-    wt::PressButton(box, IDOK);
-    EXPECT_EQ(wt::WaitProcess(p, 10000), 0);
-    wt::RemoveTree(folder);
+    wintest::PressButton(box, IDOK);
+    EXPECT_EQ(wintest::WaitProcess(p, 10000), 0);
+    wintest::RemoveTree(folder);
 }
 
 TEST(WarningMode, AHostileLanguageFileFormatIsNotUsed)
@@ -282,17 +282,17 @@ TEST(WarningMode, AHostileLanguageFileFormatIsNotUsed)
     std::string folder = PrepareProgram("warnlng");
     std::string exe = folder + "\\uninstall.exe";
     // 9f3e75c0: "You should delete %s manually"; b2693380: "Uninstall Quonzel".
-    ASSERT_TRUE(wt::WriteFileBytes(folder + "\\uninstall.lng",
+    ASSERT_TRUE(wintest::WriteFileBytes(folder + "\\uninstall.lng",
                                    "***messages**\r\n9f3e75c0=\"%s%n%s%x\"\r\nb2693380=\"Quonzel entfernen\"\r\n"));
-    wt::Process p = wt::StartProcess(wt::Quote(exe) + " /warning", folder);
-    HWND box = wt::WaitForDialog(p.pid, "Quonzel entfernen");
+    wintest::Process p = wintest::StartProcess(wintest::Quote(exe) + " /warning", folder);
+    HWND box = wintest::WaitForDialog(p.pid, "Quonzel entfernen");
     ASSERT_NE(box, (HWND)NULL);
     BoxControls c = ReadBox(box);
     ASSERT_EQ(c.texts.size(), 1u);
     EXPECT_EQ(c.texts[0], "Uninstall completed\nYou should delete " + FullPath(exe) + " manually");
-    wt::PressButton(box, IDOK);
-    EXPECT_EQ(wt::WaitProcess(p, 10000), 0);
-    wt::RemoveTree(folder);
+    wintest::PressButton(box, IDOK);
+    EXPECT_EQ(wintest::WaitProcess(p, 10000), 0);
+    wintest::RemoveTree(folder);
 }
 
 // A text longer than its 512-byte buffer (a long translated first line and
@@ -303,53 +303,53 @@ TEST(WarningMode, ATextTooLongForItsBufferIsCutNotOverflowed)
     std::string exe = folder + "\\uninstall.exe";
     std::string first(450, 'L');
     // 29b544f7: "Uninstall completed".
-    ASSERT_TRUE(wt::WriteFileBytes(folder + "\\uninstall.lng", "***messages**\r\n29b544f7=\"" + first + "\"\r\n"));
-    wt::Process p = wt::StartProcess(wt::Quote(exe) + " /warning", folder);
-    HWND box = wt::WaitForDialog(p.pid, kCaption);
+    ASSERT_TRUE(wintest::WriteFileBytes(folder + "\\uninstall.lng", "***messages**\r\n29b544f7=\"" + first + "\"\r\n"));
+    wintest::Process p = wintest::StartProcess(wintest::Quote(exe) + " /warning", folder);
+    HWND box = wintest::WaitForDialog(p.pid, kCaption);
     ASSERT_NE(box, (HWND)NULL);
     BoxControls c = ReadBox(box);
     ASSERT_EQ(c.texts.size(), 1u);
     std::string whole = first + "\nYou should delete " + FullPath(exe) + " manually";
     ASSERT_GT(whole.size(), 511u);
     EXPECT_EQ(c.texts[0], whole.substr(0, 511)) << "cut at the end of the 512-byte text";
-    wt::PressButton(box, IDOK);
-    EXPECT_EQ(wt::WaitProcess(p, 10000), 0);
-    wt::RemoveTree(folder);
+    wintest::PressButton(box, IDOK);
+    EXPECT_EQ(wintest::WaitProcess(p, 10000), 0);
+    wintest::RemoveTree(folder);
 }
 
 // Lines that hold a switch other than S run nothing: no window, at once, 0.
 TEST(ModeChoice, UnknownWordsAndTrailingSeparatorsRunNothing)
 {
     std::string folder = PrepareProgram("nothing");
-    std::string exe = wt::Quote(folder + "\\uninstall.exe");
+    std::string exe = wintest::Quote(folder + "\\uninstall.exe");
     for (const char* line : {" /sx", " /clean", " -", " /s /", " C:\\my-files"}) {
         QuietRun run = RunWatching(exe + line, folder);
         EXPECT_EQ(run.exitCode, 0) << line;
         EXPECT_EQ(run.windowsSeen, 0) << line;
         EXPECT_LT(run.elapsedMs, 15000u) << line;
     }
-    wt::RemoveTree(folder);
+    wintest::RemoveTree(folder);
 }
 
 // With no switch the uninstaller asks first; "-silent" in sfxcmd is no S switch.
 TEST(ModeChoice, NoSwitchAsksForConfirmationAndNoLeavesEverything)
 {
     std::string folder = PrepareProgram("confirm");
-    std::string exe = wt::Quote(folder + "\\uninstall.exe");
+    std::string exe = wintest::Quote(folder + "\\uninstall.exe");
     for (const char* sfxcmd : {"sfxcmd=", "sfxcmd=-silent"}) {
-        wt::Process p = wt::StartProcess(exe, folder, {sfxcmd});
-        HWND box = wt::WaitForDialog(p.pid, kCaption);
+        wintest::Process p = wintest::StartProcess(exe, folder, {sfxcmd});
+        HWND box = wintest::WaitForDialog(p.pid, kCaption);
         ASSERT_NE(box, (HWND)NULL) << sfxcmd;
         BoxControls c = ReadBox(box);
         ASSERT_EQ(c.texts.size(), 1u);
         EXPECT_EQ(c.texts[0], "Continue with uninstall Quonzel") << sfxcmd;
         ASSERT_NE(c.icon, (HWND)NULL);
         EXPECT_EQ(ShownStandardIcon(box, c.icon), "question") << "the icon check tells the icons apart";
-        wt::PressButton(box, IDNO);
-        EXPECT_EQ(wt::WaitProcess(p, 10000), 0) << sfxcmd;
-        EXPECT_TRUE(wt::FileExists(folder + "\\uninstall.exe")) << sfxcmd;
+        wintest::PressButton(box, IDNO);
+        EXPECT_EQ(wintest::WaitProcess(p, 10000), 0) << sfxcmd;
+        EXPECT_TRUE(wintest::FileExists(folder + "\\uninstall.exe")) << sfxcmd;
     }
-    wt::RemoveTree(folder);
+    wintest::RemoveTree(folder);
 }
 
 // Silent (S on the line or in sfxcmd): no question; without Uninstall.lst
@@ -357,23 +357,23 @@ TEST(ModeChoice, NoSwitchAsksForConfirmationAndNoLeavesEverything)
 TEST(ModeChoice, TheSSwitchSkipsTheQuestion)
 {
     std::string folder = PrepareProgram("silent");
-    std::string exe = wt::Quote(folder + "\\uninstall.exe");
+    std::string exe = wintest::Quote(folder + "\\uninstall.exe");
     struct {
         const char* line;
         const char* sfxcmd;
     } cases[] = {{" /s", "sfxcmd="}, {" -S", "sfxcmd="}, {"", "sfxcmd=-s "}};
     for (auto& c : cases) {
-        wt::Process p = wt::StartProcess(exe + c.line, folder, {c.sfxcmd});
-        HWND box = wt::WaitForDialog(p.pid, kCaption);
+        wintest::Process p = wintest::StartProcess(exe + c.line, folder, {c.sfxcmd});
+        HWND box = wintest::WaitForDialog(p.pid, kCaption);
         ASSERT_NE(box, (HWND)NULL) << c.line << c.sfxcmd;
         BoxControls b = ReadBox(box);
         ASSERT_EQ(b.texts.size(), 1u);
         EXPECT_EQ(b.texts[0], "Cannot open list file Uninstall.lst") << c.line << " " << c.sfxcmd;
-        wt::PressButton(box, IDOK);
-        EXPECT_EQ(wt::WaitProcess(p, 10000), 0);
-        EXPECT_TRUE(wt::FileExists(folder + "\\uninstall.exe"));
+        wintest::PressButton(box, IDOK);
+        EXPECT_EQ(wintest::WaitProcess(p, 10000), 0);
+        EXPECT_TRUE(wintest::FileExists(folder + "\\uninstall.exe"));
     }
-    wt::RemoveTree(folder);
+    wintest::RemoveTree(folder);
 }
 
 namespace {
@@ -398,8 +398,8 @@ BOOL CALLBACK CountOtherDialogs(HWND w, LPARAM lp)
 TEST(ModeChoice, CancelledSetupShowsNothingMoreAndExitsZero)
 {
     std::string folder = PrepareProgram("cancel");
-    wt::Process p = wt::StartProcess(wt::Quote(folder + "\\uninstall.exe") + " /setup", folder);
-    HWND setup = wt::WaitForDialog(p.pid, "Quonzel Setup", 15000);
+    wintest::Process p = wintest::StartProcess(wintest::Quote(folder + "\\uninstall.exe") + " /setup", folder);
+    HWND setup = wintest::WaitForDialog(p.pid, "Quonzel Setup", 15000);
     ASSERT_NE(setup, (HWND)NULL);
     DWORD_PTR r;
     SendMessageTimeoutA(setup, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &r);  // past its initialisation
@@ -408,10 +408,10 @@ TEST(ModeChoice, CancelledSetupShowsNothingMoreAndExitsZero)
     DWORD start = GetTickCount();
     while (WaitForSingleObject(p.handle, 25) == WAIT_TIMEOUT && GetTickCount() - start < 15000)
         EnumWindows(CountOtherDialogs, (LPARAM)&others);
-    EXPECT_EQ(wt::WaitProcess(p, 1000), 0);
+    EXPECT_EQ(wintest::WaitProcess(p, 1000), 0);
     EXPECT_EQ(others.count, 0) << "a completion dialog or an uninstall question appeared";
-    EXPECT_TRUE(wt::FileExists(folder + "\\uninstall.exe"));
-    wt::RemoveTree(folder);
+    EXPECT_TRUE(wintest::FileExists(folder + "\\uninstall.exe"));
+    wintest::RemoveTree(folder);
 }
 
 // The 9x family takes the same road through the warning.
@@ -419,15 +419,15 @@ TEST(WarningMode, WorksTheSameOnTheNineXFamily)
 {
     std::string folder = PrepareProgram("warn98");
     std::string exe = folder + "\\uninstall.exe";
-    wt::SetWineVersion("uninstall.exe", "win98");
-    wt::Process p = wt::StartProcess(wt::Quote(exe) + " -warning", folder);
-    HWND box = wt::WaitForDialog(p.pid, kCaption);
-    wt::ClearWineVersion("uninstall.exe");
+    wintest::SetWineVersion("uninstall.exe", "win98");
+    wintest::Process p = wintest::StartProcess(wintest::Quote(exe) + " -warning", folder);
+    HWND box = wintest::WaitForDialog(p.pid, kCaption);
+    wintest::ClearWineVersion("uninstall.exe");
     ASSERT_NE(box, (HWND)NULL);
     BoxControls c = ReadBox(box);
     ASSERT_EQ(c.texts.size(), 1u);
     EXPECT_EQ(c.texts[0], "Uninstall completed\nYou should delete " + FullPath(exe) + " manually");
-    wt::PressButton(box, IDOK);
-    EXPECT_EQ(wt::WaitProcess(p, 10000), 0);
-    wt::RemoveTree(folder);
+    wintest::PressButton(box, IDOK);
+    EXPECT_EQ(wintest::WaitProcess(p, 10000), 0);
+    wintest::RemoveTree(folder);
 }

@@ -12,7 +12,7 @@
 #include "integration/options.h"
 #include "tests/support/wintest.h"
 
-namespace at {
+namespace assoc {
 
 inline std::string Sz(const std::string& s) { return s + std::string(1, '\0'); }
 inline std::string Dword(DWORD v) { return std::string((const char*)&v, 4); }
@@ -50,7 +50,7 @@ inline std::vector<std::string> ValueNames(HKEY root, const std::string& key)
 inline void ExpectValue(HKEY root, const std::string& key, const std::string& name, DWORD type,
                         const std::string& bytes)
 {
-    wt::RegValue v = wt::ReadValue(root, key, name);
+    wintest::RegValue v = wintest::ReadValue(root, key, name);
     EXPECT_TRUE(v.exists) << key << " \"" << name << "\" is missing";
     EXPECT_EQ(v.type, type) << key << " \"" << name << "\"";
     EXPECT_EQ(v.data, bytes) << key << " \"" << name << "\"";
@@ -61,18 +61,18 @@ inline void ExpectString(HKEY root, const std::string& key, const std::string& n
 }
 inline void ExpectNoValue(HKEY root, const std::string& key, const std::string& name)
 {
-    EXPECT_FALSE(wt::ReadValue(root, key, name).exists) << key << " \"" << name << "\" should be absent";
+    EXPECT_FALSE(wintest::ReadValue(root, key, name).exists) << key << " \"" << name << "\" should be absent";
 }
 
 // Removes every extension key, volume extension, class and the product key.
 inline void ResetAssociationState()
 {
-    for (const std::string& e : AllExtensions()) wt::DeleteTree(HKEY_CLASSES_ROOT, e);
-    for (int n = 0; n < 100; ++n) wt::DeleteTree(HKEY_CLASSES_ROOT, Volume(n));
+    for (const std::string& e : AllExtensions()) wintest::DeleteTree(HKEY_CLASSES_ROOT, e);
+    for (int n = 0; n < 100; ++n) wintest::DeleteTree(HKEY_CLASSES_ROOT, Volume(n));
     for (const char* c : {"Quonzel", "Quonzel.ZIP", "Quonzel.REV", ".rev", "OldArc.Archive", "Other.Kvx"})
-        wt::DeleteTree(HKEY_CLASSES_ROOT, c);
-    wt::DeleteTree(HKEY_CURRENT_USER, "Software\\Quonzel");
-    wt::DeleteTree(HKEY_LOCAL_MACHINE, "Software\\Quonzel");
+        wintest::DeleteTree(HKEY_CLASSES_ROOT, c);
+    wintest::DeleteTree(HKEY_CURRENT_USER, "Software\\Quonzel");
+    wintest::DeleteTree(HKEY_LOCAL_MACHINE, "Software\\Quonzel");
 }
 
 inline SetupOptions Options(std::initializer_list<int> flagsOn)
@@ -87,8 +87,8 @@ inline SetupOptions NoOptions() { return Options({}); }
 // The version the prefix reports: Windows 98 and NT 4.0 take template bytes.
 inline bool VersionTakesTemplateData()
 {
-    std::string v = wt::WinVersionUnderTest();
+    std::string v = wintest::WinVersionUnderTest();
     return v == "win98" || v == "nt40";
 }
 
-}  // namespace at
+}  // namespace assoc

@@ -9,7 +9,7 @@
 #include "tests/driver/installed_copy.h"
 #include "util/helpers.h"
 
-using namespace at;
+using namespace assoc;
 
 enum { kKvx = 0, kZip = 1, kArj = 3, kLzh = 4, kAce = 5, kGzip = 8 };
 static const HKEY CR = HKEY_CLASSES_ROOT;
@@ -30,14 +30,14 @@ protected:
         DeleteFileA(Template("zipblank.dat").c_str());
     }
     void TearDown() override { ResetAssociationState(); }
-    static std::string Template(const char* name) { return ic::ProgramFolder() + "\\" + name; }
+    static std::string Template(const char* name) { return installedcopy::ProgramFolder() + "\\" + name; }
 };
 
 TEST_F(Associations, TakingOverZipRecordsItsOwnerAndGivingBackRestoresIt)
 {
-    wt::WriteString(CR, ".zip", "", "OtherArc.Zip");
-    wt::WriteString(CR, ".zip", "Content Type", "application/x-other-zip");
-    wt::WriteString(CR, ".zip\\ShellNew", "NullFile", "");
+    wintest::WriteString(CR, ".zip", "", "OtherArc.Zip");
+    wintest::WriteString(CR, ".zip", "Content Type", "application/x-other-zip");
+    wintest::WriteString(CR, ".zip\\ShellNew", "NullFile", "");
 
     SetupOptions setup = Options({kZip, kFlagShellIntegration});
     ApplyAssociations(&setup);
@@ -55,7 +55,7 @@ TEST_F(Associations, TakingOverZipRecordsItsOwnerAndGivingBackRestoresIt)
     ExpectString(LM, Previous(".zip"), "", "OtherArc.Zip");
     ExpectString(LM, Previous(".zip"), "Content Type", "application/x-other-zip");
     ExpectString(LM, Previous(".zip") + "\\ShellNew", "NullFile", "");
-    EXPECT_FALSE(wt::KeyExists(CU, "Software\\Quonzel\\Setup\\.zip"));
+    EXPECT_FALSE(wintest::KeyExists(CU, "Software\\Quonzel\\Setup\\.zip"));
 
     SetupOptions giveBack = NoOptions();
     ApplyAssociations(&giveBack);
@@ -78,15 +78,15 @@ TEST_F(Associations, ExtensionsThatDidNotExistAreDeletedOnGivingBack)
     for (const char* ext : {".kvx", ".zip", ".ace", ".k00"}) {
         ExpectValue(LM, Record(ext), "Exist", REG_DWORD, Dword(0));
         EXPECT_TRUE(ValueNames(LM, Previous(ext)).empty()) << ext;
-        EXPECT_FALSE(wt::KeyExists(LM, Previous(ext) + "\\ShellNew")) << ext;
+        EXPECT_FALSE(wintest::KeyExists(LM, Previous(ext) + "\\ShellNew")) << ext;
     }
     ExpectString(CR, ".ace", "", "Quonzel");
-    EXPECT_TRUE(wt::KeyExists(CR, ".kvx\\ShellNew"));
+    EXPECT_TRUE(wintest::KeyExists(CR, ".kvx\\ShellNew"));
 
     SetupOptions giveBack = NoOptions();
     ApplyAssociations(&giveBack);
-    for (const char* ext : {".kvx", ".zip", ".ace"}) EXPECT_FALSE(wt::KeyExists(CR, ext)) << ext;
-    for (int n = 0; n < 100; ++n) EXPECT_FALSE(wt::KeyExists(CR, Volume(n))) << Volume(n);
+    for (const char* ext : {".kvx", ".zip", ".ace"}) EXPECT_FALSE(wintest::KeyExists(CR, ext)) << ext;
+    for (int n = 0; n < 100; ++n) EXPECT_FALSE(wintest::KeyExists(CR, Volume(n))) << Volume(n);
 }
 
 // What another program added below a key the product made stays, on both
@@ -95,32 +95,32 @@ TEST_F(Associations, GivingBackAKeyWithOtherSubkeysTakesOnlyTheProductsClass)
 {
     SetupOptions setup = Options({kAce});
     ApplyAssociations(&setup);
-    wt::WriteString(CR, ".ace\\OpenWithList\\x.exe", "", "");
+    wintest::WriteString(CR, ".ace\\OpenWithList\\x.exe", "", "");
     SetupOptions giveBack = NoOptions();
     ApplyAssociations(&giveBack);
-    ASSERT_TRUE(wt::KeyExists(CR, ".ace"));
+    ASSERT_TRUE(wintest::KeyExists(CR, ".ace"));
     ExpectNoValue(CR, ".ace", "");
-    EXPECT_TRUE(wt::KeyExists(CR, ".ace\\OpenWithList\\x.exe"));
+    EXPECT_TRUE(wintest::KeyExists(CR, ".ace\\OpenWithList\\x.exe"));
 }
 
 TEST_F(Associations, ASecondSetupKeepsTheFirstRecordAndRewritesTheRest)
 {
-    wt::WriteString(CR, ".kvx", "", "Other.Kvx");
-    wt::WriteString(CR, ".kvx", "Content Type", "application/x-kvx");
-    wt::WriteString(CR, ".kvx\\ShellNew", "FileName", "C:\\Other\\new.kvx");
+    wintest::WriteString(CR, ".kvx", "", "Other.Kvx");
+    wintest::WriteString(CR, ".kvx", "Content Type", "application/x-kvx");
+    wintest::WriteString(CR, ".kvx\\ShellNew", "FileName", "C:\\Other\\new.kvx");
     SetupOptions setup = Options({kKvx, kFlagShellIntegration});
     ApplyAssociations(&setup);
-    std::string record = wt::DumpTree(LM, Record(".kvx"));
+    std::string record = wintest::DumpTree(LM, Record(".kvx"));
     ExpectString(LM, Previous(".kvx"), "", "Other.Kvx");
     ExpectString(LM, Previous(".kvx") + "\\ShellNew", "FileName", "C:\\Other\\new.kvx");
 
     // Damage what the product wrote; the second run writes it again.
-    wt::WriteString(CR, ".kvx", "Content Type", "text/plain");
-    wt::DeleteTree(CR, ".k07");
-    wt::DeleteTree(CR, ".kvx\\ShellNew");
+    wintest::WriteString(CR, ".kvx", "Content Type", "text/plain");
+    wintest::DeleteTree(CR, ".k07");
+    wintest::DeleteTree(CR, ".kvx\\ShellNew");
     ApplyAssociations(&setup);
 
-    EXPECT_EQ(wt::DumpTree(LM, Record(".kvx")), record);
+    EXPECT_EQ(wintest::DumpTree(LM, Record(".kvx")), record);
     ExpectString(CR, ".kvx", "", "Quonzel");
     ExpectNoValue(CR, ".kvx", "Content Type");
     ExpectString(CR, ".k07", "", "Quonzel");
@@ -129,15 +129,15 @@ TEST_F(Associations, ASecondSetupKeepsTheFirstRecordAndRewritesTheRest)
 
 TEST_F(Associations, TypesNotChosenThatAnotherProgramOwnsAreUntouched)
 {
-    wt::WriteString(CR, ".kvx", "", "Other.Kvx");
-    wt::WriteString(CR, ".kvx", "Content Type", "application/x-kvx");
-    wt::WriteString(CR, ".kvx\\ShellNew", "NullFile", "");
-    for (int n = 0; n < 100; n += 7) wt::WriteString(CR, Volume(n), "", "Other.Volume");
-    wt::WriteString(CR, ".lha", "", "Other.Lha");
-    wt::WriteString(CR, ".lha\\ShellNew", "FileName", "C:\\x.lha");
+    wintest::WriteString(CR, ".kvx", "", "Other.Kvx");
+    wintest::WriteString(CR, ".kvx", "Content Type", "application/x-kvx");
+    wintest::WriteString(CR, ".kvx\\ShellNew", "NullFile", "");
+    for (int n = 0; n < 100; n += 7) wintest::WriteString(CR, Volume(n), "", "Other.Volume");
+    wintest::WriteString(CR, ".lha", "", "Other.Lha");
+    wintest::WriteString(CR, ".lha\\ShellNew", "FileName", "C:\\x.lha");
     std::string before;
-    for (const std::string& e : AllExtensions()) before += wt::DumpTree(CR, e);
-    for (int n = 0; n < 100; ++n) before += wt::DumpTree(CR, Volume(n));
+    for (const std::string& e : AllExtensions()) before += wintest::DumpTree(CR, e);
+    for (int n = 0; n < 100; ++n) before += wintest::DumpTree(CR, Volume(n));
 
     SetupOptions options = Options({kZip, kFlagShellIntegration});  // neither KVX nor LZH
     ApplyAssociations(&options);
@@ -145,19 +145,19 @@ TEST_F(Associations, TypesNotChosenThatAnotherProgramOwnsAreUntouched)
     ApplyAssociations(&giveBack);
 
     std::string after;
-    for (const std::string& e : AllExtensions()) after += wt::DumpTree(CR, e);
-    for (int n = 0; n < 100; ++n) after += wt::DumpTree(CR, Volume(n));
+    for (const std::string& e : AllExtensions()) after += wintest::DumpTree(CR, e);
+    for (int n = 0; n < 100; ++n) after += wintest::DumpTree(CR, Volume(n));
     EXPECT_EQ(after, before);
-    EXPECT_FALSE(wt::KeyExists(LM, Record(".kvx")));
-    EXPECT_FALSE(wt::KeyExists(LM, Record(".lha")));
+    EXPECT_FALSE(wintest::KeyExists(LM, Record(".kvx")));
+    EXPECT_FALSE(wintest::KeyExists(LM, Record(".lha")));
 }
 
 TEST_F(Associations, VolumeExtensionsFollowThePlatformFamily)
 {
-    EXPECT_EQ(IsNtFamily(), !wt::Is9xUnderTest());
-    int expected = wt::Is9xUnderTest() ? 100 : 30;
-    wt::WriteString(CR, ".k50", "", "Other.Volume");
-    wt::WriteString(CR, ".k10", "Content Type", "application/x-old");
+    EXPECT_EQ(IsNtFamily(), !wintest::Is9xUnderTest());
+    int expected = wintest::Is9xUnderTest() ? 100 : 30;
+    wintest::WriteString(CR, ".k50", "", "Other.Volume");
+    wintest::WriteString(CR, ".k10", "Content Type", "application/x-old");
     SetupOptions setup = Options({kKvx});
     ApplyAssociations(&setup);
     for (int n = 0; n < 100; ++n) {
@@ -167,7 +167,7 @@ TEST_F(Associations, VolumeExtensionsFollowThePlatformFamily)
         } else if (n == 50) {
             ExpectString(CR, Volume(n), "", "Other.Volume");
         } else {
-            EXPECT_FALSE(wt::KeyExists(CR, Volume(n))) << Volume(n);
+            EXPECT_FALSE(wintest::KeyExists(CR, Volume(n))) << Volume(n);
         }
     }
     // Each goes back to what it was: those the product made are deleted,
@@ -181,28 +181,28 @@ TEST_F(Associations, VolumeExtensionsFollowThePlatformFamily)
             ExpectNoValue(CR, Volume(n), "");
             ExpectString(CR, Volume(n), "Content Type", "application/x-old");
         } else {
-            EXPECT_FALSE(wt::KeyExists(CR, Volume(n))) << Volume(n);
+            EXPECT_FALSE(wintest::KeyExists(CR, Volume(n))) << Volume(n);
         }
     }
 }
 
 TEST_F(Associations, VolumesGoBackOnlyWhileTheyAreTheProducts)
 {
-    wt::WriteString(CR, ".kvx", "", "Other.Kvx");
-    wt::WriteString(CR, ".k01", "", "Other.Volume");
+    wintest::WriteString(CR, ".kvx", "", "Other.Kvx");
+    wintest::WriteString(CR, ".k01", "", "Other.Volume");
     SetupOptions setup = Options({kKvx});
     ApplyAssociations(&setup);
     // Taken after setup by another program, which keeps it; and another
     // program takes the native extension itself: the volumes still go back.
-    wt::WriteString(CR, ".k02", "", "Later.Volume");
-    wt::WriteString(CR, ".kvx", "", "Later.Kvx");
+    wintest::WriteString(CR, ".k02", "", "Later.Volume");
+    wintest::WriteString(CR, ".kvx", "", "Later.Kvx");
     SetupOptions giveBack = NoOptions();
     ApplyAssociations(&giveBack);
     ExpectString(CR, ".kvx", "", "Later.Kvx");
     ExpectString(CR, ".k01", "", "Other.Volume");
     ExpectString(CR, ".k02", "", "Later.Volume");
-    for (int n = 3; n < 100; ++n) EXPECT_FALSE(wt::KeyExists(CR, Volume(n))) << Volume(n);
-    EXPECT_FALSE(wt::KeyExists(CR, ".k00"));
+    for (int n = 3; n < 100; ++n) EXPECT_FALSE(wintest::KeyExists(CR, Volume(n))) << Volume(n);
+    EXPECT_FALSE(wintest::KeyExists(CR, ".k00"));
 }
 
 // An installation by an earlier version: its records are per user, one for
@@ -211,21 +211,21 @@ static void WriteEarlierRecord(const char* ext, DWORD exist, const char* type, c
                                const char* shellNew)
 {
     std::string key = std::string("Software\\Quonzel\\Setup\\") + ext;
-    wt::WriteDword(CU, key, "Exist", exist);
-    wt::WriteString(CU, key, "Type", type);
-    wt::WriteString(CU, key, "Content", content);
-    wt::WriteString(CU, key, "ShellNew", shellNew);
+    wintest::WriteDword(CU, key, "Exist", exist);
+    wintest::WriteString(CU, key, "Type", type);
+    wintest::WriteString(CU, key, "Content", content);
+    wintest::WriteString(CU, key, "ShellNew", shellNew);
 }
 
 TEST_F(Associations, RecordsOfEarlierVersionsAreStillGivenBack)
 {
     SetupOptions setup = Options({kKvx, kZip, kAce, kFlagShellIntegration});
     ApplyAssociations(&setup);
-    wt::DeleteTree(LM, "Software\\Quonzel");
+    wintest::DeleteTree(LM, "Software\\Quonzel");
     WriteEarlierRecord(".kvx", 1, "Other.Kvx", "application/x-kvx", "C:\\Templates\\new.kvx");
     WriteEarlierRecord(".zip", 1, "Other.Zip", "", "*");
     WriteEarlierRecord(".ace", 0, "", "", "");
-    for (int n = 30; n < 100; ++n) wt::WriteString(CR, Volume(n), "", "Quonzel");
+    for (int n = 30; n < 100; ++n) wintest::WriteString(CR, Volume(n), "", "Quonzel");
 
     SetupOptions giveBack = NoOptions();
     ApplyAssociations(&giveBack);
@@ -236,7 +236,7 @@ TEST_F(Associations, RecordsOfEarlierVersionsAreStillGivenBack)
     ExpectString(CR, ".zip", "", "Other.Zip");
     ExpectNoValue(CR, ".zip", "Content Type");
     EXPECT_EQ(ValueNames(CR, ".zip\\ShellNew"), std::vector<std::string>({"NullFile"}));
-    EXPECT_FALSE(wt::KeyExists(CR, ".ace"));
+    EXPECT_FALSE(wintest::KeyExists(CR, ".ace"));
     for (int n = 0; n < 100; ++n) {
         ExpectString(CR, Volume(n), "", "Other.Kvx");
         ExpectString(CR, Volume(n), "Content Type", "application/x-kvx");
@@ -247,9 +247,9 @@ TEST_F(Associations, RecordsOfEarlierVersionsAreStillGivenBack)
 // classes must not make archives run as programs for every user.
 TEST_F(Associations, NothingThatRunsIsGivenBackFromAnEarlierRecord)
 {
-    wt::WriteString(CR, "Runner.File\\shell\\open\\command", "", "\"%1\" %*");
-    wt::WriteString(CR, "Viewer.File\\shell\\open\\command", "", "\"C:\\viewer.exe\" \"%1\"");
-    wt::WriteString(CR, ".cmd", "", "Script.File");
+    wintest::WriteString(CR, "Runner.File\\shell\\open\\command", "", "\"%1\" %*");
+    wintest::WriteString(CR, "Viewer.File\\shell\\open\\command", "", "\"C:\\viewer.exe\" \"%1\"");
+    wintest::WriteString(CR, ".cmd", "", "Script.File");
     struct Case {
         const char* recorded;
         bool restored;
@@ -259,7 +259,7 @@ TEST_F(Associations, NothingThatRunsIsGivenBackFromAnEarlierRecord)
         ResetAssociationState();
         SetupOptions setup = Options({kArj});
         ApplyAssociations(&setup);
-        wt::DeleteTree(LM, "Software\\Quonzel");
+        wintest::DeleteTree(LM, "Software\\Quonzel");
         WriteEarlierRecord(".arj", 1, c.recorded, "", "");
         SetupOptions giveBack = NoOptions();
         ApplyAssociations(&giveBack);
@@ -268,7 +268,7 @@ TEST_F(Associations, NothingThatRunsIsGivenBackFromAnEarlierRecord)
         else
             ExpectNoValue(CR, ".arj", "");
     }
-    for (const char* k : {"Runner.File", "Viewer.File", ".cmd"}) wt::DeleteTree(CR, k);
+    for (const char* k : {"Runner.File", "Viewer.File", ".cmd"}) wintest::DeleteTree(CR, k);
 }
 
 TEST_F(Associations, ARecordNamingTheProductInAnyCaseCountsAsNoPreviousClass)
@@ -277,49 +277,49 @@ TEST_F(Associations, ARecordNamingTheProductInAnyCaseCountsAsNoPreviousClass)
         ResetAssociationState();
         SetupOptions setup = Options({kKvx});
         ApplyAssociations(&setup);
-        wt::WriteDword(LM, Record(".kvx"), "Exist", 1);
-        wt::WriteString(LM, Previous(".kvx"), "", recorded);
+        wintest::WriteDword(LM, Record(".kvx"), "Exist", 1);
+        wintest::WriteString(LM, Previous(".kvx"), "", recorded);
         SetupOptions giveBack = NoOptions();
         ApplyAssociations(&giveBack);
         ExpectNoValue(CR, ".kvx", "");
         ExpectNoValue(CR, ".kvx", "Content Type");
-        for (int n = 0; n < 100; ++n) EXPECT_FALSE(wt::KeyExists(CR, Volume(n))) << recorded << Volume(n);
+        for (int n = 0; n < 100; ++n) EXPECT_FALSE(wintest::KeyExists(CR, Volume(n))) << recorded << Volume(n);
     }
 }
 
 TEST_F(Associations, ShellNewIsChangedOnlyForNativeAndZipButGivenBackForEveryType)
 {
-    wt::WriteString(CR, ".arj", "", "Other.Arj");
-    wt::WriteString(CR, ".arj\\ShellNew", "FileName", "C:\\Templates\\empty.arj");
-    wt::WriteString(CR, ".arj\\ShellNew", "Command", "other.exe /new");
-    wt::WriteString(CR, ".gz", "", "Other.Gz");
-    wt::WriteString(CR, ".gz\\ShellNew", "NullFile", "");
-    std::string arjBefore = wt::DumpTree(CR, ".arj\\ShellNew");
-    std::string gzBefore = wt::DumpTree(CR, ".gz\\ShellNew");
+    wintest::WriteString(CR, ".arj", "", "Other.Arj");
+    wintest::WriteString(CR, ".arj\\ShellNew", "FileName", "C:\\Templates\\empty.arj");
+    wintest::WriteString(CR, ".arj\\ShellNew", "Command", "other.exe /new");
+    wintest::WriteString(CR, ".gz", "", "Other.Gz");
+    wintest::WriteString(CR, ".gz\\ShellNew", "NullFile", "");
+    std::string arjBefore = wintest::DumpTree(CR, ".arj\\ShellNew");
+    std::string gzBefore = wintest::DumpTree(CR, ".gz\\ShellNew");
 
     SetupOptions setup = Options({kArj, kGzip, kFlagShellIntegration});
     ApplyAssociations(&setup);
-    EXPECT_EQ(wt::DumpTree(CR, ".arj\\ShellNew"), arjBefore);
-    EXPECT_EQ(wt::DumpTree(CR, ".gz\\ShellNew"), gzBefore);
+    EXPECT_EQ(wintest::DumpTree(CR, ".arj\\ShellNew"), arjBefore);
+    EXPECT_EQ(wintest::DumpTree(CR, ".gz\\ShellNew"), gzBefore);
     EXPECT_EQ(ValueNames(LM, Previous(".arj") + "\\ShellNew"), std::vector<std::string>({"Command", "FileName"}));
     EXPECT_EQ(ValueNames(LM, Previous(".gz") + "\\ShellNew"), std::vector<std::string>({"NullFile"}));
-    EXPECT_FALSE(wt::KeyExists(LM, Previous(".tgz") + "\\ShellNew"));
+    EXPECT_FALSE(wintest::KeyExists(LM, Previous(".tgz") + "\\ShellNew"));
 
     SetupOptions giveBack = NoOptions();
     ApplyAssociations(&giveBack);
-    EXPECT_EQ(wt::DumpTree(CR, ".arj\\ShellNew"), arjBefore);
-    EXPECT_EQ(wt::DumpTree(CR, ".gz\\ShellNew"), gzBefore);
+    EXPECT_EQ(wintest::DumpTree(CR, ".arj\\ShellNew"), arjBefore);
+    EXPECT_EQ(wintest::DumpTree(CR, ".gz\\ShellNew"), gzBefore);
     ExpectString(CR, ".arj", "", "Other.Arj");
-    EXPECT_FALSE(wt::KeyExists(CR, ".tgz"));
+    EXPECT_FALSE(wintest::KeyExists(CR, ".tgz"));
 }
 
 TEST_F(Associations, WithoutShellIntegrationNoNewMenuEntryIsWritten)
 {
     SetupOptions setup = Options({kKvx, kZip});
     ApplyAssociations(&setup);
-    EXPECT_FALSE(wt::KeyExists(CR, ".kvx\\ShellNew"));
-    EXPECT_FALSE(wt::KeyExists(CR, ".zip\\ShellNew"));
-    EXPECT_FALSE(wt::FileExists(Template("kvxblank.dat")));
+    EXPECT_FALSE(wintest::KeyExists(CR, ".kvx\\ShellNew"));
+    EXPECT_FALSE(wintest::KeyExists(CR, ".zip\\ShellNew"));
+    EXPECT_FALSE(wintest::FileExists(Template("kvxblank.dat")));
 }
 
 TEST_F(Associations, EveryExtensionOfAChosenTypeIsTakenOver)
@@ -330,7 +330,7 @@ TEST_F(Associations, EveryExtensionOfAChosenTypeIsTakenOver)
         ExpectString(CR, e, "", e == ".zip" ? "Quonzel.ZIP" : "Quonzel");
     SetupOptions giveBack = NoOptions();
     ApplyAssociations(&giveBack);
-    for (const std::string& e : AllExtensions()) EXPECT_FALSE(wt::KeyExists(CR, e)) << e;
+    for (const std::string& e : AllExtensions()) EXPECT_FALSE(wintest::KeyExists(CR, e)) << e;
 }
 
 // Nothing is cut: values of any length come back whole, also from a New-menu
@@ -338,18 +338,18 @@ TEST_F(Associations, EveryExtensionOfAChosenTypeIsTakenOver)
 TEST_F(Associations, LongValuesComeBackWhole)
 {
     for (const char* ext : {".cab", ".zip"}) {
-        wt::WriteString(CR, ext, "", std::string(600, 'c'));
-        wt::WriteString(CR, ext, "Content Type", std::string(600, 't'));
-        wt::WriteString(CR, std::string(ext) + "\\ShellNew", "FileName", std::string(2000, 'f'));
-        wt::WriteString(CR, std::string(ext) + "\\ShellNew", "NullFile", std::string(20, 'n'));
+        wintest::WriteString(CR, ext, "", std::string(600, 'c'));
+        wintest::WriteString(CR, ext, "Content Type", std::string(600, 't'));
+        wintest::WriteString(CR, std::string(ext) + "\\ShellNew", "FileName", std::string(2000, 'f'));
+        wintest::WriteString(CR, std::string(ext) + "\\ShellNew", "NullFile", std::string(20, 'n'));
     }
-    std::string before = wt::DumpTree(CR, ".cab") + wt::DumpTree(CR, ".zip");
+    std::string before = wintest::DumpTree(CR, ".cab") + wintest::DumpTree(CR, ".zip");
     SetupOptions setup = Options({2, kZip, kFlagShellIntegration});
     ApplyAssociations(&setup);
     ASSERT_EQ(ValueNames(CR, ".zip\\ShellNew").size(), 1u);
     SetupOptions giveBack = NoOptions();
     ApplyAssociations(&giveBack);
-    EXPECT_EQ(wt::DumpTree(CR, ".cab") + wt::DumpTree(CR, ".zip"), before);
+    EXPECT_EQ(wintest::DumpTree(CR, ".cab") + wintest::DumpTree(CR, ".zip"), before);
 }
 
 // The template files beside the program go at uninstall while they hold
@@ -359,11 +359,11 @@ TEST_F(Associations, TemplateFilesGoOnlyWhileTheyHoldTheTemplate)
     if (VersionTakesTemplateData()) GTEST_SKIP() << "this Windows takes the template bytes, not a file";
     SetupOptions setup = Options({kKvx, kZip, kFlagShellIntegration});
     ApplyAssociations(&setup);
-    ASSERT_TRUE(wt::FileExists(Template("kvxblank.dat")));
-    ASSERT_TRUE(wt::WriteFileBytes(Template("zipblank.dat"), "my own template"));
+    ASSERT_TRUE(wintest::FileExists(Template("kvxblank.dat")));
+    ASSERT_TRUE(wintest::WriteFileBytes(Template("zipblank.dat"), "my own template"));
     RemoveNewMenuTemplates();
-    EXPECT_FALSE(wt::FileExists(Template("kvxblank.dat")));
-    EXPECT_EQ(wt::ReadFileBytes(Template("zipblank.dat")), "my own template");
+    EXPECT_FALSE(wintest::FileExists(Template("kvxblank.dat")));
+    EXPECT_EQ(wintest::ReadFileBytes(Template("zipblank.dat")), "my own template");
     DeleteFileA(Template("zipblank.dat").c_str());
 }
 
@@ -373,19 +373,19 @@ TEST_F(Associations, AnOwnersTemplateBytesStayWithoutShellIntegration)
 {
     std::string zip("PK\x05\x06", 4);
     zip += std::string(18, '\0');
-    wt::WriteString(CR, ".zip", "", "OtherArc.Zip");
-    wt::WriteBinary(CR, ".zip\\ShellNew", "Data", zip);
-    std::string before = wt::DumpTree(CR, ".zip");
+    wintest::WriteString(CR, ".zip", "", "OtherArc.Zip");
+    wintest::WriteBinary(CR, ".zip\\ShellNew", "Data", zip);
+    std::string before = wintest::DumpTree(CR, ".zip");
     SetupOptions setup = Options({kZip});
     ApplyAssociations(&setup);
     SetupOptions giveBack = NoOptions();
     ApplyAssociations(&giveBack);
-    EXPECT_EQ(wt::DumpTree(CR, ".zip"), before);
+    EXPECT_EQ(wintest::DumpTree(CR, ".zip"), before);
 }
 
 TEST_F(Associations, NewMenuTemplateFollowsTheWindowsVersion)
 {
-    EXPECT_EQ(NewMenuTakesTemplateData(), VersionTakesTemplateData()) << wt::WinVersionUnderTest();
+    EXPECT_EQ(NewMenuTakesTemplateData(), VersionTakesTemplateData()) << wintest::WinVersionUnderTest();
     SetupOptions setup = Options({kKvx, kZip, kFlagShellIntegration});
     ApplyAssociations(&setup);
     std::string kvx("Kvx!\x1a\x07\x00\xcf\x90\x73\x00\x00\x0d\x00\x00\x00\x00\x00\x00\x00", 20);
@@ -394,13 +394,13 @@ TEST_F(Associations, NewMenuTemplateFollowsTheWindowsVersion)
     if (VersionTakesTemplateData()) {
         ExpectValue(CR, ".kvx\\ShellNew", "Data", REG_BINARY, kvx);
         ExpectValue(CR, ".zip\\ShellNew", "Data", REG_BINARY, zip);
-        EXPECT_FALSE(wt::FileExists(Template("kvxblank.dat")));
-        EXPECT_FALSE(wt::FileExists(Template("zipblank.dat")));
+        EXPECT_FALSE(wintest::FileExists(Template("kvxblank.dat")));
+        EXPECT_FALSE(wintest::FileExists(Template("zipblank.dat")));
     } else {
         ExpectString(CR, ".kvx\\ShellNew", "FileName", Template("kvxblank.dat"));
         ExpectString(CR, ".zip\\ShellNew", "FileName", Template("zipblank.dat"));
-        EXPECT_EQ(wt::ReadFileBytes(Template("kvxblank.dat")), kvx);
-        EXPECT_EQ(wt::ReadFileBytes(Template("zipblank.dat")), zip);
+        EXPECT_EQ(wintest::ReadFileBytes(Template("kvxblank.dat")), kvx);
+        EXPECT_EQ(wintest::ReadFileBytes(Template("zipblank.dat")), zip);
     }
 }
 
@@ -412,8 +412,8 @@ TEST_F(Associations, NativeTemplateCheckValueIsTheLowHalfOfItsHeaderCrc)
     ASSERT_TRUE(crc32 != nullptr);
     SetupOptions setup = Options({kKvx, kFlagShellIntegration});
     ApplyAssociations(&setup);
-    std::string bytes = VersionTakesTemplateData() ? wt::ReadValue(CR, ".kvx\\ShellNew", "Data").data
-                                                   : wt::ReadFileBytes(Template("kvxblank.dat"));
+    std::string bytes = VersionTakesTemplateData() ? wintest::ReadValue(CR, ".kvx\\ShellNew", "Data").data
+                                                   : wintest::ReadFileBytes(Template("kvxblank.dat"));
     ASSERT_EQ(bytes.size(), 20u);
     DWORD crc = crc32(0, (const BYTE*)bytes.data() + 9, 11);
     unsigned stored = (unsigned char)bytes[7] | ((unsigned char)bytes[8] << 8);
@@ -423,10 +423,10 @@ TEST_F(Associations, NativeTemplateCheckValueIsTheLowHalfOfItsHeaderCrc)
 TEST_F(Associations, AnExistingTemplateIsNotRewritten)
 {
     if (VersionTakesTemplateData()) GTEST_SKIP() << "this Windows takes the template bytes, not a file";
-    ASSERT_TRUE(wt::WriteFileBytes(Template("zipblank.dat"), "my own template"));
+    ASSERT_TRUE(wintest::WriteFileBytes(Template("zipblank.dat"), "my own template"));
     SetupOptions setup = Options({kZip, kFlagShellIntegration});
     ApplyAssociations(&setup);
-    EXPECT_EQ(wt::ReadFileBytes(Template("zipblank.dat")), "my own template");
+    EXPECT_EQ(wintest::ReadFileBytes(Template("zipblank.dat")), "my own template");
     ExpectString(CR, ".zip\\ShellNew", "FileName", Template("zipblank.dat"));
 }
 
@@ -437,12 +437,13 @@ TEST_F(Associations, TemplatesAreHandedToTheHostCheck)
     if (VersionTakesTemplateData()) GTEST_SKIP() << "this Windows takes the template bytes, not a file";
     SetupOptions setup = Options({kKvx, kZip, kFlagShellIntegration});
     ApplyAssociations(&setup);
-    std::string ver = wt::WinVersionUnderTest();
-    std::string out = wt::BuildPath("tests/associations/written-" + wt::ArchUnderTest() + (ver.empty() ? "" : "-" + ver));
+    std::string ver = wintest::WinVersionUnderTest();
+    std::string out =
+        wintest::BuildPath("tests/associations/written-" + wintest::ArchUnderTest() + (ver.empty() ? "" : "-" + ver));
     CreateDirectoryA(out.c_str(), NULL);
     for (const char* name : {"kvxblank.dat", "zipblank.dat"}) {
         DeleteFileA((out + "\\" + name).c_str());
-        EXPECT_TRUE(wt::CopyFileTo(Template(name), out + "\\" + name)) << name;
+        EXPECT_TRUE(wintest::CopyFileTo(Template(name), out + "\\" + name)) << name;
     }
 }
 
@@ -452,8 +453,8 @@ class ShellOpen : public Associations {};
 static std::string WaitForLog(const std::string& log, size_t lines)
 {
     std::string text;
-    wt::WaitUntil([&] {
-        text = wt::ReadFileBytes(log);
+    wintest::WaitUntil([&] {
+        text = wintest::ReadFileBytes(log);
         size_t n = 0;
         for (char c : text) n += c == '\n';
         return n >= lines;
@@ -463,19 +464,19 @@ static std::string WaitForLog(const std::string& log, size_t lines)
 
 TEST_F(ShellOpen, ArchivesOpenWithTheMainProgramAndLaterWithTheirPreviousOwner)
 {
-    std::string folder = ic::ProgramFolder();
+    std::string folder = installedcopy::ProgramFolder();
     std::string oldOwner = folder + "\\OldArc.exe";
-    ASSERT_TRUE(wt::CopyFileTo(wt::BuildPath("tests/doubles/recorder.exe"), oldOwner));
+    ASSERT_TRUE(wintest::CopyFileTo(wintest::BuildPath("tests/doubles/recorder.exe"), oldOwner));
     DeleteFileA((oldOwner + ".log").c_str());
     std::string mainLog = folder + "\\Quonzel.exe.log";
     DeleteFileA(mainLog.c_str());
-    wt::WriteString(CR, "OldArc.Archive\\shell\\open\\command", "", "\"" + oldOwner + "\" \"%1\"");
-    wt::WriteString(CR, ".kvx", "", "OldArc.Archive");
+    wintest::WriteString(CR, "OldArc.Archive\\shell\\open\\command", "", "\"" + oldOwner + "\" \"%1\"");
+    wintest::WriteString(CR, ".kvx", "", "OldArc.Archive");
 
-    std::string dir = wt::MakeTempDir("open");
+    std::string dir = wintest::MakeTempDir("open");
     std::string kvx = dir + "\\my archive.kvx", zip = dir + "\\other one.zip";
-    ASSERT_TRUE(wt::WriteFileBytes(kvx, "x"));
-    ASSERT_TRUE(wt::WriteFileBytes(zip, "x"));
+    ASSERT_TRUE(wintest::WriteFileBytes(kvx, "x"));
+    ASSERT_TRUE(wintest::WriteFileBytes(zip, "x"));
 
     SetupOptions setup = Options({kKvx, kZip, kFlagShellIntegration});
     ApplyAssociations(&setup);
@@ -493,15 +494,15 @@ TEST_F(ShellOpen, ArchivesOpenWithTheMainProgramAndLaterWithTheirPreviousOwner)
     EXPECT_EQ(WaitForLog(oldOwner + ".log", 1), "\"" + oldOwner + "\" \"" + kvx + "\"\r\n");
     // .zip had no owner before: nothing opens it any more.
     EXPECT_LE((INT_PTR)ShellExecuteA(NULL, "open", zip.c_str(), NULL, NULL, SW_SHOWNORMAL), 32);
-    EXPECT_TRUE(wt::WaitNoProcessOf(folder + "\\Quonzel.exe"));
-    EXPECT_EQ(wt::ReadFileBytes(mainLog), opened);
-    wt::RemoveTree(dir);
+    EXPECT_TRUE(wintest::WaitNoProcessOf(folder + "\\Quonzel.exe"));
+    EXPECT_EQ(wintest::ReadFileBytes(mainLog), opened);
+    wintest::RemoveTree(dir);
 }
 
 int main(int argc, char** argv)
 {
-    if (!ic::IsInstalledCopy())
-        return ic::RunInstalledCopies(argc, argv, {{"C:\\Program Files\\Quonzel Test", ""}});
+    if (!installedcopy::IsInstalledCopy())
+        return installedcopy::RunInstalledCopies(argc, argv, {{"C:\\Program Files\\Quonzel Test", ""}});
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -6,14 +6,14 @@
 #include "res/resource.h"
 #include "tests/support/wintest.h"
 
-namespace sd {
+namespace setupdriver {
 
 inline std::string DwordBytes(DWORD v) { return std::string((const char*)&v, 4); }
 
 // A REG_DWORD under HKCU\Software\Quonzel\<key>, as the setup dialogs write them.
 inline ::testing::AssertionResult ProductDwordIs(const std::string& key, const std::string& name, DWORD want)
 {
-    wt::RegValue v = wt::ReadValue(HKEY_CURRENT_USER, "Software\\Quonzel\\" + key, name);
+    wintest::RegValue v = wintest::ReadValue(HKEY_CURRENT_USER, "Software\\Quonzel\\" + key, name);
     if (!v.exists) return ::testing::AssertionFailure() << key << " " << name << " missing";
     if (v.type != REG_DWORD) return ::testing::AssertionFailure() << key << " " << name << " type " << v.type;
     if (v.data != DwordBytes(want))
@@ -23,7 +23,7 @@ inline ::testing::AssertionResult ProductDwordIs(const std::string& key, const s
 
 inline bool ProductValueExists(const std::string& key, const std::string& name)
 {
-    return wt::ReadValue(HKEY_CURRENT_USER, "Software\\Quonzel\\" + key, name).exists;
+    return wintest::ReadValue(HKEY_CURRENT_USER, "Software\\Quonzel\\" + key, name).exists;
 }
 
 // The archive types in check-box order with their settings keys.
@@ -41,4 +41,4 @@ static const LinkValue kChoiceValues[6] = {
     {IDC_CASCADED_MENUS, "Setup", "CascadedMenu"},   {IDC_MENU_ICONS, "Setup", "MenuIcons"},
 };
 
-}  // namespace sd
+}  // namespace setupdriver

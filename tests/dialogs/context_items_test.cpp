@@ -27,31 +27,31 @@ class ContextItemsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        sd::DeleteProductKey();
-        install = sd::MakeInstall("ctxitems");
+        setupdriver::DeleteProductKey();
+        install = setupdriver::MakeInstall("ctxitems");
     }
     void TearDown() override
     {
-        if (proc.handle) wt::WaitProcess(proc, 100);
-        wt::RemoveTree(install.dir);
+        if (proc.handle) wintest::WaitProcess(proc, 100);
+        wintest::RemoveTree(install.dir);
     }
     // Setup dialog, then its "Context menu items..." button.
     HWND OpenItems()
     {
-        proc = sd::StartSetup(install);
-        setup = sd::WaitForSetupDialog(proc.pid);
+        proc = setupdriver::StartSetup(install);
+        setup = setupdriver::WaitForSetupDialog(proc.pid);
         if (!setup) return nullptr;
-        sd::PostClick(setup, IDC_CONTEXT_ITEMS);
-        return sd::WaitForContextItems(proc.pid);
+        setupdriver::PostClick(setup, IDC_CONTEXT_ITEMS);
+        return setupdriver::WaitForContextItems(proc.pid);
     }
     void CancelSetup()
     {
         ASSERT_TRUE(IsWindowEnabled(setup)) << "setup dialog still disabled";
-        sd::PressEscape(setup);
-        EXPECT_EQ(wt::WaitProcess(proc, 15000), 0);
+        setupdriver::PressEscape(setup);
+        EXPECT_EQ(wintest::WaitProcess(proc, 15000), 0);
     }
-    sd::Install install;
-    wt::Process proc;
+    setupdriver::Install install;
+    wintest::Process proc;
     HWND setup = nullptr;
 };
 
@@ -60,27 +60,27 @@ TEST_F(ContextItemsTest, FirstUseChecksAllButTestAndConvert)
     HWND items = OpenItems();
     ASSERT_TRUE(items);
     EXPECT_EQ(GetWindow(items, GW_OWNER), setup);
-    for (const Item& it : kItems) EXPECT_EQ(sd::IsChecked(items, it.id), it.byDefault) << it.name;
-    EXPECT_EQ(wt::ControlText(items, IDC_ITEM_TEST), "Test a&rchive");
-    EXPECT_EQ(wt::ControlText(items, IDC_ITEM_CONVERT), "Con&vert archive...");
-    sd::PostClick(items, IDCANCEL);
-    ASSERT_TRUE(wt::WaitWindowGone(items));
+    for (const Item& it : kItems) EXPECT_EQ(setupdriver::IsChecked(items, it.id), it.byDefault) << it.name;
+    EXPECT_EQ(wintest::ControlText(items, IDC_ITEM_TEST), "Test a&rchive");
+    EXPECT_EQ(wintest::ControlText(items, IDC_ITEM_CONVERT), "Con&vert archive...");
+    setupdriver::PostClick(items, IDCANCEL);
+    ASSERT_TRUE(wintest::WaitWindowGone(items));
     CancelSetup();
 }
 
 TEST_F(ContextItemsTest, ShowsTheStoredItems)
 {
-    wt::WriteDword(HKEY_CURRENT_USER, kItemsKey, "ExtrTo", 0);
-    wt::WriteDword(HKEY_CURRENT_USER, kItemsKey, "Test", 1);
-    wt::WriteDword(HKEY_CURRENT_USER, kItemsKey, "Convert", 7);  // any value but 0 is on
+    wintest::WriteDword(HKEY_CURRENT_USER, kItemsKey, "ExtrTo", 0);
+    wintest::WriteDword(HKEY_CURRENT_USER, kItemsKey, "Test", 1);
+    wintest::WriteDword(HKEY_CURRENT_USER, kItemsKey, "Convert", 7);  // any value but 0 is on
     HWND items = OpenItems();
     ASSERT_TRUE(items);
     for (const Item& it : kItems) {
         bool want = it.id == IDC_ITEM_EXTRACT_FILES ? false : it.id >= IDC_ITEM_TEST ? true : it.byDefault;
-        EXPECT_EQ(sd::IsChecked(items, it.id), want) << it.name;
+        EXPECT_EQ(setupdriver::IsChecked(items, it.id), want) << it.name;
     }
-    sd::PostClick(items, IDCANCEL);
-    ASSERT_TRUE(wt::WaitWindowGone(items));
+    setupdriver::PostClick(items, IDCANCEL);
+    ASSERT_TRUE(wintest::WaitWindowGone(items));
     CancelSetup();
 }
 
@@ -88,49 +88,50 @@ TEST_F(ContextItemsTest, OkWritesAllElevenValuesAndTheyOutliveACancelledSetup)
 {
     HWND items = OpenItems();
     ASSERT_TRUE(items);
-    sd::Click(items, IDC_ITEM_EXTRACT_HERE);  // "Extract Here" off
-    sd::Click(items, IDC_ITEM_TEST);  // "Test archive" on
-    sd::PostClick(items, IDOK);
-    ASSERT_TRUE(wt::WaitWindowGone(items));
+    setupdriver::Click(items, IDC_ITEM_EXTRACT_HERE);  // "Extract Here" off
+    setupdriver::Click(items, IDC_ITEM_TEST);  // "Test archive" on
+    setupdriver::PostClick(items, IDOK);
+    ASSERT_TRUE(wintest::WaitWindowGone(items));
     for (const Item& it : kItems) {
         bool want = it.id == IDC_ITEM_EXTRACT_HERE ? false : it.id == IDC_ITEM_TEST ? true : it.byDefault;
-        EXPECT_TRUE(sd::ProductDwordIs("Setup\\MenuItems", it.name, want ? 1 : 0));
+        EXPECT_TRUE(setupdriver::ProductDwordIs("Setup\\MenuItems", it.name, want ? 1 : 0));
     }
-    const std::string itemsOnly = sd::ProductDump();
+    const std::string itemsOnly = setupdriver::ProductDump();
     CancelSetup();
     // Esc in the setup dialog: the items stay, none of its own choices is stored.
-    EXPECT_EQ(sd::ProductDump(), itemsOnly);
-    for (const char* key : sd::kTypeKeys) EXPECT_FALSE(sd::ProductValueExists(key, "Set")) << key;
-    for (const sd::LinkValue& v : sd::kChoiceValues) EXPECT_FALSE(sd::ProductValueExists(v.key, v.name)) << v.name;
+    EXPECT_EQ(setupdriver::ProductDump(), itemsOnly);
+    for (const char* key : setupdriver::kTypeKeys) EXPECT_FALSE(setupdriver::ProductValueExists(key, "Set")) << key;
+    for (const setupdriver::LinkValue& v : setupdriver::kChoiceValues)
+        EXPECT_FALSE(setupdriver::ProductValueExists(v.key, v.name)) << v.name;
 }
 
 TEST_F(ContextItemsTest, OkInTheSetupDialogKeepsTheItemsWrittenBefore)
 {
     HWND items = OpenItems();
     ASSERT_TRUE(items);
-    sd::Click(items, IDC_ITEM_EXTRACT_FILES);
-    sd::PostClick(items, IDOK);
-    ASSERT_TRUE(wt::WaitWindowGone(items));
-    sd::Click(setup, IDC_PROGRAM_GROUP);  // no program group to open afterwards
-    sd::PostClick(setup, IDOK);
-    HWND done = sd::WaitForDoneDialog(proc.pid);
+    setupdriver::Click(items, IDC_ITEM_EXTRACT_FILES);
+    setupdriver::PostClick(items, IDOK);
+    ASSERT_TRUE(wintest::WaitWindowGone(items));
+    setupdriver::Click(setup, IDC_PROGRAM_GROUP);  // no program group to open afterwards
+    setupdriver::PostClick(setup, IDOK);
+    HWND done = setupdriver::WaitForDoneDialog(proc.pid);
     ASSERT_TRUE(done);
-    sd::PostClick(done, IDOK);
-    EXPECT_EQ(wt::WaitProcess(proc, 30000), 0);
-    EXPECT_TRUE(sd::ProductDwordIs("Setup\\MenuItems", "ExtrTo", 0));
-    EXPECT_TRUE(sd::ProductDwordIs("Setup\\MenuItems", "Convert", 0));
-    EXPECT_TRUE(sd::ProductDwordIs("Setup", "ShellExt", 1));
+    setupdriver::PostClick(done, IDOK);
+    EXPECT_EQ(wintest::WaitProcess(proc, 30000), 0);
+    EXPECT_TRUE(setupdriver::ProductDwordIs("Setup\\MenuItems", "ExtrTo", 0));
+    EXPECT_TRUE(setupdriver::ProductDwordIs("Setup\\MenuItems", "Convert", 0));
+    EXPECT_TRUE(setupdriver::ProductDwordIs("Setup", "ShellExt", 1));
 }
 
 struct CancelWay {
     const char* name;
     void (*act)(HWND);
 };
-void PressCancel(HWND items) { sd::PostClick(items, IDCANCEL); }
+void PressCancel(HWND items) { setupdriver::PostClick(items, IDCANCEL); }
 const CancelWay kCancelWays[] = {
     {"CancelButton", PressCancel},
-    {"EscapeKey", sd::PressEscape},
-    {"CloseBox", sd::CloseByCloseBox},
+    {"EscapeKey", setupdriver::PressEscape},
+    {"CloseBox", setupdriver::CloseByCloseBox},
 };
 
 class ContextItemsCancelTest : public ContextItemsTest, public ::testing::WithParamInterface<CancelWay> {};
@@ -139,13 +140,13 @@ TEST_P(ContextItemsCancelTest, WritesNothing)
 {
     HWND items = OpenItems();
     ASSERT_TRUE(items);
-    sd::Click(items, IDC_ITEM_EXTRACT_FILES);
-    sd::Click(items, IDC_ITEM_CONVERT);
+    setupdriver::Click(items, IDC_ITEM_EXTRACT_FILES);
+    setupdriver::Click(items, IDC_ITEM_CONVERT);
     GetParam().act(items);
-    ASSERT_TRUE(wt::WaitWindowGone(items));
-    EXPECT_FALSE(wt::KeyExists(HKEY_CURRENT_USER, kItemsKey));
+    ASSERT_TRUE(wintest::WaitWindowGone(items));
+    EXPECT_FALSE(wintest::KeyExists(HKEY_CURRENT_USER, kItemsKey));
     CancelSetup();
-    EXPECT_EQ(sd::ProductDump(), "");
+    EXPECT_EQ(setupdriver::ProductDump(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, ContextItemsCancelTest, ::testing::ValuesIn(kCancelWays),

@@ -12,55 +12,55 @@ class DoneDialogTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        sd::DeleteProductKey();
+        setupdriver::DeleteProductKey();
         // No program group: the folder it would open is another test's business.
-        wt::WriteDword(HKEY_CURRENT_USER, "Software\\Quonzel\\Setup\\Links", "Programs", 0);
-        install = sd::MakeInstall("donedlg");
-        viewers = wt::MakeTempDir("donedlg-viewers");
-        textViewer = sd::MakeViewer(viewers, "txtviewer.exe");
-        pageViewer = sd::MakeViewer(viewers, "htmviewer.exe");
-        browser = sd::MakeViewer(viewers, "browser.exe");
-        sd::RegisterOpenCommand(".txt", "QzTest.Text", textViewer);
-        sd::RegisterOpenCommand(".htm", "QzTest.Page", pageViewer);
-        sd::RegisterClassOpen("http", browser);
-        sd::RegisterClassOpen("https", browser);
+        wintest::WriteDword(HKEY_CURRENT_USER, "Software\\Quonzel\\Setup\\Links", "Programs", 0);
+        install = setupdriver::MakeInstall("donedlg");
+        viewers = wintest::MakeTempDir("donedlg-viewers");
+        textViewer = setupdriver::MakeViewer(viewers, "txtviewer.exe");
+        pageViewer = setupdriver::MakeViewer(viewers, "htmviewer.exe");
+        browser = setupdriver::MakeViewer(viewers, "browser.exe");
+        setupdriver::RegisterOpenCommand(".txt", "QzTest.Text", textViewer);
+        setupdriver::RegisterOpenCommand(".htm", "QzTest.Page", pageViewer);
+        setupdriver::RegisterClassOpen("http", browser);
+        setupdriver::RegisterClassOpen("https", browser);
     }
     void TearDown() override
     {
-        if (proc.handle) wt::WaitProcess(proc, 100);
-        wt::RemoveTree(install.dir);
-        wt::RemoveTree(viewers);
+        if (proc.handle) wintest::WaitProcess(proc, 100);
+        wintest::RemoveTree(install.dir);
+        wintest::RemoveTree(viewers);
     }
     HWND ReachDone(const std::string& currentDir = "")
     {
-        proc = sd::StartSetup(install, "/setup", currentDir);
-        HWND setup = sd::WaitForSetupDialog(proc.pid);
+        proc = setupdriver::StartSetup(install, "/setup", currentDir);
+        HWND setup = setupdriver::WaitForSetupDialog(proc.pid);
         if (!setup) return nullptr;
-        sd::PostClick(setup, IDOK);
-        return sd::WaitForDoneDialog(proc.pid);
+        setupdriver::PostClick(setup, IDOK);
+        return setupdriver::WaitForDoneDialog(proc.pid);
     }
-    sd::Install install;
+    setupdriver::Install install;
     std::string viewers, textViewer, pageViewer, browser;
-    wt::Process proc;
+    wintest::Process proc;
 };
 
 TEST_F(DoneDialogTest, ShowsTheCurrentDirectory)
 {
     HWND done = ReachDone();
     ASSERT_TRUE(done);
-    EXPECT_EQ(wt::ControlText(done, IDC_INSTALL_FOLDER), install.dir);
-    EXPECT_EQ(wt::ControlText(done, IDC_THANKS), "Thank you for using Quonzel !");
-    sd::PostClick(done, IDOK);
-    EXPECT_EQ(wt::WaitProcess(proc, 30000), 0);
+    EXPECT_EQ(wintest::ControlText(done, IDC_INSTALL_FOLDER), install.dir);
+    EXPECT_EQ(wintest::ControlText(done, IDC_THANKS), "Thank you for using Quonzel !");
+    setupdriver::PostClick(done, IDOK);
+    EXPECT_EQ(wintest::WaitProcess(proc, 30000), 0);
 }
 
 TEST_F(DoneDialogTest, ShowsADriveRootAsItIs)
 {
     HWND done = ReachDone("C:\\");
     ASSERT_TRUE(done);
-    EXPECT_EQ(wt::ControlText(done, IDC_INSTALL_FOLDER), "C:\\");
-    sd::PostClick(done, IDOK);
-    EXPECT_EQ(wt::WaitProcess(proc, 30000), 0);
+    EXPECT_EQ(wintest::ControlText(done, IDC_INSTALL_FOLDER), "C:\\");
+    setupdriver::PostClick(done, IDOK);
+    EXPECT_EQ(wintest::WaitProcess(proc, 30000), 0);
 }
 
 std::string HomePage()
@@ -89,18 +89,18 @@ TEST_F(DoneDialogTest, EachButtonOpensItsTargetEveryTimeAndTheDialogStays)
     };
     for (const Case& c : cases) {
         for (size_t n = 1; n <= 2; ++n) {
-            sd::PostClick(done, c.id);
-            EXPECT_TRUE(wt::WaitUntil([&] { return sd::LogLines(c.viewer).size() >= n; }, 15000))
+            setupdriver::PostClick(done, c.id);
+            EXPECT_TRUE(wintest::WaitUntil([&] { return setupdriver::LogLines(c.viewer).size() >= n; }, 15000))
                 << "button " << c.id << " press " << n << " opened nothing";
             EXPECT_TRUE(IsWindowVisible(done)) << "button " << c.id;
         }
-        EXPECT_TRUE(wt::WaitNoProcessOf(c.viewer));
-        std::vector<std::string> lines = sd::LogLines(c.viewer);
+        EXPECT_TRUE(wintest::WaitNoProcessOf(c.viewer));
+        std::vector<std::string> lines = setupdriver::LogLines(c.viewer);
         EXPECT_EQ(lines.size(), 2u) << "button " << c.id;
         for (const std::string& l : lines) EXPECT_NE(l.find(c.opened), std::string::npos) << l;
     }
-    sd::PostClick(done, IDOK);
-    EXPECT_EQ(wt::WaitProcess(proc, 30000), 0);
+    setupdriver::PostClick(done, IDOK);
+    EXPECT_EQ(wintest::WaitProcess(proc, 30000), 0);
 }
 
 TEST_F(DoneDialogTest, MissingTargetsOpenNothingAndTheDialogStaysAsItWas)
@@ -109,28 +109,29 @@ TEST_F(DoneDialogTest, MissingTargetsOpenNothingAndTheDialogStaysAsItWas)
     ASSERT_TRUE(DeleteFileA((install.dir + "\\terms.txt").c_str()));
     HWND done = ReachDone();
     ASSERT_TRUE(done);
-    const std::string folder = wt::ControlText(done, IDC_INSTALL_FOLDER);
+    const std::string folder = wintest::ControlText(done, IDC_INSTALL_FOLDER);
     for (int id : {IDC_RUN_PROGRAM, IDC_VIEW_LICENSE, IDC_READ_HELP}) {  // no help file either
-        sd::Click(done, id);  // handled when it returns
-        EXPECT_EQ(sd::VisibleWindows(proc.pid), std::vector<HWND>{done}) << "button " << id << " showed a window";
+        setupdriver::Click(done, id);  // handled when it returns
+        EXPECT_EQ(setupdriver::VisibleWindows(proc.pid), std::vector<HWND>{done})
+            << "button " << id << " showed a window";
     }
-    EXPECT_TRUE(wt::WaitNoProcessOf(textViewer));
-    EXPECT_TRUE(sd::LogLines(textViewer).empty());
-    EXPECT_EQ(wt::ControlText(done, IDC_INSTALL_FOLDER), folder);
-    sd::PostClick(done, IDOK);
-    EXPECT_EQ(wt::WaitProcess(proc, 30000), 0);
+    EXPECT_TRUE(wintest::WaitNoProcessOf(textViewer));
+    EXPECT_TRUE(setupdriver::LogLines(textViewer).empty());
+    EXPECT_EQ(wintest::ControlText(done, IDC_INSTALL_FOLDER), folder);
+    setupdriver::PostClick(done, IDOK);
+    EXPECT_EQ(wintest::WaitProcess(proc, 30000), 0);
 }
 
 struct EndWay {
     const char* name;
     void (*act)(HWND);
 };
-void PressDone(HWND done) { sd::PostClick(done, IDOK); }
+void PressDone(HWND done) { setupdriver::PostClick(done, IDOK); }
 const EndWay kEndWays[] = {
     {"DoneButton", PressDone},
-    {"EscapeKey", sd::PressEscape},
-    {"CloseBox", sd::CloseByCloseBox},
-    {"CloseMessage", sd::SendClose},
+    {"EscapeKey", setupdriver::PressEscape},
+    {"CloseBox", setupdriver::CloseByCloseBox},
+    {"CloseMessage", setupdriver::SendClose},
 };
 
 class DoneEndTest : public DoneDialogTest, public ::testing::WithParamInterface<EndWay> {};
@@ -140,7 +141,7 @@ TEST_P(DoneEndTest, EndsTheSetupRun)
     HWND done = ReachDone();
     ASSERT_TRUE(done);
     GetParam().act(done);
-    EXPECT_EQ(wt::WaitProcess(proc, 15000), 0);
+    EXPECT_EQ(wintest::WaitProcess(proc, 15000), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, DoneEndTest, ::testing::ValuesIn(kEndWays),

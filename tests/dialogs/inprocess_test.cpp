@@ -56,7 +56,7 @@ TEST_F(DoneDialogInProcess, ShowsTheCurrentDirectoryAndTheDialogIcon)
 {
     char cwd[1024];
     GetCurrentDirectoryA(sizeof cwd, cwd);
-    EXPECT_EQ(wt::ControlText(dialog, IDC_INSTALL_FOLDER), cwd);
+    EXPECT_EQ(wintest::ControlText(dialog, IDC_INSTALL_FOLDER), cwd);
     EXPECT_EQ((HICON)SendMessageA(dialog, WM_GETICON, ICON_BIG, 0), run.DialogIcon);
 }
 
@@ -74,8 +74,8 @@ TEST(DoneDialogSilent, ClosesDuringItsInitialisation)
 TEST(SetupDialogInProcess, ShowsTheDialogIconAndTheStoredChoices)
 {
     ASSERT_TRUE(LoadLibraryA("riched32.dll"));
-    wt::DeleteTree(HKEY_CURRENT_USER, "Software\\Quonzel");
-    wt::WriteDword(HKEY_CURRENT_USER, "Software\\Quonzel\\Setup", "ShellExt", 0);
+    wintest::DeleteTree(HKEY_CURRENT_USER, "Software\\Quonzel");
+    wintest::WriteDword(HKEY_CURRENT_USER, "Software\\Quonzel\\Setup", "ShellExt", 0);
     ResourceModule = GetModuleHandleA(NULL);
     SetupRun run = {};
     run.Silent = false;
@@ -87,7 +87,7 @@ TEST(SetupDialogInProcess, ShowsTheDialogIconAndTheStoredChoices)
     EXPECT_EQ(IsDlgButtonChecked(dialog, IDC_SHELL_INTEGRATION), 0u);
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDC_CASCADED_MENUS)));
     DestroyWindow(dialog);
-    wt::DeleteTree(HKEY_CURRENT_USER, "Software\\Quonzel");
+    wintest::DeleteTree(HKEY_CURRENT_USER, "Software\\Quonzel");
 }
 
 }  // namespace

@@ -12,21 +12,21 @@ class SetupDialogTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        sd::DeleteProductKey();
-        install = sd::MakeInstall("setupcolour");
+        setupdriver::DeleteProductKey();
+        install = setupdriver::MakeInstall("setupcolour");
     }
     void TearDown() override
     {
-        if (proc.handle) wt::WaitProcess(proc, 100);
-        wt::RemoveTree(install.dir);
+        if (proc.handle) wintest::WaitProcess(proc, 100);
+        wintest::RemoveTree(install.dir);
     }
     HWND Start()
     {
-        proc = sd::StartSetup(install);
-        return sd::WaitForSetupDialog(proc.pid);
+        proc = setupdriver::StartSetup(install);
+        return setupdriver::WaitForSetupDialog(proc.pid);
     }
-    sd::Install install;
-    wt::Process proc;
+    setupdriver::Install install;
+    wintest::Process proc;
 };
 
 TEST_F(SetupDialogTest, ExplanationHasTheDialogFaceColour)
@@ -38,10 +38,10 @@ TEST_F(SetupDialogTest, ExplanationHasTheDialogFaceColour)
     const COLORREF face = GetSysColor(COLOR_BTNFACE);
     ASSERT_NE(face, GetSysColor(COLOR_WINDOW)) << "the colour scheme cannot tell the two apart";
     COLORREF seen = CLR_INVALID;
-    wt::WaitUntil([&] { return (seen = sd::DominantClientColour(text)) == face; }, 5000);
+    wintest::WaitUntil([&] { return (seen = setupdriver::DominantClientColour(text)) == face; }, 5000);
     EXPECT_EQ(seen, face) << std::hex << "seen " << seen << " face " << face;
-    sd::PressEscape(dlg);
-    EXPECT_EQ(wt::WaitProcess(proc, 15000), 0);
+    setupdriver::PressEscape(dlg);
+    EXPECT_EQ(wintest::WaitProcess(proc, 15000), 0);
 }
 
 }  // namespace

@@ -3,34 +3,34 @@
 #include <cstring>
 #include <map>
 
-namespace sd {
+namespace setupdriver {
 
 static std::string CopyRecorder(const std::string& to)
 {
-    wt::CopyFileTo(wt::BuildPath("tests/doubles/recorder.exe"), to);
+    wintest::CopyFileTo(wintest::BuildPath("tests/doubles/recorder.exe"), to);
     return to;
 }
 
 Install MakeInstall(const std::string& tag)
 {
     Install in;
-    in.dir = wt::MakeTempDir(tag);
+    in.dir = wintest::MakeTempDir(tag);
     in.exe = in.dir + "\\uninstall.exe";
-    wt::CopyFileTo(wt::ProgramPath(), in.exe);
+    wintest::CopyFileTo(wintest::ProgramPath(), in.exe);
     in.program = CopyRecorder(in.dir + "\\Quonzel.exe");
-    wt::WriteFileBytes(in.dir + "\\terms.txt", "Terms\r\n");
-    wt::WriteFileBytes(in.dir + "\\buyinfo.htm", "<html><body>Order</body></html>\r\n");
+    wintest::WriteFileBytes(in.dir + "\\terms.txt", "Terms\r\n");
+    wintest::WriteFileBytes(in.dir + "\\buyinfo.htm", "<html><body>Order</body></html>\r\n");
     return in;
 }
 
-void DeleteProductKey() { wt::DeleteTree(HKEY_CURRENT_USER, "Software\\Quonzel"); }
+void DeleteProductKey() { wintest::DeleteTree(HKEY_CURRENT_USER, "Software\\Quonzel"); }
 
-std::string ProductDump() { return wt::DumpTree(HKEY_CURRENT_USER, "Software\\Quonzel"); }
+std::string ProductDump() { return wintest::DumpTree(HKEY_CURRENT_USER, "Software\\Quonzel"); }
 
-wt::Process StartSetup(const Install& install, const std::string& switches, const std::string& currentDir,
+wintest::Process StartSetup(const Install& install, const std::string& switches, const std::string& currentDir,
                        const std::vector<std::string>& env)
 {
-    return wt::StartProcess(wt::Quote(install.exe) + " " + switches,
+    return wintest::StartProcess(wintest::Quote(install.exe) + " " + switches,
                             currentDir.empty() ? install.dir : currentDir, env);
 }
 
@@ -61,7 +61,7 @@ static BOOL CALLBACK FindDialog(HWND w, LPARAM lp)
 static HWND FindDialogWith(DWORD pid, const char* title, int controlId, int notId, DWORD timeoutMs)
 {
     FindWith f = {pid, title, controlId, notId, nullptr};
-    wt::WaitUntil([&] {
+    wintest::WaitUntil([&] {
         f.found = nullptr;
         EnumWindows(FindDialog, (LPARAM)&f);
         return f.found != nullptr;
@@ -125,7 +125,7 @@ static void CALLBACK OnShow(HWINEVENTHOOK, DWORD, HWND w, LONG object, LONG chil
     if (GetAncestor(w, GA_ROOT) == w || !IsWindow(w)) AddSeen(w);
 }
 
-ShownWindows WatchShownWindows(wt::Process& p, DWORD timeoutMs, bool stopAtFirst)
+ShownWindows WatchShownWindows(wintest::Process& p, DWORD timeoutMs, bool stopAtFirst)
 {
     ShownWindows watch;
     theWatch = &watch;
@@ -144,7 +144,7 @@ ShownWindows WatchShownWindows(wt::Process& p, DWORD timeoutMs, bool stopAtFirst
     }
     if (hook) UnhookWinEvent(hook);
     theWatch = nullptr;
-    if (watch.ended) watch.exitCode = wt::WaitProcess(p, 1000);
+    if (watch.ended) watch.exitCode = wintest::WaitProcess(p, 1000);
     return watch;
 }
 
@@ -181,7 +181,7 @@ std::string MakeViewer(const std::string& dir, const std::string& name) { return
 std::vector<std::string> LogLines(const std::string& viewerExe)
 {
     std::vector<std::string> lines;
-    std::string log = wt::ReadFileBytes(viewerExe + ".log");
+    std::string log = wintest::ReadFileBytes(viewerExe + ".log");
     size_t start = 0;
     for (;;) {
         size_t end = log.find("\r\n", start);
@@ -194,14 +194,15 @@ std::vector<std::string> LogLines(const std::string& viewerExe)
 
 void RegisterClassOpen(const std::string& className, const std::string& viewer)
 {
-    wt::WriteString(HKEY_CLASSES_ROOT, className + "\\shell\\open\\command", "", wt::Quote(viewer) + " \"%1\"");
+    wintest::WriteString(HKEY_CLASSES_ROOT, className + "\\shell\\open\\command", "",
+                         wintest::Quote(viewer) + " \"%1\"");
     // Wine would otherwise try DDE with a browser or explorer first.
-    wt::DeleteTree(HKEY_CLASSES_ROOT, className + "\\shell\\open\\ddeexec");
+    wintest::DeleteTree(HKEY_CLASSES_ROOT, className + "\\shell\\open\\ddeexec");
 }
 
 void RegisterOpenCommand(const std::string& ext, const std::string& className, const std::string& viewer)
 {
-    wt::WriteString(HKEY_CLASSES_ROOT, ext, "", className);
+    wintest::WriteString(HKEY_CLASSES_ROOT, ext, "", className);
     RegisterClassOpen(className, viewer);
 }
 
@@ -226,4 +227,4 @@ COLORREF DominantClientColour(HWND w)
     return best;
 }
 
-}  // namespace sd
+}  // namespace setupdriver

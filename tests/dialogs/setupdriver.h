@@ -9,7 +9,7 @@
 
 #include "tests/support/wintest.h"
 
-namespace sd {
+namespace setupdriver {
 
 // Install folder: uninstall.exe, Quonzel.exe (a recorder), terms.txt, buyinfo.htm.
 struct Install {
@@ -24,7 +24,7 @@ void DeleteProductKey();
 // The product's setup values only (keeps nothing of an earlier test).
 std::string ProductDump();
 
-wt::Process StartSetup(const Install& install, const std::string& switches = "/setup",
+wintest::Process StartSetup(const Install& install, const std::string& switches = "/setup",
                        const std::string& currentDir = "", const std::vector<std::string>& env = {});
 
 // Top-level dialog of pid with the title that has a child with the given id
@@ -46,7 +46,7 @@ struct ShownWindows {
     int exitCode = -1;
     std::vector<std::string> seen;
 };
-ShownWindows WatchShownWindows(wt::Process& p, DWORD timeoutMs, bool stopAtFirst);
+ShownWindows WatchShownWindows(wintest::Process& p, DWORD timeoutMs, bool stopAtFirst);
 
 bool IsChecked(HWND dialog, int id);
 bool IsEnabled(HWND dialog, int id);
@@ -71,4 +71,4 @@ void RegisterClassOpen(const std::string& className, const std::string& viewer);
 // Colour most pixels of the window's client area have on the screen.
 COLORREF DominantClientColour(HWND w);
 
-}  // namespace sd
+}  // namespace setupdriver

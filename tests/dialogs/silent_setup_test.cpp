@@ -14,25 +14,25 @@ class SilentSetupTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        sd::DeleteProductKey();
-        wt::DeleteTree(HKEY_LOCAL_MACHINE, kAppPath);
-        wt::DeleteTree(HKEY_CLASSES_ROOT, ".jar");
-        wt::DeleteTree(HKEY_CLASSES_ROOT, ".iso");
-        install = sd::MakeInstall("silent");
-        viewers = wt::MakeTempDir("silent-viewers");
-        folderViewer = sd::MakeViewer(viewers, "folderviewer.exe");
-        sd::RegisterClassOpen("Folder", folderViewer);
-        sd::RegisterClassOpen("Directory", folderViewer);
+        setupdriver::DeleteProductKey();
+        wintest::DeleteTree(HKEY_LOCAL_MACHINE, kAppPath);
+        wintest::DeleteTree(HKEY_CLASSES_ROOT, ".jar");
+        wintest::DeleteTree(HKEY_CLASSES_ROOT, ".iso");
+        install = setupdriver::MakeInstall("silent");
+        viewers = wintest::MakeTempDir("silent-viewers");
+        folderViewer = setupdriver::MakeViewer(viewers, "folderviewer.exe");
+        setupdriver::RegisterClassOpen("Folder", folderViewer);
+        setupdriver::RegisterClassOpen("Directory", folderViewer);
     }
     void TearDown() override
     {
-        if (proc.handle) wt::WaitProcess(proc, 100);
-        wt::RemoveTree(install.dir);
-        wt::RemoveTree(viewers);
+        if (proc.handle) wintest::WaitProcess(proc, 100);
+        wintest::RemoveTree(install.dir);
+        wintest::RemoveTree(viewers);
     }
-    sd::Install install;
+    setupdriver::Install install;
     std::string viewers, folderViewer;
-    wt::Process proc;
+    wintest::Process proc;
 };
 
 struct SilentWay {
@@ -52,31 +52,32 @@ class SilentWayTest : public SilentSetupTest, public ::testing::WithParamInterfa
 TEST_P(SilentWayTest, ConfirmsBothDialogsAppliesTheChoicesAndOpensNothing)
 {
     // Stored choices win over the defaults; a stored 7 counts as on and is rewritten as 1.
-    wt::WriteDword(HKEY_CURRENT_USER, "Software\\Quonzel\\Setup\\.cab", "Set", 7);
-    wt::WriteDword(HKEY_CURRENT_USER, "Software\\Quonzel\\Setup\\.zip", "Set", 0);
-    wt::WriteDword(HKEY_CURRENT_USER, "Software\\Quonzel\\Setup\\Links", "StartMenu", 1);
+    wintest::WriteDword(HKEY_CURRENT_USER, "Software\\Quonzel\\Setup\\.cab", "Set", 7);
+    wintest::WriteDword(HKEY_CURRENT_USER, "Software\\Quonzel\\Setup\\.zip", "Set", 0);
+    wintest::WriteDword(HKEY_CURRENT_USER, "Software\\Quonzel\\Setup\\Links", "StartMenu", 1);
     std::vector<std::string> env;
     env.push_back(std::string("sfxcmd=") + (GetParam().sfxcmd ? GetParam().sfxcmd : ""));
-    proc = sd::StartSetup(install, GetParam().switches, "", env);
+    proc = setupdriver::StartSetup(install, GetParam().switches, "", env);
     ASSERT_TRUE(proc.handle);
     // Nothing waits for the user, and nothing is ever on screen: the run
     // ends by itself without showing a window, not even for a moment.
-    sd::ShownWindows shown = sd::WatchShownWindows(proc, 30000, false);
+    setupdriver::ShownWindows shown = setupdriver::WatchShownWindows(proc, 30000, false);
     EXPECT_TRUE(shown.ended) << "the silent setup did not end by itself";
     EXPECT_EQ(shown.exitCode, 0);
     for (const std::string& w : shown.seen) ADD_FAILURE() << "on screen: " << w;
 
     const DWORD types[14] = {1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
-    for (int i = 0; i < 14; ++i) EXPECT_TRUE(sd::ProductDwordIs(sd::kTypeKeys[i], "Set", types[i]));
+    for (int i = 0; i < 14; ++i) EXPECT_TRUE(setupdriver::ProductDwordIs(setupdriver::kTypeKeys[i], "Set", types[i]));
     const DWORD choices[6] = {0, 1, 1, 1, 0, 1};
     for (int j = 0; j < 6; ++j)
-        EXPECT_TRUE(sd::ProductDwordIs(sd::kChoiceValues[j].key, sd::kChoiceValues[j].name, choices[j]));
-    EXPECT_FALSE(wt::KeyExists(HKEY_CURRENT_USER, "Software\\Quonzel\\Setup\\MenuItems"));
-    EXPECT_TRUE(wt::KeyExists(HKEY_LOCAL_MACHINE, kAppPath));
-    EXPECT_EQ(wt::ReadString(HKEY_CLASSES_ROOT, ".cab", ""), "Quonzel");
+        EXPECT_TRUE(setupdriver::ProductDwordIs(setupdriver::kChoiceValues[j].key, setupdriver::kChoiceValues[j].name,
+                                                choices[j]));
+    EXPECT_FALSE(wintest::KeyExists(HKEY_CURRENT_USER, "Software\\Quonzel\\Setup\\MenuItems"));
+    EXPECT_TRUE(wintest::KeyExists(HKEY_LOCAL_MACHINE, kAppPath));
+    EXPECT_EQ(wintest::ReadString(HKEY_CLASSES_ROOT, ".cab", ""), "Quonzel");
     // The program group was made but not opened.
-    EXPECT_TRUE(wt::WaitNoProcessOf(folderViewer));
-    EXPECT_TRUE(sd::LogLines(folderViewer).empty());
+    EXPECT_TRUE(wintest::WaitNoProcessOf(folderViewer));
+    EXPECT_TRUE(setupdriver::LogLines(folderViewer).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, SilentWayTest, ::testing::ValuesIn(kSilentWays),
@@ -86,42 +87,42 @@ INSTANTIATE_TEST_SUITE_P(Ways, SilentWayTest, ::testing::ValuesIn(kSilentWays),
 // the S switch, watched the same way.
 TEST_F(SilentSetupTest, TheWindowWatchSeesTheInteractiveSetupDialog)
 {
-    proc = sd::StartSetup(install, "/setup", "", {"sfxcmd="});
+    proc = setupdriver::StartSetup(install, "/setup", "", {"sfxcmd="});
     ASSERT_TRUE(proc.handle);
-    sd::ShownWindows shown = sd::WatchShownWindows(proc, 15000, true);
+    setupdriver::ShownWindows shown = setupdriver::WatchShownWindows(proc, 15000, true);
     ASSERT_FALSE(shown.ended);
     ASSERT_EQ(shown.seen.size(), 1u);
     EXPECT_EQ(shown.seen[0], "#32770 'Quonzel Setup'");
-    HWND setup = sd::WaitForSetupDialog(proc.pid);
+    HWND setup = setupdriver::WaitForSetupDialog(proc.pid);
     ASSERT_TRUE(setup);
-    sd::PressEscape(setup);
-    EXPECT_EQ(wt::WaitProcess(proc, 15000), 0);
+    setupdriver::PressEscape(setup);
+    EXPECT_EQ(wintest::WaitProcess(proc, 15000), 0);
 }
 
 TEST_F(SilentSetupTest, SfxcmdWithAWordAfterTheSIsNotSilent)
 {
-    proc = sd::StartSetup(install, "/setup", "", {"sfxcmd=-silent"});
-    HWND setup = sd::WaitForSetupDialog(proc.pid);
+    proc = setupdriver::StartSetup(install, "/setup", "", {"sfxcmd=-silent"});
+    HWND setup = setupdriver::WaitForSetupDialog(proc.pid);
     ASSERT_TRUE(setup) << "the setup dialog did not wait for the user";
-    sd::PressEscape(setup);
-    EXPECT_EQ(wt::WaitProcess(proc, 15000), 0);
+    setupdriver::PressEscape(setup);
+    EXPECT_EQ(wintest::WaitProcess(proc, 15000), 0);
 }
 
 TEST_F(SilentSetupTest, InteractiveSetupOpensTheProgramGroupAfterTheCompletionDialog)
 {
-    proc = sd::StartSetup(install, "/setup", "", {"sfxcmd="});
-    HWND setup = sd::WaitForSetupDialog(proc.pid);
+    proc = setupdriver::StartSetup(install, "/setup", "", {"sfxcmd="});
+    HWND setup = setupdriver::WaitForSetupDialog(proc.pid);
     ASSERT_TRUE(setup);
-    ASSERT_TRUE(sd::IsChecked(setup, IDC_PROGRAM_GROUP));
-    sd::PostClick(setup, IDOK);
-    HWND done = sd::WaitForDoneDialog(proc.pid);
+    ASSERT_TRUE(setupdriver::IsChecked(setup, IDC_PROGRAM_GROUP));
+    setupdriver::PostClick(setup, IDOK);
+    HWND done = setupdriver::WaitForDoneDialog(proc.pid);
     ASSERT_TRUE(done);
-    EXPECT_TRUE(wt::WaitNoProcessOf(folderViewer));
-    EXPECT_TRUE(sd::LogLines(folderViewer).empty()) << "opened before the completion dialog ended";
-    sd::PostClick(done, IDOK);
-    EXPECT_TRUE(wt::WaitUntil([&] { return !sd::LogLines(folderViewer).empty(); }, 15000));
-    EXPECT_EQ(wt::WaitProcess(proc, 15000), 0);
-    std::vector<std::string> lines = sd::LogLines(folderViewer);
+    EXPECT_TRUE(wintest::WaitNoProcessOf(folderViewer));
+    EXPECT_TRUE(setupdriver::LogLines(folderViewer).empty()) << "opened before the completion dialog ended";
+    setupdriver::PostClick(done, IDOK);
+    EXPECT_TRUE(wintest::WaitUntil([&] { return !setupdriver::LogLines(folderViewer).empty(); }, 15000));
+    EXPECT_EQ(wintest::WaitProcess(proc, 15000), 0);
+    std::vector<std::string> lines = setupdriver::LogLines(folderViewer);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("\\Quonzel\""), std::string::npos) << lines[0];
 }
@@ -130,14 +131,15 @@ TEST_F(SilentSetupTest, InteractiveSetupOpensTheProgramGroupAfterTheCompletionDi
 // Cancel, with no completion dialog that would report success.
 TEST_F(SilentSetupTest, ASetupDialogThatCannotBeMadeEndsTheRunLikeCancel)
 {
-    ASSERT_TRUE(wt::CopyFileTo(wt::BuildPath("tests/fixtures/nosetup/kvxlng.dll"), install.dir + "\\kvxlng.dll"));
-    proc = sd::StartSetup(install, "/setup", "", {"sfxcmd="});
+    ASSERT_TRUE(
+        wintest::CopyFileTo(wintest::BuildPath("tests/fixtures/nosetup/kvxlng.dll"), install.dir + "\\kvxlng.dll"));
+    proc = setupdriver::StartSetup(install, "/setup", "", {"sfxcmd="});
     ASSERT_TRUE(proc.handle);
-    EXPECT_EQ(wt::WaitProcess(proc, 15000), 0) << "a dialog waits for the user";
-    EXPECT_FALSE(wt::KeyExists(HKEY_LOCAL_MACHINE, kAppPath));
-    EXPECT_FALSE(wt::KeyExists(HKEY_CURRENT_USER, "Software\\Quonzel"));
-    EXPECT_TRUE(wt::WaitNoProcessOf(folderViewer));
-    EXPECT_TRUE(sd::LogLines(folderViewer).empty());
+    EXPECT_EQ(wintest::WaitProcess(proc, 15000), 0) << "a dialog waits for the user";
+    EXPECT_FALSE(wintest::KeyExists(HKEY_LOCAL_MACHINE, kAppPath));
+    EXPECT_FALSE(wintest::KeyExists(HKEY_CURRENT_USER, "Software\\Quonzel"));
+    EXPECT_TRUE(wintest::WaitNoProcessOf(folderViewer));
+    EXPECT_TRUE(setupdriver::LogLines(folderViewer).empty());
 }
 
 }  // namespace

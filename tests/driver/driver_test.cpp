@@ -9,7 +9,7 @@
 #include "tests/associations/assoc_support.h"
 #include "tests/driver/installed_copy.h"
 
-using namespace at;
+using namespace assoc;
 static const HKEY LM = HKEY_LOCAL_MACHINE;
 static const HKEY CR = HKEY_CLASSES_ROOT;
 static const char kAppPath[] = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Quonzel.exe";
@@ -51,7 +51,7 @@ protected:
         for (const char* name : {"Desktop", "Programs", "Start Menu"}) {
             std::string folder = std::string("C:\\QuonzelTestUser\\") + name;
             CreateDirectoryA(folder.c_str(), NULL);
-            wt::WriteString(HKEY_CURRENT_USER,
+            wintest::WriteString(HKEY_CURRENT_USER,
                             "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders", name,
                             folder);
         }
@@ -64,14 +64,14 @@ protected:
     static void Reset()
     {
         ResetAssociationState();
-        wt::DeleteTree(LM, kAppPath);
-        wt::DeleteTree(LM, kUninstall);
+        wintest::DeleteTree(LM, kAppPath);
+        wintest::DeleteTree(LM, kUninstall);
     }
 };
 
 TEST_F(Driver, WithMachineRightsEveryStepRunsAndBothEntriesHoldExactlyTheirValues)
 {
-    std::string folder = ic::ProgramFolder();
+    std::string folder = installedcopy::ProgramFolder();
     ASSERT_EQ(folder, "C:\\Program Files\\Quonzel Test");
     std::string program = folder + "\\Quonzel.exe";
     SetupOptions options = Options({0, 1, 5, kFlagShellIntegration, kFlagProgramGroup});
@@ -80,24 +80,24 @@ TEST_F(Driver, WithMachineRightsEveryStepRunsAndBothEntriesHoldExactlyTheirValue
     for (int run = 0; run < 2; ++run) {  // a second setup writes the same values
         EXPECT_TRUE(ApplySetupOptions(&options, openAfterSetup));
         RegisterUninstallEntry();
-        EXPECT_EQ(wt::DumpTree(LM, kAppPath), ExpectedAppPath(program, folder));
-        EXPECT_EQ(wt::DumpTree(LM, kUninstall),
-                  ExpectedUninstallEntry("Quonzel archiver", ic::ProgramPath(), program));
+        EXPECT_EQ(wintest::DumpTree(LM, kAppPath), ExpectedAppPath(program, folder));
+        EXPECT_EQ(wintest::DumpTree(LM, kUninstall),
+                  ExpectedUninstallEntry("Quonzel archiver", installedcopy::ProgramPath(), program));
     }
     // UninstallString is quoted: the path has a blank.
-    EXPECT_EQ(wt::ReadString(LM, kUninstall, "UninstallString"), "\"" + folder + "\\driver_test.exe\"");
+    EXPECT_EQ(wintest::ReadString(LM, kUninstall, "UninstallString"), "\"" + folder + "\\driver_test.exe\"");
     // Associations, New-menu entries and file classes were applied.
     ExpectString(CR, ".kvx", "", "Quonzel");
     ExpectString(CR, ".zip", "", "Quonzel.ZIP");
     ExpectString(CR, ".ace", "", "Quonzel");
-    EXPECT_FALSE(wt::KeyExists(CR, ".cab"));
-    EXPECT_TRUE(wt::KeyExists(CR, ".kvx\\ShellNew"));
+    EXPECT_FALSE(wintest::KeyExists(CR, ".cab"));
+    EXPECT_TRUE(wintest::KeyExists(CR, ".kvx\\ShellNew"));
     ExpectString(CR, "Quonzel\\shell\\open\\command", "", "\"" + program + "\" \"%1\"");
     ExpectString(CR, ".rev", "", "Quonzel.REV");
     // The links step had the buffer for the program group's folder.
     DWORD attributes = GetFileAttributesA(openAfterSetup);
     EXPECT_TRUE(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) << openAfterSetup;
-    if (openAfterSetup[0]) wt::RemoveTree(openAfterSetup);
+    if (openAfterSetup[0]) wintest::RemoveTree(openAfterSetup);
 }
 
 TEST_F(Driver, FileClassesAreWrittenEvenWhenNoTypeIsChosen)
@@ -105,15 +105,15 @@ TEST_F(Driver, FileClassesAreWrittenEvenWhenNoTypeIsChosen)
     SetupOptions options = NoOptions();
     char openAfterSetup[1024] = "";
     EXPECT_TRUE(ApplySetupOptions(&options, openAfterSetup));
-    EXPECT_FALSE(wt::KeyExists(CR, ".kvx"));
+    EXPECT_FALSE(wintest::KeyExists(CR, ".kvx"));
     ExpectString(CR, "Quonzel", "", "Quonzel archive");
     ExpectString(CR, "Quonzel.ZIP", "", "Quonzel ZIP archive");
 }
 
 TEST_F(Driver, DisplayNameComesFromTheLanguageModule)
 {
-    std::string module = ic::ProgramFolder() + "\\kvxlng.dll";
-    ASSERT_TRUE(wt::CopyFileTo(wt::BuildPath("tests/fixtures/langmodule/kvxlng.dll"), module));
+    std::string module = installedcopy::ProgramFolder() + "\\kvxlng.dll";
+    ASSERT_TRUE(wintest::CopyFileTo(wintest::BuildPath("tests/fixtures/langmodule/kvxlng.dll"), module));
     LoadLanguageModule(TheExtResource, GetModuleHandleA(NULL), NULL);
     ASSERT_TRUE(TheExtResource.Loaded);
     RegisterUninstallEntry();
@@ -131,7 +131,7 @@ protected:
     void SetUp() override
     {
         Driver::SetUp();
-        wt::DeleteTree(HKEY_CURRENT_USER, kDenied);
+        wintest::DeleteTree(HKEY_CURRENT_USER, kDenied);
         for (const char* key : {kAppPath, kUninstall}) DenyWrites(std::string(kDenied) + "\\" + key);
         // Asked before the override: the shell would record its answers there.
         linkFolders.clear();
@@ -146,7 +146,7 @@ protected:
     {
         RegOverridePredefKey(HKEY_LOCAL_MACHINE, NULL);
         RegCloseKey(machine);
-        wt::DeleteTree(HKEY_CURRENT_USER, kDenied);
+        wintest::DeleteTree(HKEY_CURRENT_USER, kDenied);
         Driver::TearDown();
     }
     static void DenyWrites(const std::string& key)
@@ -182,10 +182,11 @@ protected:
     std::vector<std::string> linkFolders;
     std::string Snapshot() const
     {
-        std::string s = wt::DumpTree(HKEY_CLASSES_ROOT, "") + wt::DumpTree(HKEY_CURRENT_USER, "Software\\Quonzel") +
-                        wt::DumpTree(HKEY_CURRENT_USER, kDenied);
+        std::string s = wintest::DumpTree(HKEY_CLASSES_ROOT, "") +
+                        wintest::DumpTree(HKEY_CURRENT_USER, "Software\\Quonzel") +
+                        wintest::DumpTree(HKEY_CURRENT_USER, kDenied);
         for (const std::string& folder : linkFolders) s += "folder " + folder + ": " + Listing(folder);
-        return s + "program folder: " + Listing(ic::ProgramFolder());
+        return s + "program folder: " + Listing(installedcopy::ProgramFolder());
     }
     static std::string Listing(const std::string& folder)
     {
@@ -217,29 +218,29 @@ TEST_F(WithoutMachineRights, ApplySetupOptionsChangesNothingAndReportsIt)
     std::string after = Snapshot();
     EXPECT_TRUE(after == before) << "the registry or the link folders changed";
     if (after != before) {
-        wt::WriteFileBytes(wt::BuildPath("tests/driver/before.txt"), before);
-        wt::WriteFileBytes(wt::BuildPath("tests/driver/after.txt"), after);
+        wintest::WriteFileBytes(wintest::BuildPath("tests/driver/before.txt"), before);
+        wintest::WriteFileBytes(wintest::BuildPath("tests/driver/after.txt"), after);
     }
 
     // The entry's writes fail silently.
     RegisterUninstallEntry();
-    EXPECT_EQ(wt::DumpTree(HKEY_CURRENT_USER, std::string(kDenied) + "\\" + kUninstall),
+    EXPECT_EQ(wintest::DumpTree(HKEY_CURRENT_USER, std::string(kDenied) + "\\" + kUninstall),
               std::string("[") + kDenied + "\\" + kUninstall + "]\n");
 }
 
 // In the copy at the root of drive D:.
 TEST(DriveRoot, TheRootKeepsItsBackslashAsTheProgramFolder)
 {
-    ASSERT_EQ(ic::ProgramFolder(), "D:\\");
-    wt::DeleteTree(LM, kAppPath);
-    wt::DeleteTree(LM, kUninstall);
+    ASSERT_EQ(installedcopy::ProgramFolder(), "D:\\");
+    wintest::DeleteTree(LM, kAppPath);
+    wintest::DeleteTree(LM, kUninstall);
     EXPECT_TRUE(RegisterAppPath());
     RegisterUninstallEntry();
-    EXPECT_EQ(wt::DumpTree(LM, kAppPath), ExpectedAppPath("D:\\Quonzel.exe", "D:\\"));
-    EXPECT_EQ(wt::DumpTree(LM, kUninstall),
+    EXPECT_EQ(wintest::DumpTree(LM, kAppPath), ExpectedAppPath("D:\\Quonzel.exe", "D:\\"));
+    EXPECT_EQ(wintest::DumpTree(LM, kUninstall),
               ExpectedUninstallEntry("Quonzel archiver", "D:\\driver_test.exe", "D:\\Quonzel.exe"));
-    wt::DeleteTree(LM, kAppPath);
-    wt::DeleteTree(LM, kUninstall);
+    wintest::DeleteTree(LM, kAppPath);
+    wintest::DeleteTree(LM, kUninstall);
 }
 
 // A program path too long for the command's buffer: no entry at all, rather
@@ -250,25 +251,25 @@ TEST_F(Driver, AnEntryIsWrittenWholeOrNotAtAll)
     ASSERT_EQ(longest.size(), 1023u);
     RegisterUninstallEntryFor(longest.c_str());
     std::string icon = longest.substr(0, longest.size() - 13) + "Quonzel.exe";
-    EXPECT_EQ(wt::DumpTree(LM, kUninstall), ExpectedUninstallEntry("Quonzel archiver", longest, icon));
-    wt::DeleteTree(LM, kUninstall);
+    EXPECT_EQ(wintest::DumpTree(LM, kUninstall), ExpectedUninstallEntry("Quonzel archiver", longest, icon));
+    wintest::DeleteTree(LM, kUninstall);
 
     std::string tooLong = "C:\\" + std::string(1024 - 3 - 14, 'p') + "\\uninstall.exe";
     RegisterUninstallEntryFor(tooLong.c_str());
-    EXPECT_FALSE(wt::KeyExists(LM, kUninstall));
+    EXPECT_FALSE(wintest::KeyExists(LM, kUninstall));
 }
 
 int main(int argc, char** argv)
 {
-    if (!ic::IsInstalledCopy()) {
+    if (!installedcopy::IsInstalledCopy()) {
         // A folder of the prefix's C: drive becomes D:\.
         std::string root = "C:\\QuonzelDriveD";
         CreateDirectoryA(root.c_str(), NULL);
-        if (!ic::MapDriveToFolder('d', root)) {
+        if (!installedcopy::MapDriveToFolder('d', root)) {
             printf("cannot map drive D: to %s\n", root.c_str());
             return 1;
         }
-        return ic::RunInstalledCopies(argc, argv,
+        return installedcopy::RunInstalledCopies(argc, argv,
                                       {{"C:\\Program Files\\Quonzel Test", "-DriveRoot.*"},
                                        {"D:\\", "DriveRoot.*"}});
     }

@@ -8,7 +8,7 @@
 
 #include "tests/support/wintest.h"
 
-namespace ic {
+namespace installedcopy {
 
 static const char kMarker[] = "QZ_INSTALLED_COPY";
 
@@ -39,7 +39,7 @@ static bool MakeFolders(const std::string& folder)
 
 static int RunCopy(const std::string& exe, const std::string& arguments)
 {
-    std::string cmd = wt::Quote(exe) + arguments;
+    std::string cmd = wintest::Quote(exe) + arguments;
     std::vector<char> line(cmd.begin(), cmd.end());
     line.push_back(0);
     SetEnvironmentVariableA(kMarker, "1");
@@ -76,7 +76,7 @@ static int RunCopy(const std::string& exe, const std::string& arguments)
 int RunInstalledCopies(int argc, char** argv, const std::vector<Installation>& installations)
 {
     std::string passOn;
-    for (int i = 1; i < argc; ++i) passOn += " " + wt::Quote(argv[i]);
+    for (int i = 1; i < argc; ++i) passOn += " " + wintest::Quote(argv[i]);
     std::string self = ProgramPath();
     std::string name = self.substr(self.rfind('\\') + 1);
     int status = 0;
@@ -87,8 +87,8 @@ int RunInstalledCopies(int argc, char** argv, const std::vector<Installation>& i
         }
         std::string base = in.folder.back() == '\\' ? in.folder : in.folder + "\\";
         std::string exe = base + name;
-        if (!wt::CopyFileTo(self, exe) ||
-            !wt::CopyFileTo(wt::BuildPath("tests/doubles/recorder.exe"), base + "Quonzel.exe")) {
+        if (!wintest::CopyFileTo(self, exe) ||
+            !wintest::CopyFileTo(wintest::BuildPath("tests/doubles/recorder.exe"), base + "Quonzel.exe")) {
             printf("cannot install into %s\n", in.folder.c_str());
             return 1;
         }
@@ -142,4 +142,4 @@ bool MapDriveToFolder(char letter, const std::string& windowsFolder)
     return ok != 0;
 }
 
-}  // namespace ic
+}  // namespace installedcopy

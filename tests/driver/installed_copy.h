@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace ic {
+namespace installedcopy {
 
 struct Installation {
     std::string folder;  // where the copy runs, e.g. "C:\\Program Files\\Quonzel Test"
@@ -25,4 +25,4 @@ int RunInstalledCopies(int argc, char** argv, const std::vector<Installation>& i
 // Maps a drive letter ('d') to a folder of the prefix, through Wine's mount manager.
 bool MapDriveToFolder(char letter, const std::string& windowsFolder);
 
-}  // namespace ic
+}  // namespace installedcopy

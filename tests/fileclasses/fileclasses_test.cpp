@@ -9,7 +9,7 @@
 #include "tests/associations/assoc_support.h"
 #include "tests/driver/installed_copy.h"
 
-using namespace at;
+using namespace assoc;
 static const HKEY CR = HKEY_CLASSES_ROOT;
 
 class FileClasses : public ::testing::Test {
@@ -20,12 +20,12 @@ protected:
         ResetAssociationState();
         FreeLanguageModule(TheExtResource);
     }
-    static std::string MainProgram() { return ic::ProgramFolder() + "\\Quonzel.exe"; }
+    static std::string MainProgram() { return installedcopy::ProgramFolder() + "\\Quonzel.exe"; }
 };
 
 TEST_F(FileClasses, ACleanSystemGetsTheTenValues)
 {
-    ASSERT_EQ(ic::ProgramFolder(), "C:\\Program Files\\Quonzel Test");
+    ASSERT_EQ(installedcopy::ProgramFolder(), "C:\\Program Files\\Quonzel Test");
     RegisterFileClasses();
     std::string command = "\"C:\\Program Files\\Quonzel Test\\Quonzel.exe\" \"%1\"";
     std::string icon = "C:\\Program Files\\Quonzel Test\\Quonzel.exe,";
@@ -43,7 +43,7 @@ TEST_F(FileClasses, ACleanSystemGetsTheTenValues)
     for (const char* key : {"Quonzel", "Quonzel\\shell\\open\\command", "Quonzel\\DefaultIcon", ".rev",
                             "Quonzel.REV\\DefaultIcon"})
         EXPECT_EQ(ValueNames(CR, key), std::vector<std::string>({""})) << key;
-    EXPECT_EQ(wt::SubkeyNames(CR, "Quonzel"), std::vector<std::string>({"DefaultIcon", "shell"}));
+    EXPECT_EQ(wintest::SubkeyNames(CR, "Quonzel"), std::vector<std::string>({"DefaultIcon", "shell"}));
 }
 
 TEST_F(FileClasses, OpenCommandQuotesTheProgramAndTheArchive)
@@ -53,7 +53,7 @@ TEST_F(FileClasses, OpenCommandQuotesTheProgramAndTheArchive)
     expected += '"';
     expected += "C:\\Program Files\\Quonzel Test\\Quonzel.exe";
     expected += "\" \"%1\"";
-    wt::RegValue v = wt::ReadValue(CR, "Quonzel.ZIP\\shell\\open\\command", "");
+    wintest::RegValue v = wintest::ReadValue(CR, "Quonzel.ZIP\\shell\\open\\command", "");
     ASSERT_TRUE(v.exists);
     EXPECT_EQ(v.type, (DWORD)REG_SZ);
     ASSERT_EQ(v.data.size(), expected.size() + 1);
@@ -62,12 +62,12 @@ TEST_F(FileClasses, OpenCommandQuotesTheProgramAndTheArchive)
 
 TEST_F(FileClasses, ExistingIconsAreKeptAndEmptyOnesReplaced)
 {
-    wt::WriteString(CR, "Quonzel", "", "stale description");
-    wt::WriteString(CR, "Quonzel\\shell\\open\\command", "", "stale.exe %1");
-    wt::WriteString(CR, "Quonzel\\DefaultIcon", "", "C:\\Icons\\mine.ico,3");
-    wt::WriteString(CR, "Quonzel.REV\\DefaultIcon", "", "");
+    wintest::WriteString(CR, "Quonzel", "", "stale description");
+    wintest::WriteString(CR, "Quonzel\\shell\\open\\command", "", "stale.exe %1");
+    wintest::WriteString(CR, "Quonzel\\DefaultIcon", "", "C:\\Icons\\mine.ico,3");
+    wintest::WriteString(CR, "Quonzel.REV\\DefaultIcon", "", "");
     // A value longer than the 1024-byte buffer reads as missing.
-    wt::WriteString(CR, "Quonzel.ZIP\\DefaultIcon", "", std::string(1024, 'i'));
+    wintest::WriteString(CR, "Quonzel.ZIP\\DefaultIcon", "", std::string(1024, 'i'));
     RegisterFileClasses();
     ExpectString(CR, "Quonzel\\DefaultIcon", "", "C:\\Icons\\mine.ico,3");
     ExpectString(CR, "Quonzel", "", "Quonzel archive");
@@ -76,7 +76,7 @@ TEST_F(FileClasses, ExistingIconsAreKeptAndEmptyOnesReplaced)
     ExpectString(CR, "Quonzel.ZIP\\DefaultIcon", "", MainProgram() + ",0");
 
     // The longest value that fits is an icon like any other.
-    wt::WriteString(CR, "Quonzel.ZIP\\DefaultIcon", "", std::string(1023, 'i'));
+    wintest::WriteString(CR, "Quonzel.ZIP\\DefaultIcon", "", std::string(1023, 'i'));
     RegisterFileClasses();
     ExpectString(CR, "Quonzel.ZIP\\DefaultIcon", "", std::string(1023, 'i'));
     ExpectString(CR, "Quonzel\\DefaultIcon", "", "C:\\Icons\\mine.ico,3");
@@ -84,16 +84,16 @@ TEST_F(FileClasses, ExistingIconsAreKeptAndEmptyOnesReplaced)
 
 TEST_F(FileClasses, RevOwnedByAnotherProgramIsTakenOverWithoutARecord)
 {
-    wt::WriteString(CR, ".rev", "", "Other.Recovery");
+    wintest::WriteString(CR, ".rev", "", "Other.Recovery");
     RegisterFileClasses();
     ExpectString(CR, ".rev", "", "Quonzel.REV");
-    EXPECT_FALSE(wt::KeyExists(HKEY_CURRENT_USER, "Software\\Quonzel\\Setup\\.rev"));
+    EXPECT_FALSE(wintest::KeyExists(HKEY_CURRENT_USER, "Software\\Quonzel\\Setup\\.rev"));
 }
 
 TEST_F(FileClasses, DescriptionsComeFromTheLanguageModule)
 {
-    std::string module = ic::ProgramFolder() + "\\kvxlng.dll";
-    ASSERT_TRUE(wt::CopyFileTo(wt::BuildPath("tests/fixtures/langmodule/kvxlng.dll"), module));
+    std::string module = installedcopy::ProgramFolder() + "\\kvxlng.dll";
+    ASSERT_TRUE(wintest::CopyFileTo(wintest::BuildPath("tests/fixtures/langmodule/kvxlng.dll"), module));
     LoadLanguageModule(TheExtResource, GetModuleHandleA(NULL), NULL);
     ASSERT_TRUE(TheExtResource.Loaded);
     RegisterFileClasses();
@@ -127,7 +127,7 @@ TEST_F(FileClasses, TheShellIsToldThatAssociationsChanged)
     ASSERT_NE(id, 0u);
     Notified = 0;
     RegisterFileClasses();
-    wt::WaitUntil([] {
+    wintest::WaitUntil([] {
         MSG m;
         while (PeekMessageA(&m, NULL, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
         return Notified > 0;
@@ -139,8 +139,8 @@ TEST_F(FileClasses, TheShellIsToldThatAssociationsChanged)
 
 int main(int argc, char** argv)
 {
-    if (!ic::IsInstalledCopy())
-        return ic::RunInstalledCopies(argc, argv, {{"C:\\Program Files\\Quonzel Test", ""}});
+    if (!installedcopy::IsInstalledCopy())
+        return installedcopy::RunInstalledCopies(argc, argv, {{"C:\\Program Files\\Quonzel Test", ""}});
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

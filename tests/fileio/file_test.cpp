@@ -14,15 +14,15 @@ class FileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir = wt::MakeTempDir("file");
+        dir = wintest::MakeTempDir("file");
         ASSERT_FALSE(dir.empty());
         path = dir + "\\data.bin";
         std::string bytes;
         for (int i = 0; i < 100; ++i) bytes += (char)('a' + i % 26);
-        ASSERT_TRUE(wt::WriteFileBytes(path, bytes));
+        ASSERT_TRUE(wintest::WriteFileBytes(path, bytes));
         wide.assign(path.begin(), path.end());
     }
-    void TearDown() override { wt::RemoveTree(dir); }
+    void TearDown() override { wintest::RemoveTree(dir); }
 
     // True when another handle may open the file for writing now.
     bool OthersMayWrite()
@@ -62,7 +62,7 @@ TEST_F(FileTest, OpeningAMissingFileOrFolderTellsWhichFailed)
     std::string missingFile = dir + "\\missing.bin";
     EXPECT_FALSE(f.OpenExisting(missingFile.c_str(), NULL, false, true));
     EXPECT_EQ(f.FailureKind, 1);
-    EXPECT_FALSE(wt::FileExists(missingFile)) << "a file is never created";
+    EXPECT_FALSE(wintest::FileExists(missingFile)) << "a file is never created";
     EXPECT_STREQ(f.NameA, "") << "names stay as they were after a failed open";
 
     std::string missingFolder = dir + "\\nofolder\\missing.bin";
@@ -274,7 +274,7 @@ TEST_F(FileTest, SharingFollowsTheFlagAndTheSetting)
         DWORD written = 0;
         EXPECT_TRUE(WriteFile(f.OsHandle, "Z", 1, &written, NULL)) << "opened for writing";
     }
-    EXPECT_EQ(wt::ReadFileBytes(path)[0], 'Z');
+    EXPECT_EQ(wintest::ReadFileBytes(path)[0], 'Z');
     {
         File f;
         ASSERT_TRUE(f.OpenExisting(path.c_str(), NULL, false, true));
@@ -315,7 +315,7 @@ TEST_F(FileTest, DestructorClosesOrDeletesAndLeavesForeignHandles)
         ASSERT_TRUE(f.OpenExisting(path.c_str(), NULL, false, true));
         f.RemoveOnClose = true;
     }
-    EXPECT_FALSE(wt::FileExists(path)) << "RemoveOnClose deletes the file";
+    EXPECT_FALSE(wintest::FileExists(path)) << "RemoveOnClose deletes the file";
 }
 
 TEST_F(FileTest, RemoveDeletesUnlessForbidden)
@@ -324,7 +324,7 @@ TEST_F(FileTest, RemoveDeletesUnlessForbidden)
     ASSERT_TRUE(f.OpenExisting(path.c_str(), NULL, false, true));
     f.MayRemove = false;
     EXPECT_FALSE(f.Remove());
-    EXPECT_TRUE(wt::FileExists(path));
+    EXPECT_TRUE(wintest::FileExists(path));
     f.MayRemove = true;
     f.StdKind = 1;
     EXPECT_FALSE(f.Remove()) << "standard input is never removed";
@@ -332,7 +332,7 @@ TEST_F(FileTest, RemoveDeletesUnlessForbidden)
     unsigned serial = f.CloseSerial;
     EXPECT_TRUE(f.Remove());
     EXPECT_EQ(f.CloseSerial, serial + 1) << "closed before deleting";
-    EXPECT_FALSE(wt::FileExists(path));
+    EXPECT_FALSE(wintest::FileExists(path));
     EXPECT_FALSE(f.Remove()) << "already gone";
 }
 
@@ -399,13 +399,13 @@ TEST(FileStdInput, APipeIsCharOrPipeAndADiskFileIsNot)
     EXPECT_TRUE(f.CloseFile());
     CloseHandle(writeEnd);
 
-    std::string dir = wt::MakeTempDir("disk");
+    std::string dir = wintest::MakeTempDir("disk");
     std::string p = dir + "\\x.txt";
-    ASSERT_TRUE(wt::WriteFileBytes(p, "x"));
+    ASSERT_TRUE(wintest::WriteFileBytes(p, "x"));
     ASSERT_TRUE(f.OpenExisting(p.c_str(), NULL, false, true));
     EXPECT_FALSE(f.IsCharOrPipe());
     EXPECT_TRUE(f.CloseFile());
-    wt::RemoveTree(dir);
+    wintest::RemoveTree(dir);
 }
 
 TEST(FailureReporter, ReportsNothingAndNeverRetries)
@@ -439,7 +439,7 @@ TEST(FailureReporter, OutOfMemoryEndsTheProcessAbnormallyWithEight)
 {
     char self[1024];
     ASSERT_GT(GetModuleFileNameA(NULL, self, sizeof self), 0u);
-    int rc = wt::RunProcess(wt::Quote(self) +
+    int rc = wintest::RunProcess(wintest::Quote(self) +
                             " --gtest_also_run_disabled_tests --gtest_catch_exceptions=0"
                             " --gtest_filter=FailureReporter.DISABLED_OutOfMemoryChild");
     EXPECT_EQ(rc, 8);

@@ -13,7 +13,7 @@ static BOOL RunsUnderWow64()
 
 TEST(Harness, PrefixHasTheRequestedArchitecture)
 {
-    EXPECT_EQ(RunsUnderWow64() != 0, wt::ArchUnderTest() == "win64");
+    EXPECT_EQ(RunsUnderWow64() != 0, wintest::ArchUnderTest() == "win64");
 }
 
 TEST(Harness, WineReportsTheRequestedVersion)
@@ -21,7 +21,7 @@ TEST(Harness, WineReportsTheRequestedVersion)
     OSVERSIONINFOA v;
     v.dwOSVersionInfoSize = sizeof v;
     ASSERT_TRUE(GetVersionExA(&v));
-    std::string want = wt::WinVersionUnderTest();
+    std::string want = wintest::WinVersionUnderTest();
     if (want == "win98") {
         EXPECT_EQ(v.dwPlatformId, (DWORD)VER_PLATFORM_WIN32_WINDOWS);
         EXPECT_EQ(v.dwMinorVersion, 10u);
@@ -36,10 +36,10 @@ TEST(Harness, WineReportsTheRequestedVersion)
 
 TEST(Harness, ChildProcessRecordsItsCommandLine)
 {
-    std::string dir = wt::MakeTempDir("harness");
+    std::string dir = wintest::MakeTempDir("harness");
     std::string exe = dir + "\\Quonzel.exe";
-    ASSERT_TRUE(wt::CopyFileTo(wt::BuildPath("tests/doubles/recorder.exe"), exe));
-    EXPECT_EQ(wt::RunProcess(wt::Quote(exe) + " \"C:\\a b\\x.kvx\""), 0);
-    EXPECT_EQ(wt::ReadFileBytes(exe + ".log"), wt::Quote(exe) + " \"C:\\a b\\x.kvx\"\r\n");
-    wt::RemoveTree(dir);
+    ASSERT_TRUE(wintest::CopyFileTo(wintest::BuildPath("tests/doubles/recorder.exe"), exe));
+    EXPECT_EQ(wintest::RunProcess(wintest::Quote(exe) + " \"C:\\a b\\x.kvx\""), 0);
+    EXPECT_EQ(wintest::ReadFileBytes(exe + ".log"), wintest::Quote(exe) + " \"C:\\a b\\x.kvx\"\r\n");
+    wintest::RemoveTree(dir);
 }

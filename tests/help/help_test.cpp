@@ -32,7 +32,7 @@ TEST(Help, CloseHelpWithoutShowHelpDoesNothing)
     ASSERT_EQ(GetModuleHandleA("hhctrl.ocx"), (HMODULE)NULL);
     CloseHelp();
     EXPECT_EQ(GetModuleHandleA("hhctrl.ocx"), (HMODULE)NULL);
-    EXPECT_EQ(wt::HelpWindowCount(), 0);
+    EXPECT_EQ(wintest::HelpWindowCount(), 0);
 }
 
 TEST(Help, TopicPathIsHelpFileThenTopicPageInsideIt)
@@ -67,25 +67,25 @@ TEST(Help, ViewerPathIsInTheSystemFolder)
 
 TEST(Help, ShowHelpOpensTheSystemViewerAndCloseHelpClosesItsWindows)
 {
-    const std::string planted = wt::BuildPath("tests/help/hhctrl.ocx");
-    ASSERT_TRUE(wt::FileExists(planted)) << "the planted viewer is missing beside the test";
+    const std::string planted = wintest::BuildPath("tests/help/hhctrl.ocx");
+    ASSERT_TRUE(wintest::FileExists(planted)) << "the planted viewer is missing beside the test";
     DeleteFileA((planted + ".loaded").c_str());
-    ASSERT_TRUE(wt::FileExists(wt::BuildPath("tests/help/quonzel.chm")));
+    ASSERT_TRUE(wintest::FileExists(wintest::BuildPath("tests/help/quonzel.chm")));
 
     ShowHelp(NULL, "HELPIntegrationSettings");
     HMODULE viewer = GetModuleHandleA("hhctrl.ocx");
     ASSERT_TRUE(viewer) << "the viewer was not loaded";
     EXPECT_EQ(_stricmp(ModulePath(viewer).c_str(), SystemViewer().c_str()), 0) << ModulePath(viewer);
-    EXPECT_FALSE(wt::FileExists(planted + ".loaded")) << "the copy beside the program was loaded";
-    EXPECT_EQ(wt::HelpWindowCount(), 1);
+    EXPECT_FALSE(wintest::FileExists(planted + ".loaded")) << "the copy beside the program was loaded";
+    EXPECT_EQ(wintest::HelpWindowCount(), 1);
 
     ShowHelp(NULL, NULL);  // the table of contents, in the same viewer
     EXPECT_EQ(GetModuleHandleA("hhctrl.ocx"), viewer);
 
     CloseHelp();
-    EXPECT_EQ(wt::HelpWindowCount(), 0);
+    EXPECT_EQ(wintest::HelpWindowCount(), 0);
     CloseHelp();  // a second time: nothing left to close
-    EXPECT_EQ(wt::HelpWindowCount(), 0);
+    EXPECT_EQ(wintest::HelpWindowCount(), 0);
 }
 
 }  // namespace

@@ -33,11 +33,11 @@ std::string TracePath()
 // Topics the viewer navigated to since the reader was made: "<chm>::<topic>".
 class TopicReader {
 public:
-    TopicReader() : path_(TracePath()), start_(wt::ReadFileBytes(path_).size()) {}
-    bool Readable() const { return !path_.empty() && wt::FileExists(path_); }
+    TopicReader() : path_(TracePath()), start_(wintest::ReadFileBytes(path_).size()) {}
+    bool Readable() const { return !path_.empty() && wintest::FileExists(path_); }
     std::vector<std::string> Topics() const
     {
-        std::string text = wt::ReadFileBytes(path_);
+        std::string text = wintest::ReadFileBytes(path_);
         std::vector<std::string> out;
         if (text.size() < start_) return out;
         size_t at = start_;
@@ -70,7 +70,7 @@ public:
     }
     bool WaitForTopics(size_t n, DWORD timeoutMs = 15000) const
     {
-        return wt::WaitUntil([&] { return Topics().size() >= n; }, timeoutMs);
+        return wintest::WaitUntil([&] { return Topics().size() >= n; }, timeoutMs);
     }
 
 private:
@@ -81,8 +81,8 @@ private:
 HWND WaitForHelpWindow(DWORD pid, DWORD timeoutMs = 15000)
 {
     HWND found = nullptr;
-    wt::WaitUntil([&] {
-        std::vector<HWND> w = wt::HelpWindows(pid);
+    wintest::WaitUntil([&] {
+        std::vector<HWND> w = wintest::HelpWindows(pid);
         if (!w.empty()) found = w[0];
         return found != nullptr;
     }, timeoutMs);
@@ -93,7 +93,7 @@ HWND WaitForHelpWindow(DWORD pid, DWORD timeoutMs = 15000)
 void TypeKey(HWND dialog, WORD key)
 {
     SetForegroundWindow(dialog);
-    wt::WaitUntil([&] { return GetForegroundWindow() == dialog; }, 3000);
+    wintest::WaitUntil([&] { return GetForegroundWindow() == dialog; }, 3000);
     INPUT in[2];
     memset(in, 0, sizeof in);
     in[0].type = in[1].type = INPUT_KEYBOARD;
@@ -119,36 +119,36 @@ bool TypeTabAndWaitForFocusToMove(HWND dialog)
 {
     HWND before = FocusOf(dialog);
     TypeKey(dialog, VK_TAB);
-    return wt::WaitUntil([&] { return FocusOf(dialog) != before; }, 10000);
+    return wintest::WaitUntil([&] { return FocusOf(dialog) != before; }, 10000);
 }
 
 class HelpWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        sd::DeleteProductKey();
-        wt::WriteDword(HKEY_CURRENT_USER, "Software\\Quonzel\\Setup\\Links", "Programs", 0);
-        install = sd::MakeInstall("helpwin");
+        setupdriver::DeleteProductKey();
+        wintest::WriteDword(HKEY_CURRENT_USER, "Software\\Quonzel\\Setup\\Links", "Programs", 0);
+        install = setupdriver::MakeInstall("helpwin");
         chm = install.dir + "\\quonzel.chm";
-        ASSERT_TRUE(wt::CopyFileTo(wt::BuildPath("tests/help/quonzel.chm"), chm));
+        ASSERT_TRUE(wintest::CopyFileTo(wintest::BuildPath("tests/help/quonzel.chm"), chm));
         ASSERT_TRUE(reader.Readable()) << "no trace file at " << TracePath();
     }
     void TearDown() override
     {
-        if (proc.handle) wt::WaitProcess(proc, 100);
-        wt::RemoveTree(install.dir);
+        if (proc.handle) wintest::WaitProcess(proc, 100);
+        wintest::RemoveTree(install.dir);
     }
     HWND StartSetup()
     {
-        proc = sd::StartSetup(install, "/setup", "", {"WINEDEBUG=trace+htmlhelp"});
-        return sd::WaitForSetupDialog(proc.pid);
+        proc = setupdriver::StartSetup(install, "/setup", "", {"WINEDEBUG=trace+htmlhelp"});
+        return setupdriver::WaitForSetupDialog(proc.pid);
     }
     HWND ReachDone()
     {
         HWND setup = StartSetup();
         if (!setup) return nullptr;
-        sd::PostClick(setup, IDOK);
-        return sd::WaitForDoneDialog(proc.pid);
+        setupdriver::PostClick(setup, IDOK);
+        return setupdriver::WaitForDoneDialog(proc.pid);
     }
     std::string Topic(const char* name) { return chm + "::/html/" + name + ".htm"; }
     // The viewer shows the help file's window and was asked for exactly these topics.
@@ -156,7 +156,7 @@ protected:
     {
         HWND help = WaitForHelpWindow(proc.pid);
         ASSERT_TRUE(help) << "no help window";
-        EXPECT_EQ(wt::WindowText(help), kHelpTitle);
+        EXPECT_EQ(wintest::WindowText(help), kHelpTitle);
         EXPECT_TRUE(reader.WaitForTopics(topics.size()));
         Sleep(200);
         EXPECT_EQ(reader.Topics(), topics);
@@ -164,20 +164,20 @@ protected:
     // The help window has the keyboard focus now: close the dialog itself.
     void EndSetupRun(HWND dialog)
     {
-        sd::SendClose(dialog);
-        EXPECT_EQ(wt::WaitProcess(proc, 15000), 0);
+        setupdriver::SendClose(dialog);
+        EXPECT_EQ(wintest::WaitProcess(proc, 15000), 0);
     }
-    sd::Install install;
+    setupdriver::Install install;
     std::string chm;
     TopicReader reader;
-    wt::Process proc;
+    wintest::Process proc;
 };
 
 TEST_F(HelpWindowTest, SetupHelpButtonOpensTheIntegrationSettingsTopic)
 {
     HWND dlg = StartSetup();
     ASSERT_TRUE(dlg);
-    sd::PostClick(dlg, IDC_HELP_BUTTON);
+    setupdriver::PostClick(dlg, IDC_HELP_BUTTON);
     ExpectHelpShown({Topic("HELPIntegrationSettings")});
     EXPECT_TRUE(IsWindow(dlg));
     EndSetupRun(dlg);
@@ -196,17 +196,17 @@ TEST_F(HelpWindowTest, ContextItemsHelpButtonAndF1OpenTheContextItemsTopic)
 {
     HWND dlg = StartSetup();
     ASSERT_TRUE(dlg);
-    sd::PostClick(dlg, IDC_CONTEXT_ITEMS);
-    HWND items = sd::WaitForContextItems(proc.pid);
+    setupdriver::PostClick(dlg, IDC_CONTEXT_ITEMS);
+    HWND items = setupdriver::WaitForContextItems(proc.pid);
     ASSERT_TRUE(items);
-    sd::PostClick(items, IDC_HELP_BUTTON);
+    setupdriver::PostClick(items, IDC_HELP_BUTTON);
     ExpectHelpShown({Topic("HELPContextItems")});
     TypeF1(items);
     EXPECT_TRUE(reader.WaitForTopics(2));
     EXPECT_EQ(reader.Topics(), (std::vector<std::string>{Topic("HELPContextItems"), Topic("HELPContextItems")}));
     EXPECT_TRUE(IsWindow(items)) << "help ended the dialog";
-    sd::PostClick(items, IDCANCEL);
-    ASSERT_TRUE(wt::WaitWindowGone(items));
+    setupdriver::PostClick(items, IDCANCEL);
+    ASSERT_TRUE(wintest::WaitWindowGone(items));
     EndSetupRun(dlg);
 }
 
@@ -214,16 +214,16 @@ TEST_F(HelpWindowTest, ReadHelpOpensTheTableOfContentsEachTime)
 {
     HWND done = ReachDone();
     ASSERT_TRUE(done);
-    sd::PostClick(done, IDC_READ_HELP);
+    setupdriver::PostClick(done, IDC_READ_HELP);
     // The table of contents: the help file without a topic, shown at the
     // default topic its project names ("html/contents.htm").
     ExpectHelpShown({chm + "::html/contents.htm"});
-    sd::PostClick(done, IDC_READ_HELP);
+    setupdriver::PostClick(done, IDC_READ_HELP);
     EXPECT_TRUE(reader.WaitForTopics(2));
     EXPECT_EQ(reader.Topics().size(), 2u);
     EXPECT_TRUE(IsWindowVisible(done));
-    sd::PostClick(done, IDOK);
-    EXPECT_EQ(wt::WaitProcess(proc, 15000), 0);
+    setupdriver::PostClick(done, IDOK);
+    EXPECT_EQ(wintest::WaitProcess(proc, 15000), 0);
 }
 
 TEST_F(HelpWindowTest, F1InTheCompletionDialogOpensNothing)
@@ -232,11 +232,11 @@ TEST_F(HelpWindowTest, F1InTheCompletionDialogOpensNothing)
     ASSERT_TRUE(done);
     TypeF1(done);
     EXPECT_TRUE(TypeTabAndWaitForFocusToMove(done));
-    EXPECT_TRUE(wt::HelpWindows(proc.pid).empty());
+    EXPECT_TRUE(wintest::HelpWindows(proc.pid).empty());
     EXPECT_TRUE(reader.Topics().empty());
     EXPECT_TRUE(IsWindowVisible(done));
-    sd::PostClick(done, IDOK);
-    EXPECT_EQ(wt::WaitProcess(proc, 15000), 0);
+    setupdriver::PostClick(done, IDOK);
+    EXPECT_EQ(wintest::WaitProcess(proc, 15000), 0);
 }
 
 TEST_F(HelpWindowTest, WithoutAHelpFileHelpShowsNothingAndTheDialogGoesOn)
@@ -244,15 +244,15 @@ TEST_F(HelpWindowTest, WithoutAHelpFileHelpShowsNothingAndTheDialogGoesOn)
     ASSERT_TRUE(DeleteFileA(chm.c_str()));
     HWND dlg = StartSetup();
     ASSERT_TRUE(dlg);
-    sd::PostClick(dlg, IDC_HELP_BUTTON);
+    setupdriver::PostClick(dlg, IDC_HELP_BUTTON);
     TypeF1(dlg);
     // No typed key reaches the dialog after this help request under Wine, so
     // nothing typed can show that F1 was handled: a fixed wait stays here.
     Sleep(2000);
-    EXPECT_TRUE(wt::HelpWindows(proc.pid).empty());
+    EXPECT_TRUE(wintest::HelpWindows(proc.pid).empty());
     EXPECT_TRUE(reader.Topics().empty());
-    sd::Click(dlg, IDC_SELECT_ALL);
-    EXPECT_TRUE(sd::IsChecked(dlg, IDC_TYPE_JAR));
+    setupdriver::Click(dlg, IDC_SELECT_ALL);
+    EXPECT_TRUE(setupdriver::IsChecked(dlg, IDC_TYPE_JAR));
     EndSetupRun(dlg);
 }
 
@@ -260,26 +260,26 @@ TEST_F(HelpWindowTest, WithoutAHelpFileHelpShowsNothingAndTheDialogGoesOn)
 TEST_F(HelpWindowTest, AViewerPlantedBesideTheProgramIsNotLoaded)
 {
     const std::string planted = install.dir + "\\hhctrl.ocx";
-    ASSERT_TRUE(wt::CopyFileTo(wt::BuildPath("tests/help/hhctrl.ocx"), planted));
+    ASSERT_TRUE(wintest::CopyFileTo(wintest::BuildPath("tests/help/hhctrl.ocx"), planted));
     // Wine prefers its own viewer; let both programs prefer a copy found on
     // the search path, as Windows does, so that a bare-name load from that
     // folder would pick the planted one.
     for (const char* exe : {"bare_load.exe", "uninstall.exe"})
-        wt::WriteString(HKEY_CURRENT_USER, std::string("Software\\Wine\\AppDefaults\\") + exe + "\\DllOverrides",
+        wintest::WriteString(HKEY_CURRENT_USER, std::string("Software\\Wine\\AppDefaults\\") + exe + "\\DllOverrides",
                         "hhctrl.ocx", "native,builtin");
-    ASSERT_TRUE(wt::CopyFileTo(wt::BuildPath("tests/help/bare_load.exe"), install.dir + "\\bare_load.exe"));
-    wt::RunProcess(wt::Quote(install.dir + "\\bare_load.exe"), install.dir);
-    ASSERT_TRUE(wt::FileExists(planted + ".loaded")) << "the planted viewer cannot show anything here";
+    ASSERT_TRUE(wintest::CopyFileTo(wintest::BuildPath("tests/help/bare_load.exe"), install.dir + "\\bare_load.exe"));
+    wintest::RunProcess(wintest::Quote(install.dir + "\\bare_load.exe"), install.dir);
+    ASSERT_TRUE(wintest::FileExists(planted + ".loaded")) << "the planted viewer cannot show anything here";
     ASSERT_TRUE(DeleteFileA((planted + ".loaded").c_str()));
 
     HWND dlg = StartSetup();
     ASSERT_TRUE(dlg);
-    sd::PostClick(dlg, IDC_HELP_BUTTON);
+    setupdriver::PostClick(dlg, IDC_HELP_BUTTON);
     ExpectHelpShown({Topic("HELPIntegrationSettings")});
-    EXPECT_FALSE(wt::FileExists(planted + ".loaded"));
+    EXPECT_FALSE(wintest::FileExists(planted + ".loaded"));
     EndSetupRun(dlg);
-    wt::ClearWineVersion("bare_load.exe");
-    wt::ClearWineVersion("uninstall.exe");
+    wintest::ClearWineVersion("bare_load.exe");
+    wintest::ClearWineVersion("uninstall.exe");
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ class NativeFirst {
 public:
     NativeFirst()
     {
-        for (const char* name : kNames) wt::WriteString(HKEY_CURRENT_USER, kKey, name, "native,builtin");
+        for (const char* name : kNames) wintest::WriteString(HKEY_CURRENT_USER, kKey, name, "native,builtin");
     }
     ~NativeFirst()
     {
@@ -41,7 +41,7 @@ private:
     static constexpr const char* kNames[] = {"riched20", "mpr", "comctl32"};
 };
 
-std::string Planted(const std::string& name) { return wt::BuildPath("tests/hostile/planted/" + name); }
+std::string Planted(const std::string& name) { return wintest::BuildPath("tests/hostile/planted/" + name); }
 
 std::string SystemFolder()
 {
@@ -55,10 +55,10 @@ struct Plant {
     std::string path;
     Plant(const std::string& folder, const std::string& name) : path(folder + "\\" + name)
     {
-        EXPECT_TRUE(wt::CopyFileTo(Planted(name), path)) << path;
+        EXPECT_TRUE(wintest::CopyFileTo(Planted(name), path)) << path;
         DeleteFileA((path + ".loaded").c_str());
     }
-    bool Ran() const { return wt::FileExists(path + ".loaded"); }
+    bool Ran() const { return wintest::FileExists(path + ".loaded"); }
 };
 
 // The unplanted road, to show the plant works: a plain LoadLibraryA of the
@@ -66,8 +66,8 @@ struct Plant {
 bool NaiveLoadRunsPlant(const std::string& folder, const std::string& systemLibrary, const Plant& plant)
 {
     std::string loader = folder + "\\naive_load.exe";
-    wt::CopyFileTo(wt::BuildPath("tests/hostile/naive_load.exe"), loader);
-    int rc = wt::RunProcess(wt::Quote(loader) + " " + SystemFolder() + "\\" + systemLibrary, folder);
+    wintest::CopyFileTo(wintest::BuildPath("tests/hostile/naive_load.exe"), loader);
+    int rc = wintest::RunProcess(wintest::Quote(loader) + " " + SystemFolder() + "\\" + systemLibrary, folder);
     bool ran = plant.Ran();
     DeleteFileA((plant.path + ".loaded").c_str());
     DeleteFileA(loader.c_str());
@@ -78,40 +78,40 @@ bool NaiveLoadRunsPlant(const std::string& folder, const std::string& systemLibr
 
 // The setup dialog, the one user of the rich edit library, shown and
 // cancelled; true when it came up.
-bool ShowAndCancelSetup(const sd::Install& in, const std::string& currentDir)
+bool ShowAndCancelSetup(const setupdriver::Install& in, const std::string& currentDir)
 {
-    wt::Process p = sd::StartSetup(in, "/setup", currentDir);
-    HWND dialog = sd::WaitForSetupDialog(p.pid);
-    if (dialog) sd::SendClose(dialog);
-    return wt::WaitProcess(p, 15000) == 0 && dialog != NULL;
+    wintest::Process p = setupdriver::StartSetup(in, "/setup", currentDir);
+    HWND dialog = setupdriver::WaitForSetupDialog(p.pid);
+    if (dialog) setupdriver::SendClose(dialog);
+    return wintest::WaitProcess(p, 15000) == 0 && dialog != NULL;
 }
 
 void PlantedRichEditImportBesideTheProgram()
 {
     NativeFirst nativeFirst;
-    sd::DeleteProductKey();
-    sd::Install in = sd::MakeInstall("plant-re");
+    setupdriver::DeleteProductKey();
+    setupdriver::Install in = setupdriver::MakeInstall("plant-re");
     Plant plant(in.dir, "riched20.dll");
     ASSERT_TRUE(NaiveLoadRunsPlant(in.dir, "riched32.dll", plant)) << "the plant would not be picked up at all";
     EXPECT_TRUE(ShowAndCancelSetup(in, ""));
     EXPECT_FALSE(plant.Ran()) << "riched20.dll beside the program ran";
-    sd::DeleteProductKey();
-    wt::RemoveTree(in.dir);
+    setupdriver::DeleteProductKey();
+    wintest::RemoveTree(in.dir);
 }
 
 void PlantedRichEditImportInTheCurrentDirectory()
 {
     NativeFirst nativeFirst;
-    sd::DeleteProductKey();
-    sd::Install in = sd::MakeInstall("plant-cwd");
-    std::string elsewhere = wt::MakeTempDir("plant-elsewhere");
+    setupdriver::DeleteProductKey();
+    setupdriver::Install in = setupdriver::MakeInstall("plant-cwd");
+    std::string elsewhere = wintest::MakeTempDir("plant-elsewhere");
     Plant plant(elsewhere, "riched20.dll");
     ASSERT_TRUE(NaiveLoadRunsPlant(elsewhere, "riched32.dll", plant)) << "the plant would not be picked up at all";
     EXPECT_TRUE(ShowAndCancelSetup(in, elsewhere));
     EXPECT_FALSE(plant.Ran()) << "riched20.dll of the current directory ran";
-    sd::DeleteProductKey();
-    wt::RemoveTree(in.dir);
-    wt::RemoveTree(elsewhere);
+    setupdriver::DeleteProductKey();
+    wintest::RemoveTree(in.dir);
+    wintest::RemoveTree(elsewhere);
 }
 
 BOOL CALLBACK FindHelpWindow(HWND w, LPARAM lp)
@@ -128,31 +128,31 @@ BOOL CALLBACK FindHelpWindow(HWND w, LPARAM lp)
 void PlantedImportOnTheHelpViewersRoad()
 {
     NativeFirst nativeFirst;
-    sd::DeleteProductKey();
-    sd::Install in = sd::MakeInstall("plant-help");
-    ASSERT_TRUE(wt::CopyFileTo(wt::BuildPath("tests/help/quonzel.chm"), in.dir + "\\quonzel.chm"));
+    setupdriver::DeleteProductKey();
+    setupdriver::Install in = setupdriver::MakeInstall("plant-help");
+    ASSERT_TRUE(wintest::CopyFileTo(wintest::BuildPath("tests/help/quonzel.chm"), in.dir + "\\quonzel.chm"));
     // comctl32.dll is the viewer's own import that nothing before it loads;
     // its page loader reaches mpr.dll by name (urlmon, wininet).
     Plant controls(in.dir, "comctl32.dll");
     Plant plant(in.dir, "mpr.dll");
     ASSERT_TRUE(NaiveLoadRunsPlant(in.dir, "hhctrl.ocx", controls)) << "the plant would not be picked up at all";
     ASSERT_TRUE(NaiveLoadRunsPlant(in.dir, "urlmon.dll", plant)) << "the plant would not be picked up at all";
-    wt::Process p = sd::StartSetup(in, "/setup", "");
-    HWND dialog = sd::WaitForSetupDialog(p.pid);
+    wintest::Process p = setupdriver::StartSetup(in, "/setup", "");
+    HWND dialog = setupdriver::WaitForSetupDialog(p.pid);
     ASSERT_TRUE(dialog);
-    sd::PostClick(dialog, IDC_HELP_BUTTON);
+    setupdriver::PostClick(dialog, IDC_HELP_BUTTON);
     std::pair<DWORD, HWND> help(p.pid, (HWND)NULL);
-    EXPECT_TRUE(wt::WaitUntil([&] {
+    EXPECT_TRUE(wintest::WaitUntil([&] {
         EnumWindows(FindHelpWindow, (LPARAM)&help);
         return help.second != NULL;
     }, 15000)) << "the help viewer did not open";
     Sleep(500);  // the viewer loads its page machinery after its window
     EXPECT_FALSE(controls.Ran()) << "comctl32.dll beside the program ran";
     EXPECT_FALSE(plant.Ran()) << "mpr.dll beside the program ran";
-    sd::SendClose(dialog);
-    EXPECT_EQ(wt::WaitProcess(p, 15000), 0);
-    sd::DeleteProductKey();
-    wt::RemoveTree(in.dir);
+    setupdriver::SendClose(dialog);
+    EXPECT_EQ(wintest::WaitProcess(p, 15000), 0);
+    setupdriver::DeleteProductKey();
+    wintest::RemoveTree(in.dir);
 }
 
 // ---- TEMP and folder names the command interpreter would misread ----
@@ -164,8 +164,8 @@ public:
     {
         CreateDirectoryA(path.c_str(), NULL);
         for (const char* name : {"TEMP", "TMP"}) {
-            old_.push_back(wt::ReadString(HKEY_CURRENT_USER, "Environment", name));
-            wt::WriteString(HKEY_CURRENT_USER, "Environment", name, path);
+            old_.push_back(wintest::ReadString(HKEY_CURRENT_USER, "Environment", name));
+            wintest::WriteString(HKEY_CURRENT_USER, "Environment", name, path);
         }
     }
     ~TemporaryFolder()
@@ -173,7 +173,7 @@ public:
         const char* names[] = {"TEMP", "TMP"};
         for (int n = 0; n < 2; ++n) {
             if (!old_[n].empty()) {
-                wt::WriteString(HKEY_CURRENT_USER, "Environment", names[n], old_[n]);
+                wintest::WriteString(HKEY_CURRENT_USER, "Environment", names[n], old_[n]);
                 continue;
             }
             HKEY key;
@@ -197,11 +197,11 @@ class HostileInterpreter {
 public:
     explicit HostileInterpreter(const std::string& mark) : mark_(mark)
     {
-        wt::WriteString(HKEY_CURRENT_USER, kKey, "AutoRun", "echo ran>\"" + mark + "\"");
-        wt::WriteDword(HKEY_CURRENT_USER, kKey, "DelayedExpansion", 1);
+        wintest::WriteString(HKEY_CURRENT_USER, kKey, "AutoRun", "echo ran>\"" + mark + "\"");
+        wintest::WriteDword(HKEY_CURRENT_USER, kKey, "DelayedExpansion", 1);
     }
-    ~HostileInterpreter() { wt::DeleteTree(HKEY_CURRENT_USER, kKey); }
-    bool AutoRunRan() const { return wt::FileExists(mark_); }
+    ~HostileInterpreter() { wintest::DeleteTree(HKEY_CURRENT_USER, kKey); }
+    bool AutoRunRan() const { return wintest::FileExists(mark_); }
 
 private:
     static constexpr const char* kKey = "Software\\Microsoft\\Command Processor";
@@ -214,7 +214,7 @@ std::vector<std::string> PlantTraps(const std::string& folder, const std::string
     std::vector<std::string> traps;
     for (const char* name : {"t.bat", "t.cmd", "t.exe.bat", "Uninstall_Kvx.Bat"}) {
         std::string trap = folder + "\\" + name;
-        wt::WriteFileBytes(trap, "@echo trap>\"" + mark + "\"\r\n");
+        wintest::WriteFileBytes(trap, "@echo trap>\"" + mark + "\"\r\n");
         traps.push_back(trap);
     }
     return traps;
@@ -227,21 +227,23 @@ struct TempCase {
 
 void RunRemovalUnder(const TempCase& c)
 {
-    ui::Installation i = ui::MakeInstallation("shellchars", "Quonzel.exe\r\nuninstall.exe\r\n", c.folderName);
-    ASSERT_TRUE(wt::FileExists(i.program)) << c.folderName;
+    installation::Installation i =
+        installation::MakeInstallation("shellchars", "Quonzel.exe\r\nuninstall.exe\r\n", c.folderName);
+    ASSERT_TRUE(wintest::FileExists(i.program)) << c.folderName;
     const std::string mark = i.root + "\\trap-ran";
     std::vector<std::string> traps = PlantTraps(i.root, mark);
     TemporaryFolder temporary(i.root + "\\" + c.temporaryName);
     HostileInterpreter interpreter(i.root + "\\autorun-ran");
-    wt::Process p = wt::StartProcess(wt::Quote(i.program) + " /s", i.folder, temporary.Environment());
-    ASSERT_EQ(wt::WaitProcess(p), 0) << c.temporaryName;
-    EXPECT_TRUE(wt::WaitUntil([&] { return !wt::FileExists(i.folder); }, 30000))
+    wintest::Process p = wintest::StartProcess(wintest::Quote(i.program) + " /s", i.folder, temporary.Environment());
+    ASSERT_EQ(wintest::WaitProcess(p), 0) << c.temporaryName;
+    EXPECT_TRUE(wintest::WaitUntil([&] { return !wintest::FileExists(i.folder); }, 30000))
         << "TEMP " << c.temporaryName << ", folder " << c.folderName << ": the script did not remove the folder";
-    EXPECT_TRUE(wt::WaitUntil([&] { return !wt::FileExists(temporary.Script()); }, 10000)) << "the script stays";
-    EXPECT_FALSE(wt::FileExists(mark)) << c.temporaryName << ": a planted batch file ran instead";
+    EXPECT_TRUE(wintest::WaitUntil([&] { return !wintest::FileExists(temporary.Script()); }, 10000))
+        << "the script stays";
+    EXPECT_FALSE(wintest::FileExists(mark)) << c.temporaryName << ": a planted batch file ran instead";
     EXPECT_FALSE(interpreter.AutoRunRan()) << "the interpreter ran the AutoRun command";
-    for (const std::string& t : traps) EXPECT_TRUE(wt::FileExists(t)) << t;
-    wt::RemoveTree(i.root);
+    for (const std::string& t : traps) EXPECT_TRUE(wintest::FileExists(t)) << t;
+    wintest::RemoveTree(i.root);
 }
 
 void ShellCharactersInTemp()
@@ -287,45 +289,51 @@ std::string UnixPath(const std::string& windowsPath)
 // A Unix symbolic link, which Windows programs in the prefix see as a link.
 bool MakeUnixLink(const std::string& link, const std::string& target)
 {
-    std::string command = "/bin/ln -s " + wt::Quote(UnixPath(target)) + " " + wt::Quote(UnixPath(link));
+    std::string command = "/bin/ln -s " + wintest::Quote(UnixPath(target)) + " " + wintest::Quote(UnixPath(link));
     // Wine does not wait for a Unix program it starts: wait for the link.
-    wt::RunProcess(command);
-    return wt::WaitUntil([&] { return wt::FileExists(link); }, 5000);
+    wintest::RunProcess(command);
+    return wintest::WaitUntil([&] { return wintest::FileExists(link); }, 5000);
 }
 
 void LinksInsideTheFolder()
 {
-    ui::Installation i = ui::MakeInstallation("links", "");
+    installation::Installation i = installation::MakeInstallation("links", "");
     const std::string outside = i.root + "\\Outside";
     CreateDirectoryA(outside.c_str(), NULL);
     const std::string victim = outside + "\\victim.txt";
     const std::string lone = i.root + "\\lone.txt";
-    ASSERT_TRUE(wt::WriteFileBytes(victim, "stays"));
-    ASSERT_TRUE(wt::WriteFileBytes(lone, "stays"));
+    ASSERT_TRUE(wintest::WriteFileBytes(victim, "stays"));
+    ASSERT_TRUE(wintest::WriteFileBytes(lone, "stays"));
     SetFileAttributesA(lone.c_str(), FILE_ATTRIBUTE_READONLY);
-    ASSERT_TRUE(MakeUnixLink(ui::In(i, "dirlink"), outside));
-    ASSERT_TRUE(MakeUnixLink(ui::In(i, "filelink"), lone));
-    ASSERT_TRUE(MakeUnixLink(ui::In(i, "sub"), outside));
-    ASSERT_NE(GetFileAttributesA(ui::In(i, "dirlink").c_str()) & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
-    ASSERT_TRUE(wt::WriteFileBytes(ui::In(i, "Uninstall.lst"),
+    ASSERT_TRUE(MakeUnixLink(installation::In(i, "dirlink"), outside));
+    ASSERT_TRUE(MakeUnixLink(installation::In(i, "filelink"), lone));
+    ASSERT_TRUE(MakeUnixLink(installation::In(i, "sub"), outside));
+    ASSERT_NE(GetFileAttributesA(installation::In(i, "dirlink").c_str()) & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
+    ASSERT_TRUE(wintest::WriteFileBytes(installation::In(i, "Uninstall.lst"),
                                    "dirlink\\victim.txt\r\nsub\\victim.txt\r\nsub\\..\\sub\\victim.txt\r\n"
                                    "dirlink\r\nfilelink\r\nsub\r\nQuonzel.exe\r\nuninstall.exe\r\n"));
-    ASSERT_TRUE(ui::RunSilentUninstall(i));
-    EXPECT_FALSE(wt::FileExists(ui::In(i, "Quonzel.exe"))) << "the run happened";
-    EXPECT_EQ(wt::ReadFileBytes(victim), "stays") << "a file behind a folder link was deleted";
-    EXPECT_TRUE(wt::FileExists(outside)) << "the folder behind a link was removed";
-    EXPECT_EQ(wt::ReadFileBytes(lone), "stays") << "the file behind a file link was deleted";
+    ASSERT_TRUE(installation::RunSilentUninstall(i));
+    EXPECT_FALSE(wintest::FileExists(installation::In(i, "Quonzel.exe"))) << "the run happened";
+    EXPECT_EQ(wintest::ReadFileBytes(victim), "stays") << "a file behind a folder link was deleted";
+    EXPECT_TRUE(wintest::FileExists(outside)) << "the folder behind a link was removed";
+    EXPECT_EQ(wintest::ReadFileBytes(lone), "stays") << "the file behind a file link was deleted";
     EXPECT_EQ(GetFileAttributesA(lone.c_str()) & FILE_ATTRIBUTE_READONLY, (DWORD)FILE_ATTRIBUTE_READONLY)
         << "the attributes of the file behind a link were cleared";
     SetFileAttributesA(lone.c_str(), FILE_ATTRIBUTE_NORMAL);
     // Wine removes a link's target, never the link, whatever it is asked:
     // there the links stay, and with them the folder.
-    DeleteFileA(ui::In(i, "filelink").c_str());
+    DeleteFileA(installation::In(i, "filelink").c_str());
     // The test's own clean-up must not follow them either.
-    wt::RunProcess("/bin/rm -f " + wt::Quote(UnixPath(ui::In(i, "dirlink"))) + " " + wt::Quote(UnixPath(ui::In(i, "sub"))) +
-                   " " + wt::Quote(UnixPath(ui::In(i, "filelink"))));
-    wt::WaitUntil([&] { return !wt::FileExists(ui::In(i, "dirlink")) && !wt::FileExists(ui::In(i, "sub")); }, 5000);
-    wt::RemoveTree(i.root);
+    wintest::RunProcess("/bin/rm -f " + wintest::Quote(UnixPath(installation::In(i, "dirlink"))) + " " +
+                        wintest::Quote(UnixPath(installation::In(i, "sub"))) + " " +
+                        wintest::Quote(UnixPath(installation::In(i, "filelink"))));
+    wintest::WaitUntil(
+        [&] {
+            return !wintest::FileExists(installation::In(i, "dirlink")) &&
+                   !wintest::FileExists(installation::In(i, "sub"));
+        },
+        5000);
+    wintest::RemoveTree(i.root);
 }
 
 // ---- Other names of the program and the list ----
@@ -340,21 +348,21 @@ std::string ShortNamePart(const std::string& path)
 
 void OtherNamesOfTheProgramAndTheList()
 {
-    ui::Installation i = ui::MakeInstallation("aliases", "");
+    installation::Installation i = installation::MakeInstallation("aliases", "");
     std::string shortProgram = ShortNamePart(i.program);
-    std::string shortList = ShortNamePart(ui::In(i, "Uninstall.lst"));
-    const std::string pendingBefore = ui::PendingRenames();
-    ASSERT_TRUE(wt::WriteFileBytes(ui::In(i, "Uninstall.lst"),
+    std::string shortList = ShortNamePart(installation::In(i, "Uninstall.lst"));
+    const std::string pendingBefore = installation::PendingRenames();
+    ASSERT_TRUE(wintest::WriteFileBytes(installation::In(i, "Uninstall.lst"),
                                    "uninstall.exe.\r\nuninstall.exe. . \r\nUNINSTALL.EXE\r\n" + shortProgram +
                                        "\r\n" + shortProgram + ".\r\nUninstall.lst.\r\n" + shortList +
                                        "\r\nQuonzel.exe\r\n"));
-    ASSERT_TRUE(ui::RunSilentUninstall(i));
-    EXPECT_FALSE(wt::FileExists(i.program)) << "the script could not delete the program";
-    EXPECT_FALSE(wt::FileExists(i.program + ".0.tmp")) << "the running program was renamed";
-    EXPECT_FALSE(wt::FileExists(i.folder)) << "the folder stays";
-    std::string pending = ui::PendingRenames();
+    ASSERT_TRUE(installation::RunSilentUninstall(i));
+    EXPECT_FALSE(wintest::FileExists(i.program)) << "the script could not delete the program";
+    EXPECT_FALSE(wintest::FileExists(i.program + ".0.tmp")) << "the running program was renamed";
+    EXPECT_FALSE(wintest::FileExists(i.folder)) << "the folder stays";
+    std::string pending = installation::PendingRenames();
     EXPECT_EQ(pending, pendingBefore) << "something was scheduled for the restart";
-    wt::RemoveTree(i.root);
+    wintest::RemoveTree(i.root);
 }
 
 // ---- A folder name without an exact ANSI form ----
@@ -373,7 +381,7 @@ std::wstring Wide(const std::string& s)
 std::string RunFromWideFolder(const std::wstring& folder, const std::wstring& cwd, int* exitCode)
 {
     std::wstring program = folder + L"\\uninstall.exe";
-    EXPECT_TRUE(CopyFileW(Wide(wt::ProgramPath()).c_str(), program.c_str(), FALSE));
+    EXPECT_TRUE(CopyFileW(Wide(wintest::ProgramPath()).c_str(), program.c_str(), FALSE));
     std::wstring line = L"\"" + program + L"\" /s";
     STARTUPINFOW si;
     memset(&si, 0, sizeof si);
@@ -384,38 +392,39 @@ std::string RunFromWideFolder(const std::wstring& folder, const std::wstring& cw
     buffer.push_back(0);
     if (!CreateProcessW(program.c_str(), buffer.data(), NULL, NULL, FALSE, 0, NULL, cwd.c_str(), &si, &pi)) return "";
     CloseHandle(pi.hThread);
-    wt::Process p;
+    wintest::Process p;
     p.handle = pi.hProcess;
     p.pid = pi.dwProcessId;
-    HWND box = ui::WaitForUninstallBox(p.pid);
-    std::string text = box ? wt::BoxText(box) : "";
+    HWND box = installation::WaitForUninstallBox(p.pid);
+    std::string text = box ? wintest::BoxText(box) : "";
     if (box) {
-        EXPECT_TRUE(ui::BoxShowsErrorIcon(box));
-        wt::PressButton(box, IDOK);
+        EXPECT_TRUE(installation::BoxShowsErrorIcon(box));
+        wintest::PressButton(box, IDOK);
     }
-    *exitCode = wt::WaitProcess(p);
+    *exitCode = wintest::WaitProcess(p);
     return text;
 }
 
 void FolderNameWithoutAnExactAnsiForm()
 {
-    const std::string root = wt::MakeTempDir("ansi");
+    const std::string root = wintest::MakeTempDir("ansi");
     // Another installation where the best-fit form of the name leads, and
     // the folder the program is started from: neither may lose anything.
     const std::string other = root + "\\Omega";
     const std::string start = root + "\\Start";
     for (const std::string& f : {other, start}) {
         CreateDirectoryA(f.c_str(), NULL);
-        ASSERT_TRUE(wt::WriteFileBytes(f + "\\Uninstall.lst", "victim.txt\r\n"));
-        ASSERT_TRUE(wt::WriteFileBytes(f + "\\victim.txt", "stays"));
-        ASSERT_TRUE(wt::WriteFileBytes(f + "\\quonzel.gid", "stays"));
+        ASSERT_TRUE(wintest::WriteFileBytes(f + "\\Uninstall.lst", "victim.txt\r\n"));
+        ASSERT_TRUE(wintest::WriteFileBytes(f + "\\victim.txt", "stays"));
+        ASSERT_TRUE(wintest::WriteFileBytes(f + "\\quonzel.gid", "stays"));
     }
-    wt::WriteString(HKEY_CURRENT_USER, "Software\\Quonzel", "Marker", "integration stays");
+    wintest::WriteString(HKEY_CURRENT_USER, "Software\\Quonzel", "Marker", "integration stays");
     const std::wstring names[] = {L"\x03a9mega", L"\x4e2d"};  // a best fit ("O") and none ("?")
     for (const std::wstring& name : names) {
         std::wstring folder = Wide(root) + L"\\" + name;
         ASSERT_TRUE(MakeFolderW(folder));
-        ASSERT_TRUE(CopyFileW(Wide(wt::BuildPath("tests/doubles/recorder.exe")).c_str(), (folder + L"\\Quonzel.exe").c_str(), FALSE));
+        ASSERT_TRUE(CopyFileW(Wide(wintest::BuildPath("tests/doubles/recorder.exe")).c_str(),
+                              (folder + L"\\Quonzel.exe").c_str(), FALSE));
         HANDLE list = CreateFileW((folder + L"\\Uninstall.lst").c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
         ASSERT_NE(list, INVALID_HANDLE_VALUE);
         DWORD written;
@@ -431,11 +440,11 @@ void FolderNameWithoutAnExactAnsiForm()
         EXPECT_NE(GetFileAttributesW((folder + L"\\uninstall.exe").c_str()), INVALID_FILE_ATTRIBUTES);
         for (const std::string& f : {other, start})
             for (const char* file : {"\\Uninstall.lst", "\\victim.txt", "\\quonzel.gid"})
-                EXPECT_TRUE(wt::FileExists(f + file)) << f + file;
-        EXPECT_EQ(wt::ReadString(HKEY_CURRENT_USER, "Software\\Quonzel", "Marker"), "integration stays");
+                EXPECT_TRUE(wintest::FileExists(f + file)) << f + file;
+        EXPECT_EQ(wintest::ReadString(HKEY_CURRENT_USER, "Software\\Quonzel", "Marker"), "integration stays");
     }
-    sd::DeleteProductKey();
-    wt::RemoveTree(root);
+    setupdriver::DeleteProductKey();
+    wintest::RemoveTree(root);
 }
 
 // ---- The table ----
@@ -471,8 +480,8 @@ const HostileCase kCases[] = {
 
 class Hostile : public ::testing::TestWithParam<HostileCase> {
 protected:
-    void SetUp() override { ui::RemoveStaleScript(); }
-    void TearDown() override { ui::RemoveStaleScript(); }
+    void SetUp() override { installation::RemoveStaleScript(); }
+    void TearDown() override { installation::RemoveStaleScript(); }
 };
 
 TEST_P(Hostile, MustNotHappen)

@@ -148,7 +148,7 @@ protected:
     }
     void SetUp() override
     {
-        dir = wt::MakeTempDir("langdlg");
+        dir = wintest::MakeTempDir("langdlg");
         Args = HookArgs();
         HelpRequests.clear();
     }
@@ -156,18 +156,18 @@ protected:
     {
         if (dialog) DestroyWindow(dialog);
         LoadLanguageFile(TheLanguage, (dir + "\\none.lng").c_str());
-        wt::RemoveTree(dir);
+        wintest::RemoveTree(dir);
     }
     void UseLanguage(const std::vector<std::string>& entries)
     {
-        std::string file = "; test\r\n" + lf::Marker() + "\r\n";
+        std::string file = "; test\r\n" + langfiles::Marker() + "\r\n";
         for (const std::string& e : entries) file += e + "\r\n";
         std::string path = dir + "\\uninstall.lng";
-        ASSERT_TRUE(wt::WriteFileBytes(path, file));
+        ASSERT_TRUE(wintest::WriteFileBytes(path, file));
         LoadLanguageFile(TheLanguage, path.c_str());
         ASSERT_TRUE(HasLanguageFile());
     }
-    static std::string Scale(const char* name, const char* value) { return lf::Entry("", name, 1, value); }
+    static std::string Scale(const char* name, const char* value) { return langfiles::Entry("", name, 1, value); }
 
     // Every rectangle against the arithmetic, from the rectangles just before the hook.
     void ExpectScaled(int w, int h)
@@ -232,24 +232,24 @@ protected:
 
 TEST_F(DialogHook, TranslatesCaptionAndControlTexts)
 {
-    UseLanguage({lf::Entry("Language test", "LANGTEST", 1, "Sprachtest"),
-                 lf::Entry("Select &all", "LANGTEST", 1, "&Alle ausw\xE4hlen"),
-                 lf::Entry("Text with \"quotes\"", "LANGTEST", 1, "Text mit \\\"Zeichen\\\""),
-                 lf::Entry("Done", "LANGTEST", 1, "Fertig"),
-                 lf::Entry("Help", "OTHERDLG", 1, "Hilfe"),
+    UseLanguage({langfiles::Entry("Language test", "LANGTEST", 1, "Sprachtest"),
+                 langfiles::Entry("Select &all", "LANGTEST", 1, "&Alle ausw\xE4hlen"),
+                 langfiles::Entry("Text with \"quotes\"", "LANGTEST", 1, "Text mit \\\"Zeichen\\\""),
+                 langfiles::Entry("Done", "LANGTEST", 1, "Fertig"),
+                 langfiles::Entry("Help", "OTHERDLG", 1, "Hilfe"),
                  Scale("LANGTEST", "120")});
     dialog = OpenDialog("LANGTEST");
     ASSERT_TRUE(dialog);
     EXPECT_EQ(TextOf(dialog), "Sprachtest");
-    EXPECT_EQ(wt::ControlText(dialog, 101), "&Alle ausw\xE4hlen");
-    EXPECT_EQ(wt::ControlText(dialog, 107), "Text mit \"Zeichen\"");
-    EXPECT_EQ(wt::ControlText(dialog, IDOK), "Fertig");
+    EXPECT_EQ(wintest::ControlText(dialog, 101), "&Alle ausw\xE4hlen");
+    EXPECT_EQ(wintest::ControlText(dialog, 107), "Text mit \"Zeichen\"");
+    EXPECT_EQ(wintest::ControlText(dialog, IDOK), "Fertig");
     // Another dialog's entry is not this one's; texts without entries stay.
-    EXPECT_EQ(wt::ControlText(dialog, 9), "Help");
-    EXPECT_EQ(wt::ControlText(dialog, 65535), "Associate Quonzel with");
+    EXPECT_EQ(wintest::ControlText(dialog, 9), "Help");
+    EXPECT_EQ(wintest::ControlText(dialog, 65535), "Associate Quonzel with");
     // Empty texts are not looked up: the scaling entry has the key of "".
-    EXPECT_EQ(wt::ControlText(dialog, 102), "");
-    EXPECT_EQ(wt::ControlText(dialog, 103), "");
+    EXPECT_EQ(wintest::ControlText(dialog, 102), "");
+    EXPECT_EQ(wintest::ControlText(dialog, 103), "");
     ExpectUnchanged();
 }
 
@@ -258,7 +258,7 @@ TEST_F(DialogHook, WithoutLanguageFileNothingChanges)
     dialog = OpenDialog("LANGTEST");
     ASSERT_TRUE(dialog);
     EXPECT_EQ(TextOf(dialog), "Language test");
-    EXPECT_EQ(wt::ControlText(dialog, 101), "Select &all");
+    EXPECT_EQ(wintest::ControlText(dialog, 101), "Select &all");
     ExpectUnchanged();
     EXPECT_EQ(GetWindowLongA(dialog, GWL_EXSTYLE) & WS_EX_LAYOUTRTL, 0);
 }
@@ -378,7 +378,7 @@ void AddSixHundredChildren(HWND dialog)
 
 TEST_F(DialogHook, OnlyTheFirst512ChildrenAreTranslatedAndScaled)
 {
-    UseLanguage({lf::Entry("Item", "MANYDLG", 1, "Posten"), Scale("MANYDLG", "100*101")});
+    UseLanguage({langfiles::Entry("Item", "MANYDLG", 1, "Posten"), Scale("MANYDLG", "100*101")});
     Args.prepare = AddSixHundredChildren;
     dialog = OpenDialog("MANYDLG");
     ASSERT_TRUE(dialog);
@@ -405,7 +405,7 @@ TEST_F(DialogHook, RightToLeftEntryMirrorsOnceTheDialogHasItsFont)
 
 TEST_F(DialogHook, LanguageModuleWithRtlDialogMirrors)
 {
-    ASSERT_TRUE(wt::CopyFileTo(wt::BuildPath("tests/lang/rtlmodule/kvxlng.dll"), dir + "\\kvxlng.dll"));
+    ASSERT_TRUE(wintest::CopyFileTo(wintest::BuildPath("tests/lang/rtlmodule/kvxlng.dll"), dir + "\\kvxlng.dll"));
     LoadLanguageModule(TheExtResource, GetModuleHandleA(NULL), (dir + "\\uninstall.exe").c_str());
     ASSERT_TRUE(TheExtResource.Loaded);
     LoadLanguageFile(TheLanguage, (dir + "\\absent.lng").c_str());
@@ -436,36 +436,36 @@ TEST_F(DialogHook, EveryProgramDialogIsMirrored)
 
 TEST_F(DialogHook, GermanFixtureTranslatesTheProgramDialogs)
 {
-    std::string german = wt::ReadFileBytes(wt::SourcePath("tests/lang/fixtures/uninstall.lng"));
-    ASSERT_TRUE(wt::WriteFileBytes(dir + "\\uninstall.lng", german));
+    std::string german = wintest::ReadFileBytes(wintest::SourcePath("tests/lang/fixtures/uninstall.lng"));
+    ASSERT_TRUE(wintest::WriteFileBytes(dir + "\\uninstall.lng", german));
     LoadLanguageFile(TheLanguage, (dir + "\\uninstall.lng").c_str());
     ASSERT_TRUE(HasLanguageFile());
 
     dialog = OpenDialog("SETUPDLG");
     ASSERT_TRUE(dialog);
     EXPECT_EQ(TextOf(dialog), "Quonzel-Einrichtung");
-    EXPECT_EQ(wt::ControlText(dialog, IDC_SELECT_ALL), "&Alle ausw\xE4hlen");
-    EXPECT_EQ(wt::ControlText(dialog, IDC_DESKTOP_LINK), "Quonzel auf den &Desktop");
-    EXPECT_EQ(wt::ControlText(dialog, IDC_CONTEXT_ITEMS), "&Kontextmen\xFC" "eintr\xE4ge...");
-    EXPECT_EQ(wt::ControlText(dialog, IDC_HELP_BUTTON), "Hilfe");
-    EXPECT_EQ(wt::ControlText(dialog, IDOK), "OK");
-    EXPECT_EQ(wt::ControlText(dialog, IDC_TYPE_FIRST), "&KVX");
+    EXPECT_EQ(wintest::ControlText(dialog, IDC_SELECT_ALL), "&Alle ausw\xE4hlen");
+    EXPECT_EQ(wintest::ControlText(dialog, IDC_DESKTOP_LINK), "Quonzel auf den &Desktop");
+    EXPECT_EQ(wintest::ControlText(dialog, IDC_CONTEXT_ITEMS), "&Kontextmen\xFC" "eintr\xE4ge...");
+    EXPECT_EQ(wintest::ControlText(dialog, IDC_HELP_BUTTON), "Hilfe");
+    EXPECT_EQ(wintest::ControlText(dialog, IDOK), "OK");
+    EXPECT_EQ(wintest::ControlText(dialog, IDC_TYPE_FIRST), "&KVX");
     DestroyWindow(dialog);
 
     dialog = OpenDialog("CONTEXTITEMS");
     ASSERT_TRUE(dialog);
     EXPECT_EQ(TextOf(dialog), "Kontextmen\xFC" "eintr\xE4ge");
-    EXPECT_EQ(wt::ControlText(dialog, IDC_ITEM_FIRST), "Dateien entp&acken...");
-    EXPECT_EQ(wt::ControlText(dialog, IDCANCEL), "Abbrechen");
-    EXPECT_EQ(wt::ControlText(dialog, IDC_HELP_BUTTON), "Hilfe");
+    EXPECT_EQ(wintest::ControlText(dialog, IDC_ITEM_FIRST), "Dateien entp&acken...");
+    EXPECT_EQ(wintest::ControlText(dialog, IDCANCEL), "Abbrechen");
+    EXPECT_EQ(wintest::ControlText(dialog, IDC_HELP_BUTTON), "Hilfe");
     DestroyWindow(dialog);
 
     dialog = OpenDialog("DONEDLG");
     ASSERT_TRUE(dialog);
     EXPECT_EQ(TextOf(dialog), "Quonzel-Einrichtung");
-    EXPECT_EQ(wt::ControlText(dialog, IDOK), "Fertig");
-    EXPECT_EQ(wt::ControlText(dialog, IDC_RUN_PROGRAM), "Quonzel &starten");
-    EXPECT_EQ(wt::ControlText(dialog, IDC_THANKS), "Danke, dass Sie \"Quonzel\" verwenden!");
+    EXPECT_EQ(wintest::ControlText(dialog, IDOK), "Fertig");
+    EXPECT_EQ(wintest::ControlText(dialog, IDC_RUN_PROGRAM), "Quonzel &starten");
+    EXPECT_EQ(wintest::ControlText(dialog, IDC_THANKS), "Danke, dass Sie \"Quonzel\" verwenden!");
 }
 
 TEST_F(DialogHook, SetupDialogScaledByItsEntry)
@@ -527,7 +527,7 @@ TEST_F(DialogHook, F1KeyOpensTheTopic)
         keys[0].ki.wVk = keys[1].ki.wVk = VK_F1;
         keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
         ASSERT_EQ(SendInput(2, keys, sizeof keys[0]), 2u);
-        wt::WaitUntil([] {
+        wintest::WaitUntil([] {
             Pump(10);
             return !HelpRequests.empty();
         }, 2000);
@@ -594,12 +594,12 @@ HWND OpenSheet()
 
 TEST_F(DialogHook, PropertyPageGetsItsControlsTranslatedAndTheSheetMirrored)
 {
-    UseLanguage({"50a17ae8=\"RTL\"", lf::Entry("Select &all", "LANGPAGE", 1, "&Alle"),
-                 lf::Entry("Page caption", "LANGPAGE", 1, "Seite"), Scale("LANGPAGE", "100*101")});
+    UseLanguage({"50a17ae8=\"RTL\"", langfiles::Entry("Select &all", "LANGPAGE", 1, "&Alle"),
+                 langfiles::Entry("Page caption", "LANGPAGE", 1, "Seite"), Scale("LANGPAGE", "100*101")});
     dialog = OpenSheet();
     ASSERT_TRUE(dialog);
     ASSERT_TRUE(Page);
-    EXPECT_EQ(wt::ControlText(Page, 101), "&Alle");
+    EXPECT_EQ(wintest::ControlText(Page, 101), "&Alle");
     EXPECT_EQ(TextOf(Page), "Page caption");
     EXPECT_TRUE(EqualRect(&AfterInit.wr, &Before.wr));  // the page is not resized
     ASSERT_EQ(AfterInit.children.size(), Before.children.size());

@@ -12,16 +12,16 @@ namespace {
 
 class LanguageFile : public ::testing::Test {
 protected:
-    void SetUp() override { dir = wt::MakeTempDir("langfile"); }
+    void SetUp() override { dir = wintest::MakeTempDir("langfile"); }
     void TearDown() override
     {
         LoadLanguageFile(TheLanguage, (dir + "\\none.lng").c_str());
-        wt::RemoveTree(dir);
+        wintest::RemoveTree(dir);
     }
     std::string Write(const std::string& name, const std::string& bytes)
     {
         std::string path = dir + "\\" + name;
-        EXPECT_TRUE(wt::WriteFileBytes(path, bytes));
+        EXPECT_TRUE(wintest::WriteFileBytes(path, bytes));
         return path;
     }
     static std::string Translate(const char* text, const char* context, int kind)
@@ -35,7 +35,7 @@ protected:
 
 TEST_F(LanguageFile, FileTable)
 {
-    for (const lf::Case& c : lf::FileCases()) {
+    for (const langfiles::Case& c : langfiles::FileCases()) {
         LoadLanguageFile(TheLanguage, Write("case.lng", c.file).c_str());
         EXPECT_EQ(HasLanguageFile(), c.recognised) << c.name;
         EXPECT_EQ(Translate(c.text, c.context, c.kind), c.expected) << c.name;
@@ -54,7 +54,7 @@ TEST_F(LanguageFile, MissingFileLoadsNothing)
 
 TEST_F(LanguageFile, GermanFixtureTranslatesMessagesAndDialogTexts)
 {
-    std::string german = wt::ReadFileBytes(wt::SourcePath("tests/lang/fixtures/uninstall.lng"));
+    std::string german = wintest::ReadFileBytes(wintest::SourcePath("tests/lang/fixtures/uninstall.lng"));
     ASSERT_FALSE(german.empty());
     LoadLanguageFile(TheLanguage, Write("uninstall.lng", german).c_str());
     ASSERT_TRUE(HasLanguageFile());
@@ -76,12 +76,13 @@ TEST_F(LanguageFile, NameWithoutBackslashIsLookedForBesideTheProgram)
     std::string name = "langtest-" + std::to_string(GetCurrentProcessId()) + ".lng";
     std::string beside = exe;
     beside = beside.substr(0, beside.rfind('\\') + 1) + name;
-    ASSERT_TRUE(wt::WriteFileBytes(beside, lf::Marker() + "\r\n" + lf::Entry("Done", "DONEDLG", 1, "Beside") + "\r\n"));
+    ASSERT_TRUE(wintest::WriteFileBytes(
+        beside, langfiles::Marker() + "\r\n" + langfiles::Entry("Done", "DONEDLG", 1, "Beside") + "\r\n"));
     // A file of that name in the current folder is not the one taken.
     char cwd[1024];
     GetCurrentDirectoryA(sizeof cwd, cwd);
     SetCurrentDirectoryA(dir.c_str());
-    Write(name, lf::Marker() + "\r\n" + lf::Entry("Done", "DONEDLG", 1, "Current") + "\r\n");
+    Write(name, langfiles::Marker() + "\r\n" + langfiles::Entry("Done", "DONEDLG", 1, "Current") + "\r\n");
     LoadLanguageFile(TheLanguage, name.c_str());
     SetCurrentDirectoryA(cwd);
     DeleteFileA(beside.c_str());
@@ -100,7 +101,8 @@ TEST_F(LanguageFile, PathTooLongLoadsNothing)
 
 TEST_F(LanguageFile, FileOpenForWritingElsewhereIsRead)
 {
-    std::string path = Write("shared.lng", lf::Marker() + "\r\n" + lf::Entry("Done", "DONEDLG", 1, "Fertig") + "\r\n");
+    std::string path =
+        Write("shared.lng", langfiles::Marker() + "\r\n" + langfiles::Entry("Done", "DONEDLG", 1, "Fertig") + "\r\n");
     HANDLE h = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
                            OPEN_EXISTING, 0, NULL);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
@@ -111,7 +113,8 @@ TEST_F(LanguageFile, FileOpenForWritingElsewhereIsRead)
 
 TEST_F(LanguageFile, FileIsClosedAfterLoading)
 {
-    std::string path = Write("closed.lng", lf::Marker() + "\r\n" + lf::Entry("Done", "DONEDLG", 1, "Fertig") + "\r\n");
+    std::string path =
+        Write("closed.lng", langfiles::Marker() + "\r\n" + langfiles::Entry("Done", "DONEDLG", 1, "Fertig") + "\r\n");
     LoadLanguageFile(TheLanguage, path.c_str());
     EXPECT_TRUE(DeleteFileA(path.c_str()));
     std::string none = Write("nomarker.lng", "nothing here, but long enough to be searched\r\n");
@@ -126,7 +129,8 @@ TEST_F(LanguageFile, DirectionEntryAsksForRightToLeft)
         bool rtl;
     } cases[] = {{"RTL", true}, {"rtl", false}, {"RTL ", false}, {"LTR", false}, {"", false}};
     for (const Case& c : cases) {
-        LoadLanguageFile(TheLanguage, Write("dir.lng", lf::Marker() + "\r\n50a17ae8=\"" + c.value + "\"\r\n").c_str());
+        LoadLanguageFile(TheLanguage,
+                         Write("dir.lng", langfiles::Marker() + "\r\n50a17ae8=\"" + c.value + "\"\r\n").c_str());
         EXPECT_EQ(IsRightToLeft(), c.rtl) << c.value;
     }
     LoadLanguageFile(TheLanguage, (dir + "\\absent.lng").c_str());
@@ -137,7 +141,9 @@ TEST_F(LanguageFile, DirectionEntryAsksForRightToLeft)
 TEST_F(LanguageFile, ValueLongerThanTheCallersBufferIsCutToFit)
 {
     std::string value(3000, 'w');
-    LoadLanguageFile(TheLanguage, Write("long.lng", lf::Marker() + "\r\n" + lf::Entry("Done", "DONEDLG", 1, value) + "\r\n").c_str());
+    LoadLanguageFile(TheLanguage, Write("long.lng", langfiles::Marker() + "\r\n" +
+                                                        langfiles::Entry("Done", "DONEDLG", 1, value) + "\r\n")
+                                      .c_str());
     for (size_t size : {512u, 520u, 1024u}) {
         std::string buffer(size + 32, '#');
         TranslateText(&buffer[0], size, "Done", "DONEDLG", 1);

@@ -17,7 +17,7 @@ std::string StaticTextOf(HWND box)
     for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
         char cls[64] = "";
         GetClassNameA(c, cls, sizeof cls);
-        std::string t = wt::WindowText(c);
+        std::string t = wintest::WindowText(c);
         if (lstrcmpiA(cls, "Static") == 0 && !t.empty()) text += t;
     }
     return text;
@@ -32,44 +32,45 @@ class ProgramLanguage : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir = wt::MakeTempDir("langprog");
+        dir = wintest::MakeTempDir("langprog");
         exe = dir + "\\uninstall.exe";
-        ASSERT_TRUE(wt::CopyFileTo(wt::ProgramPath(), exe));
+        ASSERT_TRUE(wintest::CopyFileTo(wintest::ProgramPath(), exe));
     }
-    void TearDown() override { wt::RemoveTree(dir); }
+    void TearDown() override { wintest::RemoveTree(dir); }
     void PutGermanFile()
     {
-        std::string german = wt::ReadFileBytes(wt::SourcePath("tests/lang/fixtures/uninstall.lng"));
+        std::string german = wintest::ReadFileBytes(wintest::SourcePath("tests/lang/fixtures/uninstall.lng"));
         ASSERT_FALSE(german.empty());
-        ASSERT_TRUE(wt::WriteFileBytes(dir + "\\uninstall.lng", german));
+        ASSERT_TRUE(wintest::WriteFileBytes(dir + "\\uninstall.lng", german));
     }
     void PutModule()
     {
-        ASSERT_TRUE(wt::CopyFileTo(wt::BuildPath("tests/fixtures/langmodule/kvxlng.dll"), dir + "\\kvxlng.dll"));
+        ASSERT_TRUE(
+            wintest::CopyFileTo(wintest::BuildPath("tests/fixtures/langmodule/kvxlng.dll"), dir + "\\kvxlng.dll"));
     }
     // Runs "uninstall.exe /warning" and returns the box's caption and text.
     void ReadWarningBox(const char* caption, std::string* text)
     {
-        wt::Process p = wt::StartProcess(wt::Quote(exe) + " /warning", dir);
+        wintest::Process p = wintest::StartProcess(wintest::Quote(exe) + " /warning", dir);
         ASSERT_TRUE(p.handle);
-        HWND box = wt::WaitForDialog(p.pid, caption);
+        HWND box = wintest::WaitForDialog(p.pid, caption);
         if (!box) {
-            wt::WaitProcess(p, 100);
+            wintest::WaitProcess(p, 100);
             FAIL() << "no box captioned " << caption;
         }
         *text = StaticTextOf(box);
         SendMessageA(box, WM_COMMAND, IDOK, 0);
-        EXPECT_EQ(wt::WaitProcess(p), 0);
+        EXPECT_EQ(wintest::WaitProcess(p), 0);
     }
     // Runs "uninstall.exe /setup", hands the dialog to inspect, then cancels it.
     template <class Inspect> void WithSetupDialog(const char* caption, Inspect inspect)
     {
-        wt::Process p = wt::StartProcess(wt::Quote(exe) + " /setup", dir);
+        wintest::Process p = wintest::StartProcess(wintest::Quote(exe) + " /setup", dir);
         ASSERT_TRUE(p.handle);
-        HWND dialog = wt::WaitForDialog(p.pid, caption);
+        HWND dialog = wintest::WaitForDialog(p.pid, caption);
         if (dialog) inspect(dialog);
         if (dialog) SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
-        EXPECT_EQ(wt::WaitProcess(p, dialog ? 30000 : 100), dialog ? 0 : -1);
+        EXPECT_EQ(wintest::WaitProcess(p, dialog ? 30000 : 100), dialog ? 0 : -1);
         EXPECT_TRUE(dialog) << "no setup dialog captioned " << caption;
     }
     std::string dir, exe;
@@ -113,17 +114,17 @@ TEST_F(ProgramLanguage, SetupDialogTranslatedByTheFile)
 {
     PutGermanFile();
     WithSetupDialog("Quonzel-Einrichtung", [](HWND dialog) {
-        EXPECT_EQ(wt::ControlText(dialog, IDC_SELECT_ALL), "&Alle ausw\xE4hlen");
-        EXPECT_EQ(wt::ControlText(dialog, IDC_SHELL_INTEGRATION), "Quonzel in die Shell &integrieren");
-        EXPECT_EQ(wt::ControlText(dialog, IDC_HELP_BUTTON), "Hilfe");
-        EXPECT_EQ(wt::ControlText(dialog, IDOK), "OK");
+        EXPECT_EQ(wintest::ControlText(dialog, IDC_SELECT_ALL), "&Alle ausw\xE4hlen");
+        EXPECT_EQ(wintest::ControlText(dialog, IDC_SHELL_INTEGRATION), "Quonzel in die Shell &integrieren");
+        EXPECT_EQ(wintest::ControlText(dialog, IDC_HELP_BUTTON), "Hilfe");
+        EXPECT_EQ(wintest::ControlText(dialog, IDOK), "OK");
         EXPECT_EQ(GetWindowLongA(dialog, GWL_EXSTYLE) & WS_EX_LAYOUTRTL, 0);
     });
 }
 
 TEST_F(ProgramLanguage, RightToLeftFileMirrorsTheSetupDialog)
 {
-    ASSERT_TRUE(wt::WriteFileBytes(dir + "\\uninstall.lng", "***messages**\r\n50a17ae8=\"RTL\"\r\n"));
+    ASSERT_TRUE(wintest::WriteFileBytes(dir + "\\uninstall.lng", "***messages**\r\n50a17ae8=\"RTL\"\r\n"));
     WithSetupDialog("Quonzel Setup", [](HWND dialog) {
         EXPECT_NE(GetWindowLongA(dialog, GWL_EXSTYLE) & WS_EX_LAYOUTRTL, 0);
     });

@@ -6,7 +6,7 @@
 
 #include "lang/langkey.h"
 
-namespace lf {
+namespace langfiles {
 
 inline std::string KeyOf(const char* text, const char* context, int kind)
 {
@@ -112,4 +112,4 @@ inline std::vector<Case> FileCases()
     return cases;
 }
 
-}  // namespace lf
+}  // namespace langfiles

@@ -13,8 +13,8 @@ namespace {
 
 HMODULE Self() { return GetModuleHandleA(NULL); }
 
-std::string FixtureFolder() { return wt::BuildPath("tests/fixtures/langmodule"); }
-std::string HostileFolder() { return wt::BuildPath("tests/fixtures/hostile"); }
+std::string FixtureFolder() { return wintest::BuildPath("tests/fixtures/langmodule"); }
+std::string HostileFolder() { return wintest::BuildPath("tests/fixtures/hostile"); }
 
 bool ModuleIsLoaded(const std::string& folder) { return GetModuleHandleA((folder + "\\kvxlng.dll").c_str()) != NULL; }
 
@@ -27,7 +27,7 @@ protected:
     }
     static std::string emptyFolder()
     {
-        static std::string folder = wt::MakeTempDir("nolang");
+        static std::string folder = wintest::MakeTempDir("nolang");
         return folder;
     }
 };
@@ -136,9 +136,9 @@ TEST_F(Messages, NineCallsReuseTheFirstBufferAndEightLiveTogether)
 // translated by the file; the module's strings are not used at all.
 TEST_F(Messages, ALanguageFileTranslatesTheProgramsOwnTexts)
 {
-    std::string folder = wt::MakeTempDir("lngfile");
+    std::string folder = wintest::MakeTempDir("lngfile");
     std::string lng = folder + "\\uninstall.lng";
-    ASSERT_TRUE(wt::WriteFileBytes(lng,
+    ASSERT_TRUE(wintest::WriteFileBytes(lng,
                                    "Test translation\r\n"
                                    "***messages**\r\n"
                                    "b2693380=\"Quonzel entfernen\"\r\n"
@@ -157,5 +157,5 @@ TEST_F(Messages, ALanguageFileTranslatesTheProgramsOwnTexts)
     FreeLanguageModule(TheExtResource);
     EXPECT_STREQ(LoadMessage(IDS_UNINSTALL_CAPTION), "Quonzel entfernen") << "still translated by the file";
     EXPECT_STREQ(LoadMessage(IDS_REBOOT_NEEDED), "You need to reboot Windows to uninstall Quonzel completely.");
-    wt::RemoveTree(folder);
+    wintest::RemoveTree(folder);
 }

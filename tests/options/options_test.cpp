@@ -39,9 +39,9 @@ std::string TypeKey(int row) { return std::string(kProduct) + "\\Setup\\" + kMai
 
 void StoreAll(DWORD typeValue, DWORD otherValue)
 {
-    for (int i = 0; i < kArchiveTypeCount; ++i) wt::WriteDword(HKEY_CURRENT_USER, TypeKey(i), "Set", typeValue);
+    for (int i = 0; i < kArchiveTypeCount; ++i) wintest::WriteDword(HKEY_CURRENT_USER, TypeKey(i), "Set", typeValue);
     for (const Stored& s : kLinkAndShell)
-        wt::WriteDword(HKEY_CURRENT_USER, std::string(kProduct) + "\\" + s.key, s.value, otherValue);
+        wintest::WriteDword(HKEY_CURRENT_USER, std::string(kProduct) + "\\" + s.key, s.value, otherValue);
 }
 
 void ExpectFlags(const SetupOptions& o, const int (&want)[kSetupFlagCount], const std::string& what)
@@ -74,16 +74,16 @@ TEST(ArchiveTypes, TableHoldsTheFourteenTypesInOrder)
 
 TEST_F(SetupChoices, FirstSetupWithoutProductKeyGivesTheDefaults)
 {
-    ASSERT_FALSE(wt::KeyExists(HKEY_CURRENT_USER, kProduct));
+    ASSERT_FALSE(wintest::KeyExists(HKEY_CURRENT_USER, kProduct));
     SetupOptions o = Untouched();
     LoadSetupOptions(&o);
     const int want[kSetupFlagCount] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
                                        0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0, 0, 1, 1, 0, 1};
     ExpectFlags(o, want, "no product key, nobody owns .jar or .iso");
-    EXPECT_FALSE(wt::KeyExists(HKEY_CURRENT_USER, kProduct)) << "loading writes nothing";
+    EXPECT_FALSE(wintest::KeyExists(HKEY_CURRENT_USER, kProduct)) << "loading writes nothing";
 
-    wt::WriteString(HKEY_CLASSES_ROOT, ".jar", "", "jarfile");
-    wt::WriteString(HKEY_CLASSES_ROOT, ".iso", "", "Other.Image");
+    wintest::WriteString(HKEY_CLASSES_ROOT, ".jar", "", "jarfile");
+    wintest::WriteString(HKEY_CLASSES_ROOT, ".iso", "", "Other.Image");
     o = Untouched();
     LoadSetupOptions(&o);
     int owned[kSetupFlagCount];
@@ -102,12 +102,12 @@ TEST_F(SetupChoices, StoredSevenLoadsAsOneAndIsSavedAsOne)
     ExpectFlags(o, want, "all stored as 7");
     SaveSetupOptions(&o);
     for (int i = 0; i < kArchiveTypeCount; ++i) {
-        wt::RegValue v = wt::ReadValue(HKEY_CURRENT_USER, TypeKey(i), "Set");
+        wintest::RegValue v = wintest::ReadValue(HKEY_CURRENT_USER, TypeKey(i), "Set");
         EXPECT_EQ(v.type, (DWORD)REG_DWORD) << kMainExtensions[i];
         EXPECT_EQ(v.data, std::string("\x01\0\0\0", 4)) << kMainExtensions[i];
     }
     for (const Stored& s : kLinkAndShell)
-        EXPECT_EQ(wt::ReadValue(HKEY_CURRENT_USER, std::string(kProduct) + "\\" + s.key, s.value).data,
+        EXPECT_EQ(wintest::ReadValue(HKEY_CURRENT_USER, std::string(kProduct) + "\\" + s.key, s.value).data,
                   std::string("\x01\0\0\0", 4))
             << s.value;
 }
@@ -116,8 +116,8 @@ TEST_F(SetupChoices, StoredZeroLoadsAsZeroEverywhere)
 {
     StoreAll(0, 0);
     // Even where the product owns the extensions.
-    wt::WriteString(HKEY_CLASSES_ROOT, ".jar", "", "Quonzel.ZIP");
-    wt::WriteString(HKEY_CLASSES_ROOT, ".iso", "", "Quonzel");
+    wintest::WriteString(HKEY_CLASSES_ROOT, ".jar", "", "Quonzel.ZIP");
+    wintest::WriteString(HKEY_CLASSES_ROOT, ".iso", "", "Quonzel");
     SetupOptions o = Untouched();
     LoadSetupOptions(&o);
     const int want[kSetupFlagCount] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
@@ -145,8 +145,8 @@ TEST_F(SetupChoices, JarAndIsoFollowWhoOwnsTheExtensionNow)
     };
     for (const Case& c : cases) {
         for (const char* ext : {".jar", ".iso"}) {
-            wt::DeleteTree(HKEY_CLASSES_ROOT, ext);
-            if (c.cls) wt::WriteString(HKEY_CLASSES_ROOT, ext, "", c.cls);
+            wintest::DeleteTree(HKEY_CLASSES_ROOT, ext);
+            if (c.cls) wintest::WriteString(HKEY_CLASSES_ROOT, ext, "", c.cls);
         }
         SetupOptions o = Untouched();
         LoadSetupOptions(&o);
@@ -156,13 +156,13 @@ TEST_F(SetupChoices, JarAndIsoFollowWhoOwnsTheExtensionNow)
         EXPECT_EQ(o.Flag[1], 1) << "only JAR and ISO look at their owner: " << what;
     }
     // A stored 0 stays 0 whoever owns them.
-    wt::WriteDword(HKEY_CURRENT_USER, TypeKey(11), "Set", 0);
-    wt::WriteString(HKEY_CLASSES_ROOT, ".jar", "", "Quonzel.ZIP");
+    wintest::WriteDword(HKEY_CURRENT_USER, TypeKey(11), "Set", 0);
+    wintest::WriteString(HKEY_CLASSES_ROOT, ".jar", "", "Quonzel.ZIP");
     SetupOptions o = Untouched();
     LoadSetupOptions(&o);
     EXPECT_EQ(o.Flag[11], 0);
     // Another program's .zip does not change the ZIP choice.
-    wt::WriteString(HKEY_CLASSES_ROOT, ".zip", "", "Other.Zip");
+    wintest::WriteString(HKEY_CLASSES_ROOT, ".zip", "", "Other.Zip");
     LoadSetupOptions(&o);
     EXPECT_EQ(o.Flag[1], 1);
 }
@@ -173,17 +173,17 @@ TEST_F(SetupChoices, ClassNamesThatDoNotFitReadAsNobodys)
     // 79 characters fit in the 80-byte buffer, 80 do not.
     const std::string fits(79, 'c');
     const std::string tooLong(80, 'c');
-    wt::WriteString(HKEY_CLASSES_ROOT, ".jar", "", fits);
-    wt::WriteString(HKEY_CLASSES_ROOT, ".iso", "", tooLong);
+    wintest::WriteString(HKEY_CLASSES_ROOT, ".jar", "", fits);
+    wintest::WriteString(HKEY_CLASSES_ROOT, ".iso", "", tooLong);
     SetupOptions o = Untouched();
     LoadSetupOptions(&o);
     EXPECT_EQ(o.Flag[11], 0);
     EXPECT_EQ(o.Flag[12], 1);
-    wt::WriteString(HKEY_CLASSES_ROOT, ".iso", "", std::string(10000, 'c'));
+    wintest::WriteString(HKEY_CLASSES_ROOT, ".iso", "", std::string(10000, 'c'));
     LoadSetupOptions(&o);
     EXPECT_EQ(o.Flag[12], 1);
     EXPECT_FALSE(IsAssociatedWithProduct(".iso"));
-    wt::WriteString(HKEY_CLASSES_ROOT, ".iso", "", "Quonzel.ZIP" + std::string(80, ' '));
+    wintest::WriteString(HKEY_CLASSES_ROOT, ".iso", "", "Quonzel.ZIP" + std::string(80, ' '));
     EXPECT_FALSE(IsAssociatedWithProduct(".iso"));
 }
 
@@ -199,11 +199,11 @@ TEST_F(SetupChoices, IsAssociatedWithProductComparesTheClassWithoutCase)
     };
     EXPECT_FALSE(IsAssociatedWithProduct(".kvx")) << "missing extension key";
     for (const Case& c : cases) {
-        wt::DeleteTree(HKEY_CLASSES_ROOT, ".kvx");
+        wintest::DeleteTree(HKEY_CLASSES_ROOT, ".kvx");
         if (c.cls)
-            wt::WriteString(HKEY_CLASSES_ROOT, ".kvx", "", c.cls);
+            wintest::WriteString(HKEY_CLASSES_ROOT, ".kvx", "", c.cls);
         else
-            wt::WriteString(HKEY_CLASSES_ROOT, ".kvx", "Content Type", "application/x-kvx");
+            wintest::WriteString(HKEY_CLASSES_ROOT, ".kvx", "Content Type", "application/x-kvx");
         EXPECT_EQ(IsAssociatedWithProduct(".kvx"), c.owned) << (c.cls ? c.cls : "(no default value)");
     }
 }
@@ -216,25 +216,25 @@ TEST_F(SetupChoices, SaveWritesTheTwentyValuesAsDwords)
     for (int i = 0; i < kSetupFlagCount; ++i) o.Flag[i] = (unsigned char)pattern[i];
     SaveSetupOptions(&o);
     for (int i = 0; i < kArchiveTypeCount; ++i) {
-        wt::RegValue v = wt::ReadValue(HKEY_CURRENT_USER, TypeKey(i), "Set");
+        wintest::RegValue v = wintest::ReadValue(HKEY_CURRENT_USER, TypeKey(i), "Set");
         EXPECT_TRUE(v.exists) << kMainExtensions[i];
         EXPECT_EQ(v.type, (DWORD)REG_DWORD);
         EXPECT_EQ(v.data, std::string(1, (char)pattern[i]) + std::string(3, '\0')) << kMainExtensions[i];
     }
     for (const Stored& s : kLinkAndShell) {
-        wt::RegValue v = wt::ReadValue(HKEY_CURRENT_USER, std::string(kProduct) + "\\" + s.key, s.value);
+        wintest::RegValue v = wintest::ReadValue(HKEY_CURRENT_USER, std::string(kProduct) + "\\" + s.key, s.value);
         EXPECT_EQ(v.type, (DWORD)REG_DWORD) << s.value;
         EXPECT_EQ(v.data, std::string(1, (char)pattern[s.flag]) + std::string(3, '\0')) << s.value;
     }
     // Nothing else: 20 values, all DWORDs, in "Setup", "Setup\Links" and the 14 type keys.
-    std::string dump = wt::DumpTree(HKEY_CURRENT_USER, kProduct);
+    std::string dump = wintest::DumpTree(HKEY_CURRENT_USER, kProduct);
     size_t values = 0, dwords = 0;
     for (size_t p = dump.find(" type="); p != std::string::npos; p = dump.find(" type=", p + 1)) ++values;
     for (size_t p = dump.find(" type=4 "); p != std::string::npos; p = dump.find(" type=4 ", p + 1)) ++dwords;
     EXPECT_EQ(values, 20u) << dump;
     EXPECT_EQ(dwords, 20u);
-    EXPECT_EQ(wt::SubkeyNames(HKEY_CURRENT_USER, kProduct), std::vector<std::string>{"Setup"});
-    EXPECT_EQ(wt::SubkeyNames(HKEY_CURRENT_USER, std::string(kProduct) + "\\Setup").size(), 15u);
+    EXPECT_EQ(wintest::SubkeyNames(HKEY_CURRENT_USER, kProduct), std::vector<std::string>{"Setup"});
+    EXPECT_EQ(wintest::SubkeyNames(HKEY_CURRENT_USER, std::string(kProduct) + "\\Setup").size(), 15u);
 
     // Saved and loaded again: the same choices.
     SetupOptions back = Untouched();
@@ -250,9 +250,9 @@ TEST_F(SetupChoices, SaveOverwritesEveryValue)
     memset(&o, 0, sizeof o);
     SaveSetupOptions(&o);
     for (int i = 0; i < kArchiveTypeCount; ++i)
-        EXPECT_EQ(wt::ReadValue(HKEY_CURRENT_USER, TypeKey(i), "Set").data, std::string(4, '\0'));
+        EXPECT_EQ(wintest::ReadValue(HKEY_CURRENT_USER, TypeKey(i), "Set").data, std::string(4, '\0'));
     for (const Stored& s : kLinkAndShell)
-        EXPECT_EQ(wt::ReadValue(HKEY_CURRENT_USER, std::string(kProduct) + "\\" + s.key, s.value).data,
+        EXPECT_EQ(wintest::ReadValue(HKEY_CURRENT_USER, std::string(kProduct) + "\\" + s.key, s.value).data,
                   std::string(4, '\0'));
 }
 
@@ -263,7 +263,7 @@ TEST_F(SetupChoices, ValuesOfTheWrongSizeTakeTheDefaults)
     ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, TypeKey(0).c_str(), 0, NULL, 0, KEY_WRITE, NULL, &k, NULL), 0);
     RegSetValueExA(k, "Set", 0, REG_BINARY, (const BYTE*)"\0\0\0\0\0\0\0\0", 8);
     RegCloseKey(k);
-    wt::WriteString(HKEY_CURRENT_USER, std::string(kProduct) + "\\Setup\\Links", "Programs", "zero-and-more");
+    wintest::WriteString(HKEY_CURRENT_USER, std::string(kProduct) + "\\Setup\\Links", "Programs", "zero-and-more");
     SetupOptions o = Untouched();
     LoadSetupOptions(&o);
     EXPECT_EQ(o.Flag[0], 1);

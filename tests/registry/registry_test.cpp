@@ -29,7 +29,7 @@ std::string DwordBytes(DWORD v) { return std::string((const char*)&v, 4); }
 std::string DumpRoots(const ScratchRoots& s)
 {
     std::string out;
-    for (HKEY root : kRoots) out += wt::DumpTree(s.Handle(root), "") + "----\n";
+    for (HKEY root : kRoots) out += wintest::DumpTree(s.Handle(root), "") + "----\n";
     return out;
 }
 
@@ -124,26 +124,26 @@ TEST_F(RegistryAccess, WritersStoreTypesAndBytesUnderTheMappedKey)
     EXPECT_EQ(SetProductString("", "Root", ""), 0);
     EXPECT_EQ(SetRegDword(HKEY_LOCAL_MACHINE, "Software\\Quonzel", "N", 7), 0);
 
-    wt::RegValue v = wt::ReadValue(HKEY_CURRENT_USER, "Software\\Quonzel\\Setup", "Str");
+    wintest::RegValue v = wintest::ReadValue(HKEY_CURRENT_USER, "Software\\Quonzel\\Setup", "Str");
     EXPECT_TRUE(v.exists);
     EXPECT_EQ(v.type, (DWORD)REG_SZ);
     EXPECT_EQ(v.data, Bytes("abc", 4));
-    v = wt::ReadValue(HKEY_CURRENT_USER, "Software\\Quonzel\\Setup\\Links", "Desktop");
+    v = wintest::ReadValue(HKEY_CURRENT_USER, "Software\\Quonzel\\Setup\\Links", "Desktop");
     EXPECT_EQ(v.type, (DWORD)REG_DWORD);
     EXPECT_EQ(v.data, Bytes("\x04\x03\x02\x01", 4));
-    v = wt::ReadValue(HKEY_CLASSES_ROOT, ".kvx", "Bin");
+    v = wintest::ReadValue(HKEY_CLASSES_ROOT, ".kvx", "Bin");
     EXPECT_EQ(v.type, (DWORD)REG_BINARY);
     EXPECT_EQ(v.data, Bytes("\x01\x00\x02", 3));
-    v = wt::ReadValue(HKEY_CURRENT_USER, "Software\\Quonzel", "Root");
+    v = wintest::ReadValue(HKEY_CURRENT_USER, "Software\\Quonzel", "Root");
     EXPECT_EQ(v.type, (DWORD)REG_SZ);
     EXPECT_EQ(v.data, Bytes("", 1));
-    v = wt::ReadValue(HKEY_LOCAL_MACHINE, "Software\\Quonzel", "N");
+    v = wintest::ReadValue(HKEY_LOCAL_MACHINE, "Software\\Quonzel", "N");
     EXPECT_EQ(v.data, DwordBytes(7));
     // The HKLM name is not mapped into the product key.
-    EXPECT_FALSE(wt::KeyExists(HKEY_LOCAL_MACHINE, "Software\\Quonzel\\Software\\Quonzel"));
+    EXPECT_FALSE(wintest::KeyExists(HKEY_LOCAL_MACHINE, "Software\\Quonzel\\Software\\Quonzel"));
     // An absolute per-user name bypasses the product key.
     EXPECT_EQ(SetRegString(HKEY_CURRENT_USER, "\\Software\\Other", "", "x"), 0);
-    EXPECT_EQ(wt::ReadString(HKEY_CURRENT_USER, "Software\\Other", ""), "x");
+    EXPECT_EQ(wintest::ReadString(HKEY_CURRENT_USER, "Software\\Other", ""), "x");
 }
 
 TEST_F(RegistryAccess, CreateKeyForWriteReportsItsCodeAndOpensWithKeyWrite)
@@ -153,16 +153,16 @@ TEST_F(RegistryAccess, CreateKeyForWriteReportsItsCodeAndOpensWithKeyWrite)
     ASSERT_NE(k, nullptr);
     EXPECT_EQ(error, 0);
     // The 9x family knows no access rights: Wine grants everything there.
-    if (!wt::Is9xUnderTest()) EXPECT_EQ(GrantedAccess(k), (DWORD)KEY_WRITE);
+    if (!wintest::Is9xUnderTest()) EXPECT_EQ(GrantedAccess(k), (DWORD)KEY_WRITE);
     EXPECT_TRUE(CloseKey(k));
-    EXPECT_TRUE(wt::KeyExists(HKEY_CURRENT_USER, "Software\\Quonzel\\Setup\\New"));
+    EXPECT_TRUE(wintest::KeyExists(HKEY_CURRENT_USER, "Software\\Quonzel\\Setup\\New"));
 
     k = OpenKeyForRead(HKEY_CURRENT_USER, "Setup\\New");
     ASSERT_NE(k, nullptr);
-    if (!wt::Is9xUnderTest()) EXPECT_EQ(GrantedAccess(k), (DWORD)(KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS));
+    if (!wintest::Is9xUnderTest()) EXPECT_EQ(GrantedAccess(k), (DWORD)(KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS));
     EXPECT_TRUE(CloseKey(k));
     EXPECT_EQ(OpenKeyForRead(HKEY_CURRENT_USER, "Setup\\Missing"), nullptr);
-    EXPECT_FALSE(wt::KeyExists(HKEY_CURRENT_USER, "Software\\Quonzel\\Setup\\Missing"));
+    EXPECT_FALSE(wintest::KeyExists(HKEY_CURRENT_USER, "Software\\Quonzel\\Setup\\Missing"));
 }
 
 TEST(CloseKey, WithNoKeyReturnsFalse)
@@ -173,8 +173,8 @@ TEST(CloseKey, WithNoKeyReturnsFalse)
 TEST_F(RegistryAccess, GetRegStringGivesTheDefaultWhenTheValueCannotBeRead)
 {
     const std::string key = "Software\\Quonzel\\Read";
-    wt::WriteString(HKEY_CURRENT_USER, key, "abc", "abc");
-    wt::WriteString(HKEY_CURRENT_USER, key, "empty", "");
+    wintest::WriteString(HKEY_CURRENT_USER, key, "abc", "abc");
+    wintest::WriteString(HKEY_CURRENT_USER, key, "empty", "");
     {
         HKEY k;
         ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, KEY_SET_VALUE, &k), 0);
@@ -195,7 +195,7 @@ TEST_F(RegistryAccess, GetRegStringGivesTheDefaultWhenTheValueCannotBeRead)
         {"Read", "missing", 80, false, "def"},
         {"Missing", "abc", 80, false, "def"},
         // zero bytes; the 9x family reports such a value as one zero byte
-        {"Read", "zero", 80, wt::Is9xUnderTest(), wt::Is9xUnderTest() ? "" : "def"},
+        {"Read", "zero", 80, wintest::Is9xUnderTest(), wintest::Is9xUnderTest() ? "" : "def"},
         {"Read", "empty", 80, true, ""},      // the terminator only
         {"Read", "bin4", 8, true, "abcd"},    // no terminator stored: one is added
         {"Read", "bin4", 4, false, "def"},    // and then it does not fit
@@ -217,7 +217,7 @@ TEST_F(RegistryAccess, GetRegStringCutsALongDefaultAndLongValuesNeverOverflow)
 {
     std::string big(10000, 'v');
     EXPECT_EQ(SetProductString("Long", "Big", big.c_str()), 0);
-    EXPECT_EQ(wt::ReadValue(HKEY_CURRENT_USER, "Software\\Quonzel\\Long", "Big").data.size(), 10001u);
+    EXPECT_EQ(wintest::ReadValue(HKEY_CURRENT_USER, "Software\\Quonzel\\Long", "Big").data.size(), 10001u);
     char dst[257];
     memset(dst, '#', sizeof dst);
     EXPECT_FALSE(GetProductString("Long", "Big", dst, big.c_str(), 256));
@@ -262,40 +262,40 @@ TEST_F(RegistryAccess, GetProductDwordGivesStoredValuesAndDefaults)
 
 TEST_F(RegistryAccess, DeletersRemoveOneKeyOrOneValue)
 {
-    wt::WriteString(HKEY_CURRENT_USER, "Software\\Quonzel\\A\\B", "v", "1");
-    wt::WriteString(HKEY_CURRENT_USER, "Software\\Quonzel\\A", "v", "1");
-    wt::WriteString(HKEY_CURRENT_USER, "Software\\Quonzel\\A", "w", "1");
+    wintest::WriteString(HKEY_CURRENT_USER, "Software\\Quonzel\\A\\B", "v", "1");
+    wintest::WriteString(HKEY_CURRENT_USER, "Software\\Quonzel\\A", "v", "1");
+    wintest::WriteString(HKEY_CURRENT_USER, "Software\\Quonzel\\A", "w", "1");
     DeleteProductKey("A");  // has a subkey: stays on NT, goes on 9x
     bool nt = (GetVersion() & 0x80000000) == 0;
-    EXPECT_EQ(wt::KeyExists(HKEY_CURRENT_USER, "Software\\Quonzel\\A"), nt);
+    EXPECT_EQ(wintest::KeyExists(HKEY_CURRENT_USER, "Software\\Quonzel\\A"), nt);
     if (nt) {
         DeleteRegValue(HKEY_CURRENT_USER, "A", "v");
-        EXPECT_FALSE(wt::ReadValue(HKEY_CURRENT_USER, "Software\\Quonzel\\A", "v").exists);
-        EXPECT_TRUE(wt::ReadValue(HKEY_CURRENT_USER, "Software\\Quonzel\\A", "w").exists);
+        EXPECT_FALSE(wintest::ReadValue(HKEY_CURRENT_USER, "Software\\Quonzel\\A", "v").exists);
+        EXPECT_TRUE(wintest::ReadValue(HKEY_CURRENT_USER, "Software\\Quonzel\\A", "w").exists);
         DeleteRegValue(HKEY_CURRENT_USER, "A", "missing");
         DeleteRegValue(HKEY_CURRENT_USER, "Missing", "w");
-        EXPECT_TRUE(wt::ReadValue(HKEY_CURRENT_USER, "Software\\Quonzel\\A", "w").exists);
+        EXPECT_TRUE(wintest::ReadValue(HKEY_CURRENT_USER, "Software\\Quonzel\\A", "w").exists);
         DeleteRegKey(HKEY_CURRENT_USER, "A\\B");
-        EXPECT_FALSE(wt::KeyExists(HKEY_CURRENT_USER, "Software\\Quonzel\\A\\B"));
+        EXPECT_FALSE(wintest::KeyExists(HKEY_CURRENT_USER, "Software\\Quonzel\\A\\B"));
         DeleteRegKey(HKEY_CURRENT_USER, "A");
-        EXPECT_FALSE(wt::KeyExists(HKEY_CURRENT_USER, "Software\\Quonzel\\A"));
+        EXPECT_FALSE(wintest::KeyExists(HKEY_CURRENT_USER, "Software\\Quonzel\\A"));
     }
     // An empty name under a root other than HKCU would be the root itself.
-    wt::WriteString(HKEY_CLASSES_ROOT, ".kvx", "", "Quonzel");
+    wintest::WriteString(HKEY_CLASSES_ROOT, ".kvx", "", "Quonzel");
     DeleteRegKey(HKEY_CLASSES_ROOT, "");
-    EXPECT_TRUE(wt::KeyExists(HKEY_CLASSES_ROOT, ".kvx"));
+    EXPECT_TRUE(wintest::KeyExists(HKEY_CLASSES_ROOT, ".kvx"));
     DeleteRegKey(HKEY_CLASSES_ROOT, ".kvx");
-    EXPECT_FALSE(wt::KeyExists(HKEY_CLASSES_ROOT, ".kvx"));
+    EXPECT_FALSE(wintest::KeyExists(HKEY_CLASSES_ROOT, ".kvx"));
 }
 
 TEST_F(RegistryAccess, RegKeyExistsOpensForQueryingOnly)
 {
     EXPECT_FALSE(RegKeyExists(HKEY_CURRENT_USER, ""));
-    wt::WriteString(HKEY_CURRENT_USER, "Software\\Quonzel", "v", "1");
+    wintest::WriteString(HKEY_CURRENT_USER, "Software\\Quonzel", "v", "1");
     EXPECT_TRUE(RegKeyExists(HKEY_CURRENT_USER, ""));
     EXPECT_TRUE(RegKeyExists(HKEY_CURRENT_USER, "\\Software"));
     EXPECT_FALSE(RegKeyExists(HKEY_CLASSES_ROOT, ".missing"));
-    if (wt::Is9xUnderTest()) GTEST_SKIP() << "the 9x family has no key security";
+    if (wintest::Is9xUnderTest()) GTEST_SKIP() << "the 9x family has no key security";
     // A key that allows querying values but not listing subkeys: exists for
     // RegKeyExists (access 1) although OpenKeyForRead (access 9) is refused.
     LockedKey queryOnly(HKEY_CURRENT_USER, "Software\\Quonzel\\QueryOnly", KEY_QUERY_VALUE);
@@ -309,10 +309,10 @@ TEST_F(RegistryAccess, RegKeyExistsOpensForQueryingOnly)
 
 TEST_F(RegistryAccess, DeletersAndTheTreeWalkAskForExactlyTheirAccess)
 {
-    if (wt::Is9xUnderTest()) GTEST_SKIP() << "the 9x family has no key security";
-    wt::WriteString(HKEY_CURRENT_USER, "Software\\Quonzel\\SetOnly", "v", "1");
-    wt::WriteString(HKEY_CURRENT_USER, "Software\\Quonzel\\Write", "v", "1");
-    wt::WriteString(HKEY_CURRENT_USER, "Software\\Quonzel\\Tree\\Read\\Leaf", "v", "1");
+    if (wintest::Is9xUnderTest()) GTEST_SKIP() << "the 9x family has no key security";
+    wintest::WriteString(HKEY_CURRENT_USER, "Software\\Quonzel\\SetOnly", "v", "1");
+    wintest::WriteString(HKEY_CURRENT_USER, "Software\\Quonzel\\Write", "v", "1");
+    wintest::WriteString(HKEY_CURRENT_USER, "Software\\Quonzel\\Tree\\Read\\Leaf", "v", "1");
     {
         // DeleteRegValue opens with KEY_WRITE: setting values alone is not enough.
         LockedKey setOnly(HKEY_CURRENT_USER, "Software\\Quonzel\\SetOnly", KEY_SET_VALUE);
@@ -325,10 +325,10 @@ TEST_F(RegistryAccess, DeletersAndTheTreeWalkAskForExactlyTheirAccess)
         EXPECT_EQ(SetProductString("Write", "w", "abc"), 0);
         DeleteRegTree(HKEY_CURRENT_USER, "Tree");
     }
-    EXPECT_TRUE(wt::ReadValue(HKEY_CURRENT_USER, "Software\\Quonzel\\SetOnly", "v").exists);
-    EXPECT_FALSE(wt::ReadValue(HKEY_CURRENT_USER, "Software\\Quonzel\\Write", "v").exists);
-    EXPECT_EQ(wt::ReadString(HKEY_CURRENT_USER, "Software\\Quonzel\\Write", "w"), "abc");
-    EXPECT_FALSE(wt::KeyExists(HKEY_CURRENT_USER, "Software\\Quonzel\\Tree"));
+    EXPECT_TRUE(wintest::ReadValue(HKEY_CURRENT_USER, "Software\\Quonzel\\SetOnly", "v").exists);
+    EXPECT_FALSE(wintest::ReadValue(HKEY_CURRENT_USER, "Software\\Quonzel\\Write", "v").exists);
+    EXPECT_EQ(wintest::ReadString(HKEY_CURRENT_USER, "Software\\Quonzel\\Write", "w"), "abc");
+    EXPECT_FALSE(wintest::KeyExists(HKEY_CURRENT_USER, "Software\\Quonzel\\Tree"));
 }
 
 // ---- names that do not fit ----
@@ -337,10 +337,10 @@ TEST_F(RegistryAccess, RefusedNamesWriteNothingReadDefaultsAndDeleteNothing)
 {
     const std::string longName(237, 'k');
     // The keys really exist, so only the name rule can make the operations fail.
-    wt::WriteString(HKEY_CURRENT_USER, "Software\\Quonzel\\" + longName, "v", "stored");
-    wt::WriteDword(HKEY_CURRENT_USER, "Software\\Quonzel\\" + longName, "d", 3);
-    wt::WriteString(HKEY_CLASSES_ROOT, longName, "v", "stored");
-    wt::WriteString(HKEY_LOCAL_MACHINE, longName, "v", "stored");
+    wintest::WriteString(HKEY_CURRENT_USER, "Software\\Quonzel\\" + longName, "v", "stored");
+    wintest::WriteDword(HKEY_CURRENT_USER, "Software\\Quonzel\\" + longName, "d", 3);
+    wintest::WriteString(HKEY_CLASSES_ROOT, longName, "v", "stored");
+    wintest::WriteString(HKEY_LOCAL_MACHINE, longName, "v", "stored");
     const std::string before = DumpRoots(scratch);
 
     for (HKEY root : kRoots) {
@@ -380,7 +380,7 @@ TEST_F(RegistryAccess, RefusedNamesWriteNothingReadDefaultsAndDeleteNothing)
 // root does not make writes fail. A DACL on the key itself does.
 TEST_F(RegistryAccess, WineRefusesWritesOnlyThroughTheKeysOwnSecurity)
 {
-    if (wt::Is9xUnderTest()) GTEST_SKIP() << "the 9x family has no key security";
+    if (wintest::Is9xUnderTest()) GTEST_SKIP() << "the 9x family has no key security";
     HKEY readOnly;
     ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "", 0, KEY_READ, &readOnly), 0);
     RegOverridePredefKey(HKEY_LOCAL_MACHINE, readOnly);
@@ -398,10 +398,10 @@ TEST_F(RegistryAccess, WineRefusesWritesOnlyThroughTheKeysOwnSecurity)
 
 TEST_F(RegistryAccess, WritersPassAccessDeniedThroughAndReadersStillRead)
 {
-    if (wt::Is9xUnderTest()) GTEST_SKIP() << "the 9x family has no key security";
+    if (wintest::Is9xUnderTest()) GTEST_SKIP() << "the 9x family has no key security";
     // The product key and a machine-wide key that the process may only read.
-    wt::WriteString(HKEY_CURRENT_USER, "Software\\Quonzel", "v", "kept");
-    wt::WriteString(HKEY_LOCAL_MACHINE, "Software\\Classes\\.kvx", "", "Other");
+    wintest::WriteString(HKEY_CURRENT_USER, "Software\\Quonzel", "v", "kept");
+    wintest::WriteString(HKEY_LOCAL_MACHINE, "Software\\Classes\\.kvx", "", "Other");
     LockedKey product(HKEY_CURRENT_USER, "Software\\Quonzel", KEY_READ);
     LockedKey machine(HKEY_LOCAL_MACHINE, "Software\\Classes\\.kvx", KEY_READ);
     ASSERT_TRUE(product.ok());
@@ -427,8 +427,8 @@ TEST_F(RegistryAccess, WritersPassAccessDeniedThroughAndReadersStillRead)
     // DeleteRegValue needs the write access that is denied.
     DeleteRegValue(HKEY_CURRENT_USER, "", "v");
     DeleteRegValue(HKEY_LOCAL_MACHINE, "Software\\Classes\\.kvx", "");
-    EXPECT_EQ(wt::ReadString(HKEY_CURRENT_USER, "Software\\Quonzel", "v"), "kept");
-    EXPECT_EQ(wt::ReadString(HKEY_LOCAL_MACHINE, "Software\\Classes\\.kvx", ""), "Other");
+    EXPECT_EQ(wintest::ReadString(HKEY_CURRENT_USER, "Software\\Quonzel", "v"), "kept");
+    EXPECT_EQ(wintest::ReadString(HKEY_LOCAL_MACHINE, "Software\\Classes\\.kvx", ""), "Other");
 }
 
 // ---- the 64-bit view of the writers ----
@@ -437,19 +437,19 @@ class Wow64Writes : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (wt::ArchUnderTest() != "win64") GTEST_SKIP() << "a 32-bit Windows has no 64-bit registry view";
-        if (wt::Is9xUnderTest()) GTEST_SKIP() << "the 9x family has no 64-bit registry view";
+        if (wintest::ArchUnderTest() != "win64") GTEST_SKIP() << "a 32-bit Windows has no 64-bit registry view";
+        if (wintest::Is9xUnderTest()) GTEST_SKIP() << "the 9x family has no 64-bit registry view";
         Clean();
     }
     void TearDown() override
     {
         SetWow64Writes(false);
-        if (wt::ArchUnderTest() == "win64" && !wt::Is9xUnderTest()) Clean();
+        if (wintest::ArchUnderTest() == "win64" && !wintest::Is9xUnderTest()) Clean();
     }
     static void Clean()
     {
-        wt::DeleteTree(HKEY_LOCAL_MACHINE, kKey, KEY_WOW64_64KEY);
-        wt::DeleteTree(HKEY_LOCAL_MACHINE, kKey, KEY_WOW64_32KEY);
+        wintest::DeleteTree(HKEY_LOCAL_MACHINE, kKey, KEY_WOW64_64KEY);
+        wintest::DeleteTree(HKEY_LOCAL_MACHINE, kKey, KEY_WOW64_32KEY);
     }
     static constexpr const char* kKey = "Software\\QzWow64Test";
 };
@@ -465,13 +465,13 @@ TEST_F(Wow64Writes, WritesLandInThe64BitViewWhileTheFlagIsOn)
     EXPECT_EQ(error, 0);
     EXPECT_TRUE(CloseKey(k));
 
-    wt::RegValue v = wt::ReadValue(HKEY_LOCAL_MACHINE, kKey, "s", KEY_WOW64_64KEY);
+    wintest::RegValue v = wintest::ReadValue(HKEY_LOCAL_MACHINE, kKey, "s", KEY_WOW64_64KEY);
     EXPECT_TRUE(v.exists);
     EXPECT_EQ(v.type, (DWORD)REG_SZ);
     EXPECT_EQ(v.data, Bytes("abc", 4));
-    EXPECT_EQ(wt::ReadValue(HKEY_LOCAL_MACHINE, kKey, "d", KEY_WOW64_64KEY).data, DwordBytes(2));
-    EXPECT_FALSE(wt::KeyExists(HKEY_LOCAL_MACHINE, kKey));
-    EXPECT_FALSE(wt::KeyExists(HKEY_LOCAL_MACHINE, kKey, KEY_WOW64_32KEY));
+    EXPECT_EQ(wintest::ReadValue(HKEY_LOCAL_MACHINE, kKey, "d", KEY_WOW64_64KEY).data, DwordBytes(2));
+    EXPECT_FALSE(wintest::KeyExists(HKEY_LOCAL_MACHINE, kKey));
+    EXPECT_FALSE(wintest::KeyExists(HKEY_LOCAL_MACHINE, kKey, KEY_WOW64_32KEY));
 
     // Readers, the existence test and the deleters keep to the process's own view.
     char dst[8];
@@ -481,17 +481,17 @@ TEST_F(Wow64Writes, WritesLandInThe64BitViewWhileTheFlagIsOn)
     DeleteRegValue(HKEY_LOCAL_MACHINE, kKey, "s");
     DeleteRegKey(HKEY_LOCAL_MACHINE, kKey);
     DeleteRegTree(HKEY_LOCAL_MACHINE, kKey);
-    EXPECT_TRUE(wt::ReadValue(HKEY_LOCAL_MACHINE, kKey, "s", KEY_WOW64_64KEY).exists);
+    EXPECT_TRUE(wintest::ReadValue(HKEY_LOCAL_MACHINE, kKey, "s", KEY_WOW64_64KEY).exists);
 
     // Off again: writes go to the 32-bit view.
     SetWow64Writes(false);
     EXPECT_EQ(SetRegString(HKEY_LOCAL_MACHINE, kKey, "s32", "x"), 0);
-    EXPECT_TRUE(wt::ReadValue(HKEY_LOCAL_MACHINE, kKey, "s32", KEY_WOW64_32KEY).exists);
-    EXPECT_FALSE(wt::ReadValue(HKEY_LOCAL_MACHINE, kKey, "s32", KEY_WOW64_64KEY).exists);
+    EXPECT_TRUE(wintest::ReadValue(HKEY_LOCAL_MACHINE, kKey, "s32", KEY_WOW64_32KEY).exists);
+    EXPECT_FALSE(wintest::ReadValue(HKEY_LOCAL_MACHINE, kKey, "s32", KEY_WOW64_64KEY).exists);
     SetWow64Writes(true);
     DeleteRegValue(HKEY_LOCAL_MACHINE, kKey, "s32");
-    EXPECT_FALSE(wt::ReadValue(HKEY_LOCAL_MACHINE, kKey, "s32", KEY_WOW64_32KEY).exists);
+    EXPECT_FALSE(wintest::ReadValue(HKEY_LOCAL_MACHINE, kKey, "s32", KEY_WOW64_32KEY).exists);
     DeleteRegTree(HKEY_LOCAL_MACHINE, kKey);
-    EXPECT_FALSE(wt::KeyExists(HKEY_LOCAL_MACHINE, kKey, KEY_WOW64_32KEY));
-    EXPECT_TRUE(wt::KeyExists(HKEY_LOCAL_MACHINE, kKey, KEY_WOW64_64KEY));
+    EXPECT_FALSE(wintest::KeyExists(HKEY_LOCAL_MACHINE, kKey, KEY_WOW64_32KEY));
+    EXPECT_TRUE(wintest::KeyExists(HKEY_LOCAL_MACHINE, kKey, KEY_WOW64_64KEY));
 }

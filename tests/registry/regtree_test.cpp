@@ -11,7 +11,7 @@ namespace {
 
 void MakeKey(HKEY root, const std::string& key)
 {
-    wt::WriteString(root, key, "v", key);
+    wintest::WriteString(root, key, "v", key);
 }
 
 // A tree `depth` levels below `key` with `width` subkeys per key; returns the keys made.
@@ -36,7 +36,7 @@ TEST_F(TreeDeletion, TheRoadFollowsThePlatform)
     OSVERSIONINFOA v;
     v.dwOSVersionInfoSize = sizeof v;
     ASSERT_TRUE(GetVersionExA(&v));
-    EXPECT_EQ(v.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS, wt::Is9xUnderTest());
+    EXPECT_EQ(v.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS, wintest::Is9xUnderTest());
 }
 
 TEST_F(TreeDeletion, ADeepWideTreeIsGoneAndItsSiblingsStay)
@@ -45,13 +45,13 @@ TEST_F(TreeDeletion, ADeepWideTreeIsGoneAndItsSiblingsStay)
     MakeTree(HKEY_CLASSES_ROOT, "Quonzel.ZIP2", 1, 2);
     MakeKey(HKEY_CLASSES_ROOT, "Quonzel");
     DeleteRegTree(HKEY_CLASSES_ROOT, "Quonzel.ZIP");
-    EXPECT_FALSE(wt::KeyExists(HKEY_CLASSES_ROOT, "Quonzel.ZIP"));
-    EXPECT_TRUE(wt::KeyExists(HKEY_CLASSES_ROOT, "Quonzel.ZIP2\\S1"));
-    EXPECT_TRUE(wt::KeyExists(HKEY_CLASSES_ROOT, "Quonzel"));
+    EXPECT_FALSE(wintest::KeyExists(HKEY_CLASSES_ROOT, "Quonzel.ZIP"));
+    EXPECT_TRUE(wintest::KeyExists(HKEY_CLASSES_ROOT, "Quonzel.ZIP2\\S1"));
+    EXPECT_TRUE(wintest::KeyExists(HKEY_CLASSES_ROOT, "Quonzel"));
     // On the 9x road Wine's one RegDeleteKeyA call takes only the first
     // subkey of each key (it does not reset its name length); the passes
     // then take the rest.
-    EXPECT_GE(LastTreeDeletionPasses(), wt::Is9xUnderTest() ? 1 : 2);
+    EXPECT_GE(LastTreeDeletionPasses(), wintest::Is9xUnderTest() ? 1 : 2);
     EXPECT_LE(LastTreeDeletionPasses(), keys + 1);
 }
 
@@ -59,26 +59,26 @@ TEST_F(TreeDeletion, OnThe9xRoadOneCallTakesAChainWithoutPasses)
 {
     MakeKey(HKEY_CLASSES_ROOT, "Chain\\A\\B\\C");
     DeleteRegTree(HKEY_CLASSES_ROOT, "Chain");
-    EXPECT_FALSE(wt::KeyExists(HKEY_CLASSES_ROOT, "Chain"));
+    EXPECT_FALSE(wintest::KeyExists(HKEY_CLASSES_ROOT, "Chain"));
     // NT: C, then B, A and Chain in one pass each; the last pass finds nothing.
-    EXPECT_EQ(LastTreeDeletionPasses(), wt::Is9xUnderTest() ? 0 : 2);
+    EXPECT_EQ(LastTreeDeletionPasses(), wintest::Is9xUnderTest() ? 0 : 2);
 }
 
 TEST_F(TreeDeletion, KeyWithThreeSubkeysTakesThreePasses)
 {
     for (const char* sub : {"K\\A", "K\\B", "K\\C"}) MakeKey(HKEY_CLASSES_ROOT, sub);
     DeleteRegTree(HKEY_CLASSES_ROOT, "K");
-    EXPECT_FALSE(wt::KeyExists(HKEY_CLASSES_ROOT, "K"));
+    EXPECT_FALSE(wintest::KeyExists(HKEY_CLASSES_ROOT, "K"));
     // Pass 1 takes A and C, pass 2 B and K, pass 3 finds nothing.
-    if (!wt::Is9xUnderTest()) EXPECT_EQ(LastTreeDeletionPasses(), 3);
+    if (!wintest::Is9xUnderTest()) EXPECT_EQ(LastTreeDeletionPasses(), 3);
 }
 
 TEST_F(TreeDeletion, KeyWithoutSubkeysTakesTwoPassesAndAMissingKeyOne)
 {
     MakeKey(HKEY_CLASSES_ROOT, "Leaf");
     DeleteRegTree(HKEY_CLASSES_ROOT, "Leaf");
-    EXPECT_FALSE(wt::KeyExists(HKEY_CLASSES_ROOT, "Leaf"));
-    EXPECT_EQ(LastTreeDeletionPasses(), wt::Is9xUnderTest() ? 0 : 2);
+    EXPECT_FALSE(wintest::KeyExists(HKEY_CLASSES_ROOT, "Leaf"));
+    EXPECT_EQ(LastTreeDeletionPasses(), wintest::Is9xUnderTest() ? 0 : 2);
 
     DeleteRegTree(HKEY_CLASSES_ROOT, "Missing");
     EXPECT_EQ(LastTreeDeletionPasses(), 1);
@@ -86,31 +86,31 @@ TEST_F(TreeDeletion, KeyWithoutSubkeysTakesTwoPassesAndAMissingKeyOne)
 
 TEST_F(TreeDeletion, ALongSubkeyNameEndsTheWalkOfItsParent)
 {
-    if (wt::Is9xUnderTest()) GTEST_SKIP() << "the 9x road deletes the tree in one call and never enumerates";
+    if (wintest::Is9xUnderTest()) GTEST_SKIP() << "the 9x road deletes the tree in one call and never enumerates";
     // Enumerated in name order: A, B, then the long name.
     const std::string longName = "M" + std::string(199, 'm');  // 200 characters: no room for the terminator
     MakeTree(HKEY_CLASSES_ROOT, "K\\A", 2, 2);
     MakeKey(HKEY_CLASSES_ROOT, "K\\B");
     MakeKey(HKEY_CLASSES_ROOT, "K\\" + longName + "\\Inner");
     DeleteRegTree(HKEY_CLASSES_ROOT, "K");
-    EXPECT_FALSE(wt::KeyExists(HKEY_CLASSES_ROOT, "K\\A"));
-    EXPECT_FALSE(wt::KeyExists(HKEY_CLASSES_ROOT, "K\\B"));
-    EXPECT_TRUE(wt::KeyExists(HKEY_CLASSES_ROOT, "K\\" + longName + "\\Inner"));
-    EXPECT_EQ(wt::SubkeyNames(HKEY_CLASSES_ROOT, "K"), std::vector<std::string>{longName});
+    EXPECT_FALSE(wintest::KeyExists(HKEY_CLASSES_ROOT, "K\\A"));
+    EXPECT_FALSE(wintest::KeyExists(HKEY_CLASSES_ROOT, "K\\B"));
+    EXPECT_TRUE(wintest::KeyExists(HKEY_CLASSES_ROOT, "K\\" + longName + "\\Inner"));
+    EXPECT_EQ(wintest::SubkeyNames(HKEY_CLASSES_ROOT, "K"), std::vector<std::string>{longName});
 
     // First in order, it stops the walk before anything is reached.
     const std::string first = "0" + std::string(199, 'x');
     MakeKey(HKEY_CLASSES_ROOT, "L\\" + first);
     MakeKey(HKEY_CLASSES_ROOT, "L\\Z");
     DeleteRegTree(HKEY_CLASSES_ROOT, "L");
-    EXPECT_TRUE(wt::KeyExists(HKEY_CLASSES_ROOT, "L\\Z"));
+    EXPECT_TRUE(wintest::KeyExists(HKEY_CLASSES_ROOT, "L\\Z"));
     EXPECT_EQ(LastTreeDeletionPasses(), 1);
 
     // 199 characters still fit.
     const std::string fits(199, 'f');
     MakeKey(HKEY_CLASSES_ROOT, "N\\" + fits + "\\Inner");
     DeleteRegTree(HKEY_CLASSES_ROOT, "N");
-    EXPECT_FALSE(wt::KeyExists(HKEY_CLASSES_ROOT, "N"));
+    EXPECT_FALSE(wintest::KeyExists(HKEY_CLASSES_ROOT, "N"));
 }
 
 // Creates each level relative to the one above: Wine's ANSI registry calls
@@ -131,7 +131,7 @@ static bool MakeKeyByLevels(HKEY root, const std::vector<std::string>& levels)
 
 TEST_F(TreeDeletion, FullNamesLongerThanTheSystemTakesAreLeftAlone)
 {
-    if (wt::Is9xUnderTest()) GTEST_SKIP() << "the 9x road deletes the tree in one call and never enumerates";
+    if (wintest::Is9xUnderTest()) GTEST_SKIP() << "the 9x road deletes the tree in one call and never enumerates";
     // 236 + 1 + 199 + 1 + 199 characters: more than the 512-byte full name
     // holds, and more than Wine accepts in one call.
     const std::string top(236, 't');
@@ -140,27 +140,27 @@ TEST_F(TreeDeletion, FullNamesLongerThanTheSystemTakesAreLeftAlone)
     ASSERT_TRUE(MakeKeyByLevels(HKEY_CLASSES_ROOT, {top, mid, deep}));
     ASSERT_TRUE(MakeKeyByLevels(HKEY_CLASSES_ROOT, {top, "Other"}));
     DeleteRegTree(HKEY_CLASSES_ROOT, top.c_str());
-    EXPECT_FALSE(wt::KeyExists(HKEY_CLASSES_ROOT, top + "\\Other"));
-    EXPECT_EQ(wt::SubkeyNames(HKEY_CLASSES_ROOT, top), std::vector<std::string>{mid});
+    EXPECT_FALSE(wintest::KeyExists(HKEY_CLASSES_ROOT, top + "\\Other"));
+    EXPECT_EQ(wintest::SubkeyNames(HKEY_CLASSES_ROOT, top), std::vector<std::string>{mid});
     HKEY k;
     ASSERT_EQ(RegOpenKeyExA(HKEY_CLASSES_ROOT, top.c_str(), 0, KEY_READ, &k), 0);
     HKEY m;
     ASSERT_EQ(RegOpenKeyExA(k, mid.c_str(), 0, KEY_READ, &m), 0);
-    EXPECT_TRUE(wt::KeyExists(m, deep));
+    EXPECT_TRUE(wintest::KeyExists(m, deep));
     RegCloseKey(m);
     RegCloseKey(k);
-    wt::DeleteTree(HKEY_CLASSES_ROOT, top);
+    wintest::DeleteTree(HKEY_CLASSES_ROOT, top);
 }
 
 TEST_F(TreeDeletion, AnEmptyNameDeletesNothing)
 {
     MakeKey(HKEY_CLASSES_ROOT, "Quonzel.ZIP\\shell");
     MakeKey(HKEY_LOCAL_MACHINE, "Software\\Quonzel");
-    const std::string before = wt::DumpTree(HKEY_CLASSES_ROOT, "") + wt::DumpTree(HKEY_LOCAL_MACHINE, "");
+    const std::string before = wintest::DumpTree(HKEY_CLASSES_ROOT, "") + wintest::DumpTree(HKEY_LOCAL_MACHINE, "");
     DeleteRegTree(HKEY_CLASSES_ROOT, "");
     DeleteRegTree(HKEY_LOCAL_MACHINE, "");
-    EXPECT_EQ(wt::DumpTree(HKEY_CLASSES_ROOT, "") + wt::DumpTree(HKEY_LOCAL_MACHINE, ""), before);
-    EXPECT_TRUE(wt::KeyExists(HKEY_CLASSES_ROOT, "Quonzel.ZIP\\shell"));
+    EXPECT_EQ(wintest::DumpTree(HKEY_CLASSES_ROOT, "") + wintest::DumpTree(HKEY_LOCAL_MACHINE, ""), before);
+    EXPECT_TRUE(wintest::KeyExists(HKEY_CLASSES_ROOT, "Quonzel.ZIP\\shell"));
 }
 
 TEST_F(TreeDeletion, EmptyPerUserNameRemovesTheWholeProductKey)
@@ -169,9 +169,9 @@ TEST_F(TreeDeletion, EmptyPerUserNameRemovesTheWholeProductKey)
     MakeKey(HKEY_CURRENT_USER, "Software\\Quonzel\\Setup\\MenuItems");
     MakeKey(HKEY_CURRENT_USER, "Software\\QuonzelOther\\Keep");
     DeleteRegTree(HKEY_CURRENT_USER, "");
-    EXPECT_FALSE(wt::KeyExists(HKEY_CURRENT_USER, "Software\\Quonzel"));
-    EXPECT_TRUE(wt::KeyExists(HKEY_CURRENT_USER, "Software\\QuonzelOther\\Keep"));
-    EXPECT_TRUE(wt::KeyExists(HKEY_CURRENT_USER, "Software"));
+    EXPECT_FALSE(wintest::KeyExists(HKEY_CURRENT_USER, "Software\\Quonzel"));
+    EXPECT_TRUE(wintest::KeyExists(HKEY_CURRENT_USER, "Software\\QuonzelOther\\Keep"));
+    EXPECT_TRUE(wintest::KeyExists(HKEY_CURRENT_USER, "Software"));
 }
 
 TEST_F(TreeDeletion, PerUserNamesAreMappedAndTooLongNamesRefused)
@@ -179,22 +179,22 @@ TEST_F(TreeDeletion, PerUserNamesAreMappedAndTooLongNamesRefused)
     MakeTree(HKEY_CURRENT_USER, "Software\\Quonzel\\Setup", 2, 2);
     MakeKey(HKEY_CURRENT_USER, "Software\\Quonzel\\Keep");
     DeleteRegTree(HKEY_CURRENT_USER, "Setup");
-    EXPECT_FALSE(wt::KeyExists(HKEY_CURRENT_USER, "Software\\Quonzel\\Setup"));
-    EXPECT_TRUE(wt::KeyExists(HKEY_CURRENT_USER, "Software\\Quonzel\\Keep"));
+    EXPECT_FALSE(wintest::KeyExists(HKEY_CURRENT_USER, "Software\\Quonzel\\Setup"));
+    EXPECT_TRUE(wintest::KeyExists(HKEY_CURRENT_USER, "Software\\Quonzel\\Keep"));
 
     const std::string longName(237, 'k');
     MakeKey(HKEY_CLASSES_ROOT, longName + "\\Sub");
     DeleteRegTree(HKEY_CLASSES_ROOT, longName.c_str());
-    EXPECT_TRUE(wt::KeyExists(HKEY_CLASSES_ROOT, longName + "\\Sub"));
+    EXPECT_TRUE(wintest::KeyExists(HKEY_CLASSES_ROOT, longName + "\\Sub"));
     const std::string fits(236, 'k');
     MakeKey(HKEY_CLASSES_ROOT, fits + "\\Sub");
     DeleteRegTree(HKEY_CLASSES_ROOT, fits.c_str());
-    EXPECT_FALSE(wt::KeyExists(HKEY_CLASSES_ROOT, fits));
+    EXPECT_FALSE(wintest::KeyExists(HKEY_CLASSES_ROOT, fits));
 }
 
 TEST_F(TreeDeletion, KeysThatCannotBeOpenedStayAndTheRestGoes)
 {
-    if (wt::Is9xUnderTest()) GTEST_SKIP() << "on the 9x road one call decides for the whole tree";
+    if (wintest::Is9xUnderTest()) GTEST_SKIP() << "on the 9x road one call decides for the whole tree";
     MakeKey(HKEY_CLASSES_ROOT, "K\\A\\Closed\\Inner");
     MakeKey(HKEY_CLASSES_ROOT, "K\\A\\Open");
     MakeKey(HKEY_CLASSES_ROOT, "K\\B");
@@ -203,11 +203,11 @@ TEST_F(TreeDeletion, KeysThatCannotBeOpenedStayAndTheRestGoes)
         LockedKey closed(HKEY_CLASSES_ROOT, "K\\A\\Closed", KEY_QUERY_VALUE);
         ASSERT_TRUE(closed.ok());
         DeleteRegTree(HKEY_CLASSES_ROOT, "K");
-        EXPECT_FALSE(wt::KeyExists(HKEY_CLASSES_ROOT, "K\\A\\Open"));
-        EXPECT_FALSE(wt::KeyExists(HKEY_CLASSES_ROOT, "K\\B"));
-        EXPECT_TRUE(wt::KeyExists(HKEY_CLASSES_ROOT, "K\\A\\Closed"));
-        EXPECT_EQ(wt::SubkeyNames(HKEY_CLASSES_ROOT, "K"), std::vector<std::string>{"A"});
+        EXPECT_FALSE(wintest::KeyExists(HKEY_CLASSES_ROOT, "K\\A\\Open"));
+        EXPECT_FALSE(wintest::KeyExists(HKEY_CLASSES_ROOT, "K\\B"));
+        EXPECT_TRUE(wintest::KeyExists(HKEY_CLASSES_ROOT, "K\\A\\Closed"));
+        EXPECT_EQ(wintest::SubkeyNames(HKEY_CLASSES_ROOT, "K"), std::vector<std::string>{"A"});
     }
     DeleteRegTree(HKEY_CLASSES_ROOT, "K");
-    EXPECT_FALSE(wt::KeyExists(HKEY_CLASSES_ROOT, "K"));
+    EXPECT_FALSE(wintest::KeyExists(HKEY_CLASSES_ROOT, "K"));
 }

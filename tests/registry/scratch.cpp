@@ -8,7 +8,7 @@ static const char* const kRootNames[3] = {"HKCU", "HKCR", "HKLM"};
 // Short names: Wine's ANSI registry calls take at most 260 characters.
 ScratchRoots::ScratchRoots(const std::string& tag) : base_("Software\\QzScratch\\" + tag.substr(0, 8))
 {
-    wt::DeleteTree(HKEY_CURRENT_USER, base_);
+    wintest::DeleteTree(HKEY_CURRENT_USER, base_);
     for (int i = 0; i < 3; ++i) {
         keys_[i] = nullptr;
         std::string path = base_ + "\\" + kRootNames[i];
@@ -23,7 +23,7 @@ ScratchRoots::~ScratchRoots()
         RegOverridePredefKey(kRoots[i], NULL);
         if (keys_[i]) RegCloseKey(keys_[i]);
     }
-    wt::DeleteTree(HKEY_CURRENT_USER, "Software\\QzScratch");
+    wintest::DeleteTree(HKEY_CURRENT_USER, "Software\\QzScratch");
 }
 
 HKEY ScratchRoots::Handle(HKEY root) const

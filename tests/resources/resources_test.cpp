@@ -177,11 +177,11 @@ struct ImageKind {
 const ImageKind kDelIconImages[] = {{16, 4}, {16, 24}, {32, 4}, {32, 24}, {48, 4}, {48, 24}};
 const ImageKind kKvxIconImages[] = {{32, 24}, {32, 4}, {16, 24}, {16, 4}};
 
-std::string GermanModulePath() { return wt::BuildPath("tests/fixtures/langmodule/kvxlng.dll"); }
-std::string HostileModulePath() { return wt::BuildPath("tests/fixtures/hostile/kvxlng.dll"); }
-std::string RtlModulePath() { return wt::BuildPath("tests/fixtures/rtl/kvxlng.dll"); }
+std::string GermanModulePath() { return wintest::BuildPath("tests/fixtures/langmodule/kvxlng.dll"); }
+std::string HostileModulePath() { return wintest::BuildPath("tests/fixtures/hostile/kvxlng.dll"); }
+std::string RtlModulePath() { return wintest::BuildPath("tests/fixtures/rtl/kvxlng.dll"); }
 
-void ExpectDialog(const rt::Dialog& d, const ExpectedDialog& e)
+void ExpectDialog(const restemplate::Dialog& d, const ExpectedDialog& e)
 {
     SCOPED_TRACE(e.name);
     ASSERT_TRUE(d.found) << "no readable dialog template " << e.name;
@@ -199,7 +199,7 @@ void ExpectDialog(const rt::Dialog& d, const ExpectedDialog& e)
     EXPECT_EQ(d.face, "MS Sans Serif");
     ASSERT_EQ(d.controls.size(), e.count);
     for (size_t i = 0; i < e.count; ++i) {
-        const rt::Control& c = d.controls[i];
+        const restemplate::Control& c = d.controls[i];
         const Expected& x = e.controls[i];
         SCOPED_TRACE("control #" + std::to_string(i + 1) + " id " + std::to_string(x.id));
         EXPECT_EQ(c.id, x.id);
@@ -216,7 +216,7 @@ void ExpectDialog(const rt::Dialog& d, const ExpectedDialog& e)
 }
 
 // The same template apart from the texts.
-void ExpectSameLayout(const rt::Dialog& d, const rt::Dialog& original)
+void ExpectSameLayout(const restemplate::Dialog& d, const restemplate::Dialog& original)
 {
     ASSERT_TRUE(d.found);
     EXPECT_EQ(d.extended, original.extended);
@@ -229,8 +229,8 @@ void ExpectSameLayout(const rt::Dialog& d, const rt::Dialog& original)
     EXPECT_EQ(d.face, original.face);
     ASSERT_EQ(d.controls.size(), original.controls.size());
     for (size_t i = 0; i < d.controls.size(); ++i) {
-        const rt::Control& c = d.controls[i];
-        const rt::Control& o = original.controls[i];
+        const restemplate::Control& c = d.controls[i];
+        const restemplate::Control& o = original.controls[i];
         SCOPED_TRACE("control #" + std::to_string(i + 1));
         EXPECT_EQ(c.id, o.id);
         EXPECT_EQ(c.cls, o.cls);
@@ -243,11 +243,11 @@ void ExpectSameLayout(const rt::Dialog& d, const rt::Dialog& original)
     }
 }
 
-void ExpectImages(const std::vector<rt::IconImage>& images, const ImageKind* kinds, size_t count)
+void ExpectImages(const std::vector<restemplate::IconImage>& images, const ImageKind* kinds, size_t count)
 {
     ASSERT_EQ(images.size(), count);
     for (size_t i = 0; i < count; ++i) {
-        const rt::IconImage& im = images[i];
+        const restemplate::IconImage& im = images[i];
         const int s = kinds[i].size, bits = kinds[i].bits;
         SCOPED_TRACE("image #" + std::to_string(i + 1) + ": " + std::to_string(s) + " px, " +
                      std::to_string(bits) + " bit");
@@ -274,9 +274,9 @@ protected:
     void SetUp() override
     {
         if (std::string(GetParam()) == "uninstall.exe") {
-            path_ = wt::ProgramPath();
-            module_ = rt::OpenAsData(path_);
-            ASSERT_TRUE(module_ != NULL) << "cannot open " << wt::ProgramPath();
+            path_ = wintest::ProgramPath();
+            module_ = restemplate::OpenAsData(path_);
+            ASSERT_TRUE(module_ != NULL) << "cannot open " << wintest::ProgramPath();
             owned_ = true;
         } else {
             module_ = GetModuleHandleA(NULL);  // compiled in with RESOURCES
@@ -296,25 +296,25 @@ protected:
 
 TEST_P(ProgramResources, SetupDialogIsAsDesigned)
 {
-    ExpectDialog(rt::LoadDialog(module_, "SETUPDLG"), kDialogs[0]);
+    ExpectDialog(restemplate::LoadDialog(module_, "SETUPDLG"), kDialogs[0]);
 }
 
 TEST_P(ProgramResources, ContextItemsDialogIsAsDesigned)
 {
-    ExpectDialog(rt::LoadDialog(module_, "CONTEXTITEMS"), kDialogs[1]);
+    ExpectDialog(restemplate::LoadDialog(module_, "CONTEXTITEMS"), kDialogs[1]);
 }
 
 TEST_P(ProgramResources, DoneDialogIsAsDesigned)
 {
-    ExpectDialog(rt::LoadDialog(module_, "DONEDLG"), kDialogs[2]);
+    ExpectDialog(restemplate::LoadDialog(module_, "DONEDLG"), kDialogs[2]);
 }
 
 TEST_P(ProgramResources, ExplanationHasTwoIndentedParagraphs)
 {
-    rt::Dialog d = rt::LoadDialog(module_, "SETUPDLG");
+    restemplate::Dialog d = restemplate::LoadDialog(module_, "SETUPDLG");
     ASSERT_TRUE(d.found);
     std::string text;
-    for (const rt::Control& c : d.controls)
+    for (const restemplate::Control& c : d.controls)
         if (c.id == IDC_EXPLANATION) text = c.text;
     size_t crlf = text.find("\r\n");
     ASSERT_NE(crlf, std::string::npos);
@@ -329,22 +329,22 @@ TEST_P(ProgramResources, StringTableHoldsTheEnglishMessages)
     for (const ExpectedString& s : kEnglishStrings) {
         SCOPED_TRACE(s.id);
         bool found = false;
-        EXPECT_EQ(rt::LoadStringUtf8(module_, s.id, &found), s.text);
+        EXPECT_EQ(restemplate::LoadStringUtf8(module_, s.id, &found), s.text);
         EXPECT_TRUE(found);
         char buf[512];
         EXPECT_EQ(LoadStringA(module_, s.id, buf, sizeof buf), (int)strlen(s.text));
         EXPECT_STREQ(buf, s.text);
     }
     bool found = true;
-    rt::LoadStringUtf8(module_, 5100, &found);
+    restemplate::LoadStringUtf8(module_, 5100, &found);
     EXPECT_FALSE(found);
-    rt::LoadStringUtf8(module_, 5116, &found);
+    restemplate::LoadStringUtf8(module_, 5116, &found);
     EXPECT_FALSE(found);
 }
 
 TEST_P(ProgramResources, DelIconIsTheFirstIconGroup)
 {
-    std::vector<std::string> groups = rt::ResourceNames(module_, RT_GROUP_ICON);
+    std::vector<std::string> groups = restemplate::ResourceNames(module_, RT_GROUP_ICON);
     ASSERT_EQ(groups.size(), 2u);
     EXPECT_EQ(groups[0], "DELICON");
     EXPECT_EQ(groups[1], "KVXICON");
@@ -354,24 +354,24 @@ TEST_P(ProgramResources, IconGroupsHoldTheSpecifiedImages)
 {
     {
         SCOPED_TRACE("DELICON");
-        ExpectImages(rt::LoadIconGroup(module_, "DELICON"), kDelIconImages, 6);
+        ExpectImages(restemplate::LoadIconGroup(module_, "DELICON"), kDelIconImages, 6);
     }
     {
         SCOPED_TRACE("KVXICON");
-        ExpectImages(rt::LoadIconGroup(module_, "KVXICON"), kKvxIconImages, 4);
+        ExpectImages(restemplate::LoadIconGroup(module_, "KVXICON"), kKvxIconImages, 4);
     }
 }
 
 TEST_P(ProgramResources, IconsDrawWithTransparentCornersAndAnAmberBox)
 {
     for (const char* group : {"DELICON", "KVXICON"}) {
-        for (const rt::IconImage& im : rt::LoadIconGroup(module_, group)) {
+        for (const restemplate::IconImage& im : restemplate::LoadIconGroup(module_, group)) {
             SCOPED_TRACE(std::string(group) + " " + std::to_string(im.width) + " px " +
                          std::to_string(im.bitCount) + " bit");
-            EXPECT_TRUE(IsWhite(rt::IconPixel(im, 0, 0)));
-            EXPECT_TRUE(IsWhite(rt::IconPixel(im, im.width - 1, 0)));
+            EXPECT_TRUE(IsWhite(restemplate::IconPixel(im, 0, 0)));
+            EXPECT_TRUE(IsWhite(restemplate::IconPixel(im, im.width - 1, 0)));
             // The left part of the box body, clear of the strap and of the badge.
-            COLORREF body = rt::IconPixel(im, im.width / 4, im.height * 5 / 8);
+            COLORREF body = restemplate::IconPixel(im, im.width / 4, im.height * 5 / 8);
             EXPECT_GT(GetRValue(body), GetBValue(body) + 80) << std::hex << body;
         }
     }
@@ -404,9 +404,9 @@ std::map<std::string, std::string> Attributes(const std::string& xml, const std:
 
 TEST_P(ProgramResources, ManifestAsksForAdministratorAndCommonControls6)
 {
-    std::string xml = rt::Resource(module_, MAKEINTRESOURCEA(24), MAKEINTRESOURCEA(1));
+    std::string xml = restemplate::Resource(module_, MAKEINTRESOURCEA(24), MAKEINTRESOURCEA(1));
     ASSERT_FALSE(xml.empty());
-    EXPECT_EQ(rt::ResourceNames(module_, MAKEINTRESOURCEA(24)), std::vector<std::string>{"#1"});
+    EXPECT_EQ(restemplate::ResourceNames(module_, MAKEINTRESOURCEA(24)), std::vector<std::string>{"#1"});
 
     size_t dependency = xml.find("<dependency");
     ASSERT_NE(dependency, std::string::npos);
@@ -430,7 +430,7 @@ TEST_P(ProgramResources, ManifestAsksForAdministratorAndCommonControls6)
 
 TEST_P(ProgramResources, VersionInfoNamesTheProgram)
 {
-    ASSERT_TRUE(rt::Resource(module_, RT_VERSION, MAKEINTRESOURCEA(1)).size() > sizeof(VS_FIXEDFILEINFO));
+    ASSERT_TRUE(restemplate::Resource(module_, RT_VERSION, MAKEINTRESOURCEA(1)).size() > sizeof(VS_FIXEDFILEINFO));
     // The ANSI queries need the copy GetFileVersionInfoA makes, with room to convert.
     DWORD handle = 0;
     DWORD bytes = GetFileVersionInfoSizeA(path_.c_str(), &handle);
@@ -465,7 +465,7 @@ struct PeFacts {
 PeFacts ReadPe(const std::string& path)
 {
     PeFacts f;
-    std::string b = wt::ReadFileBytes(path);
+    std::string b = wintest::ReadFileBytes(path);
     if (b.size() < sizeof(IMAGE_DOS_HEADER)) return f;
     IMAGE_DOS_HEADER dos;
     memcpy(&dos, b.data(), sizeof dos);
@@ -504,16 +504,16 @@ TEST(LanguageModules, AreDllsWithoutCodeOrImports)
 
 TEST(LanguageModules, GermanModuleTranslatesEveryMessageButTheConfirmation)
 {
-    HMODULE m = rt::OpenAsData(GermanModulePath());
+    HMODULE m = restemplate::OpenAsData(GermanModulePath());
     ASSERT_TRUE(m != NULL);
     for (const ExpectedString& s : kGermanStrings) {
         SCOPED_TRACE(s.id);
         bool found = false;
-        EXPECT_EQ(rt::LoadStringUtf8(m, s.id, &found), s.text);
+        EXPECT_EQ(restemplate::LoadStringUtf8(m, s.id, &found), s.text);
         EXPECT_TRUE(found);
     }
     bool found = true;
-    rt::LoadStringUtf8(m, IDS_CONFIRM_UNINSTALL, &found);
+    restemplate::LoadStringUtf8(m, IDS_CONFIRM_UNINSTALL, &found);
     EXPECT_FALSE(found) << "5107 must fall back to the program's own text";
     char buf[512] = "x";
     EXPECT_EQ(LoadStringA(m, IDS_CONFIRM_UNINSTALL, buf, sizeof buf), 0);
@@ -527,8 +527,8 @@ TEST(LanguageModules, GermanModuleTranslatesEveryMessageButTheConfirmation)
 
 TEST(LanguageModules, GermanDialogsKeepTheProgramsLayout)
 {
-    HMODULE program = rt::OpenAsData(wt::ProgramPath());
-    HMODULE german = rt::OpenAsData(GermanModulePath());
+    HMODULE program = restemplate::OpenAsData(wintest::ProgramPath());
+    HMODULE german = restemplate::OpenAsData(GermanModulePath());
     ASSERT_TRUE(program != NULL);
     ASSERT_TRUE(german != NULL);
     const struct {
@@ -541,15 +541,15 @@ TEST(LanguageModules, GermanDialogsKeepTheProgramsLayout)
     };
     for (const auto& c : captions) {
         SCOPED_TRACE(c.name);
-        rt::Dialog d = rt::LoadDialog(german, c.name);
-        ExpectSameLayout(d, rt::LoadDialog(program, c.name));
+        restemplate::Dialog d = restemplate::LoadDialog(german, c.name);
+        ExpectSameLayout(d, restemplate::LoadDialog(program, c.name));
         EXPECT_EQ(d.caption, c.caption);
     }
-    rt::Dialog setup = rt::LoadDialog(german, "SETUPDLG");
+    restemplate::Dialog setup = restemplate::LoadDialog(german, "SETUPDLG");
     ASSERT_EQ(setup.controls.size(), 30u);
     EXPECT_EQ(setup.controls[16].id, (unsigned)IDC_SELECT_ALL);
     EXPECT_EQ(setup.controls[16].text, "Alle &ausw\xc3\xa4hlen");
-    rt::Dialog done = rt::LoadDialog(german, "DONEDLG");
+    restemplate::Dialog done = restemplate::LoadDialog(german, "DONEDLG");
     ASSERT_EQ(done.controls.size(), 15u);
     EXPECT_EQ(done.controls[0].text, "Fertig");
     EXPECT_EQ(done.controls[14].text, "Danke, dass Sie Quonzel verwenden!");
@@ -559,44 +559,45 @@ TEST(LanguageModules, GermanDialogsKeepTheProgramsLayout)
 
 TEST(LanguageModules, GermanIconIsBlueWhereTheProgramsIsAmber)
 {
-    HMODULE program = rt::OpenAsData(wt::ProgramPath());
-    HMODULE german = rt::OpenAsData(GermanModulePath());
+    HMODULE program = restemplate::OpenAsData(wintest::ProgramPath());
+    HMODULE german = restemplate::OpenAsData(GermanModulePath());
     ASSERT_TRUE(program != NULL);
     ASSERT_TRUE(german != NULL);
-    std::vector<rt::IconImage> own = rt::LoadIconGroup(program, "KVXICON");
-    std::vector<rt::IconImage> blue = rt::LoadIconGroup(german, "KVXICON");
+    std::vector<restemplate::IconImage> own = restemplate::LoadIconGroup(program, "KVXICON");
+    std::vector<restemplate::IconImage> blue = restemplate::LoadIconGroup(german, "KVXICON");
     ExpectImages(blue, kKvxIconImages, 4);
     ASSERT_EQ(own.size(), blue.size());
     for (size_t i = 0; i < blue.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_NE(own[i].bits, blue[i].bits);
-        COLORREF b = rt::IconPixel(blue[i], blue[i].width / 4, blue[i].height * 5 / 8);
-        COLORREF a = rt::IconPixel(own[i], own[i].width / 4, own[i].height * 5 / 8);
+        COLORREF b = restemplate::IconPixel(blue[i], blue[i].width / 4, blue[i].height * 5 / 8);
+        COLORREF a = restemplate::IconPixel(own[i], own[i].width / 4, own[i].height * 5 / 8);
         EXPECT_GT(GetBValue(b), GetRValue(b) + 80) << std::hex << b;
         EXPECT_GT(GetRValue(a), GetBValue(a) + 80) << std::hex << a;
     }
-    EXPECT_TRUE(rt::ResourceNames(german, RT_GROUP_ICON) == std::vector<std::string>{"KVXICON"});
+    EXPECT_TRUE(restemplate::ResourceNames(german, RT_GROUP_ICON) == std::vector<std::string>{"KVXICON"});
     FreeLibrary(german);
     FreeLibrary(program);
 }
 
 TEST(LanguageModules, HostileModuleCarriesFormatsAsMessages)
 {
-    HMODULE m = rt::OpenAsData(HostileModulePath());
+    HMODULE m = restemplate::OpenAsData(HostileModulePath());
     ASSERT_TRUE(m != NULL);
     bool found = false;
-    EXPECT_EQ(rt::LoadStringUtf8(m, IDS_DELETE_MANUALLY, &found), "%s %s %n %x");
+    EXPECT_EQ(restemplate::LoadStringUtf8(m, IDS_DELETE_MANUALLY, &found), "%s %s %n %x");
     EXPECT_TRUE(found);
-    EXPECT_EQ(rt::LoadStringUtf8(m, IDS_CANNOT_OPEN_LIST, &found), "%d%s%s");
+    EXPECT_EQ(restemplate::LoadStringUtf8(m, IDS_CANNOT_OPEN_LIST, &found), "%d%s%s");
     EXPECT_TRUE(found);
     for (UINT id = IDS_DISPLAY_NAME; id <= IDS_REBOOT_NEEDED; ++id) {
         if (id == IDS_DELETE_MANUALLY || id == IDS_CANNOT_OPEN_LIST) continue;
         SCOPED_TRACE(id);
-        rt::LoadStringUtf8(m, id, &found);
+        restemplate::LoadStringUtf8(m, id, &found);
         EXPECT_FALSE(found);
     }
-    for (const char* name : {"SETUPDLG", "CONTEXTITEMS", "DONEDLG"}) EXPECT_TRUE(rt::LoadDialog(m, name).found) << name;
-    EXPECT_EQ(rt::LoadIconGroup(m, "KVXICON").size(), 4u);
+    for (const char* name : {"SETUPDLG", "CONTEXTITEMS", "DONEDLG"})
+        EXPECT_TRUE(restemplate::LoadDialog(m, name).found) << name;
+    EXPECT_EQ(restemplate::LoadIconGroup(m, "KVXICON").size(), 4u);
     FreeLibrary(m);
 }
 
@@ -606,28 +607,28 @@ TEST(LanguageModules, OnlyTheRtlModuleAsksForRightToLeft)
         std::string path;
         bool rtl;
     } cases[] = {
-        {wt::ProgramPath(), false},
+        {wintest::ProgramPath(), false},
         {GermanModulePath(), false},
         {HostileModulePath(), false},
         {RtlModulePath(), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        HMODULE m = rt::OpenAsData(c.path);
+        HMODULE m = restemplate::OpenAsData(c.path);
         ASSERT_TRUE(m != NULL);
         EXPECT_EQ(FindResourceA(m, "RTL", RT_DIALOG) != NULL, c.rtl);
         FreeLibrary(m);
     }
     // Apart from the marker it is the German module.
-    HMODULE rtl = rt::OpenAsData(RtlModulePath());
-    HMODULE german = rt::OpenAsData(GermanModulePath());
+    HMODULE rtl = restemplate::OpenAsData(RtlModulePath());
+    HMODULE german = restemplate::OpenAsData(GermanModulePath());
     ASSERT_TRUE(rtl != NULL);
     ASSERT_TRUE(german != NULL);
     for (const char* name : {"SETUPDLG", "CONTEXTITEMS", "DONEDLG"})
-        EXPECT_EQ(rt::Resource(rtl, RT_DIALOG, name), rt::Resource(german, RT_DIALOG, name)) << name;
+        EXPECT_EQ(restemplate::Resource(rtl, RT_DIALOG, name), restemplate::Resource(german, RT_DIALOG, name)) << name;
     for (UINT id = IDS_DISPLAY_NAME; id <= IDS_REBOOT_NEEDED; ++id) {
         bool a = false, b = false;
-        EXPECT_EQ(rt::LoadStringUtf8(rtl, id, &a), rt::LoadStringUtf8(german, id, &b)) << id;
+        EXPECT_EQ(restemplate::LoadStringUtf8(rtl, id, &a), restemplate::LoadStringUtf8(german, id, &b)) << id;
         EXPECT_EQ(a, b) << id;
     }
     FreeLibrary(german);

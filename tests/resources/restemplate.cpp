@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace rt {
+namespace restemplate {
 
 HMODULE OpenAsData(const std::string& path)
 {
@@ -247,4 +247,4 @@ COLORREF IconPixel(const IconImage& image, int x, int y)
     return c;
 }
 
-}  // namespace rt
+}  // namespace restemplate

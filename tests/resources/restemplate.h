@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace rt {
+namespace restemplate {
 
 struct Control {
     unsigned id = 0;
@@ -51,4 +51,4 @@ std::string Utf8(const std::wstring& w);
 // Colour of the icon image's pixel (x, y) drawn over white; white where transparent.
 COLORREF IconPixel(const IconImage& image, int x, int y);
 
-}  // namespace rt
+}  // namespace restemplate

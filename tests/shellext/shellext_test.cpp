@@ -63,7 +63,7 @@ const char* const kHandlerNameParents[] = {
 // Another program's entries beside the product's: they must survive.
 const std::string kOtherId = "{0B1D2E3F-1111-2222-3333-444455556666}";
 
-bool Wow64Prefix() { return wt::ArchUnderTest() == "win64"; }
+bool Wow64Prefix() { return wintest::ArchUnderTest() == "win64"; }
 
 void DeleteValue(HKEY root, const std::string& key, const std::string& name)
 {
@@ -76,37 +76,37 @@ void DeleteValue(HKEY root, const std::string& key, const std::string& name)
 void RemoveEverything()
 {
     for (const std::string& id : {kId32, kId64, kOtherId}) {
-        for (REGSAM sam : {(REGSAM)0, k64, k32}) wt::DeleteTree(HKEY_CLASSES_ROOT, "CLSID\\" + id, sam);
-        wt::DeleteTree(HKEY_CLASSES_ROOT, std::string("exefile\\shellex\\PropertySheetHandlers\\") + id);
+        for (REGSAM sam : {(REGSAM)0, k64, k32}) wintest::DeleteTree(HKEY_CLASSES_ROOT, "CLSID\\" + id, sam);
+        wintest::DeleteTree(HKEY_CLASSES_ROOT, std::string("exefile\\shellex\\PropertySheetHandlers\\") + id);
         DeleteValue(HKEY_LOCAL_MACHINE, kApproved, id);
     }
-    wt::DeleteTree(HKEY_CLASSES_ROOT, "Quonzel");
-    wt::DeleteTree(HKEY_CLASSES_ROOT, "Quonzel.ZIP");
+    wintest::DeleteTree(HKEY_CLASSES_ROOT, "Quonzel");
+    wintest::DeleteTree(HKEY_CLASSES_ROOT, "Quonzel.ZIP");
     for (const char* parent : kHandlerNameParents)
         for (const char* name : {"Quonzel", "Quonzel32", "OtherTool"})
-            wt::DeleteTree(HKEY_CLASSES_ROOT, std::string(parent) + name);
+            wintest::DeleteTree(HKEY_CLASSES_ROOT, std::string(parent) + name);
 }
 
 void SeedOtherProgram()
 {
-    wt::WriteString(HKEY_CLASSES_ROOT, "Quonzel\\shellex\\ContextMenuHandlers\\" + kOtherId, "", "");
-    wt::WriteString(HKEY_CLASSES_ROOT, "*\\shellex\\ContextMenuHandlers\\OtherTool", "", kOtherId);
-    wt::WriteString(HKEY_CLASSES_ROOT, "Folder\\shellex\\DragDropHandlers\\OtherTool", "", kOtherId);
-    wt::WriteString(HKEY_LOCAL_MACHINE, kApproved, kOtherId, "Other shell extension");
+    wintest::WriteString(HKEY_CLASSES_ROOT, "Quonzel\\shellex\\ContextMenuHandlers\\" + kOtherId, "", "");
+    wintest::WriteString(HKEY_CLASSES_ROOT, "*\\shellex\\ContextMenuHandlers\\OtherTool", "", kOtherId);
+    wintest::WriteString(HKEY_CLASSES_ROOT, "Folder\\shellex\\DragDropHandlers\\OtherTool", "", kOtherId);
+    wintest::WriteString(HKEY_LOCAL_MACHINE, kApproved, kOtherId, "Other shell extension");
 }
 
 void ExpectOtherProgramKept()
 {
-    EXPECT_TRUE(wt::KeyExists(HKEY_CLASSES_ROOT, "Quonzel\\shellex\\ContextMenuHandlers\\" + kOtherId));
-    EXPECT_EQ(wt::ReadString(HKEY_CLASSES_ROOT, "*\\shellex\\ContextMenuHandlers\\OtherTool", ""), kOtherId);
-    EXPECT_EQ(wt::ReadString(HKEY_CLASSES_ROOT, "Folder\\shellex\\DragDropHandlers\\OtherTool", ""), kOtherId);
-    EXPECT_EQ(wt::ReadString(HKEY_LOCAL_MACHINE, kApproved, kOtherId), "Other shell extension");
+    EXPECT_TRUE(wintest::KeyExists(HKEY_CLASSES_ROOT, "Quonzel\\shellex\\ContextMenuHandlers\\" + kOtherId));
+    EXPECT_EQ(wintest::ReadString(HKEY_CLASSES_ROOT, "*\\shellex\\ContextMenuHandlers\\OtherTool", ""), kOtherId);
+    EXPECT_EQ(wintest::ReadString(HKEY_CLASSES_ROOT, "Folder\\shellex\\DragDropHandlers\\OtherTool", ""), kOtherId);
+    EXPECT_EQ(wintest::ReadString(HKEY_LOCAL_MACHINE, kApproved, kOtherId), "Other shell extension");
 }
 
 void ExpectString(HKEY root, const std::string& key, const std::string& name, const std::string& text,
                   REGSAM sam = 0)
 {
-    wt::RegValue v = wt::ReadValue(root, key, name, sam);
+    wintest::RegValue v = wintest::ReadValue(root, key, name, sam);
     EXPECT_TRUE(v.exists) << key << " [" << name << "]";
     EXPECT_EQ(v.type, (DWORD)REG_SZ) << key << " [" << name << "]";
     EXPECT_EQ(v.data, text + std::string(1, '\0')) << key << " [" << name << "]";
@@ -132,22 +132,25 @@ protected:
     void SetUp() override
     {
         RemoveEverything();
-        dir_ = wt::MakeTempDir("shx");
+        dir_ = wintest::MakeTempDir("shx");
         ASSERT_FALSE(dir_.empty());
         char self[MAX_PATH];
         ASSERT_NE(GetModuleFileNameA(NULL, self, sizeof self), 0u);
         exe_ = dir_ + "\\setup.exe";
-        ASSERT_TRUE(wt::CopyFileTo(self, exe_));
+        ASSERT_TRUE(wintest::CopyFileTo(self, exe_));
     }
     void TearDown() override
     {
-        wt::RemoveTree(dir_);
+        wintest::RemoveTree(dir_);
         RemoveEverything();
     }
-    void PlaceModule(const char* name) { ASSERT_TRUE(wt::WriteFileBytes(dir_ + "\\" + name, "not a real module")); }
+    void PlaceModule(const char* name) {
+        ASSERT_TRUE(wintest::WriteFileBytes(dir_ + "\\" + name, "not a real module"));
+    }
     void Run(const char* action)
     {
-        ASSERT_EQ(wt::RunProcess(wt::Quote(exe_), dir_, {std::string(kActionVariable) + "=" + action}), 0) << action;
+        ASSERT_EQ(wintest::RunProcess(wintest::Quote(exe_), dir_, {std::string(kActionVariable) + "=" + action}), 0)
+            << action;
     }
     std::string dir_, exe_;
 };
@@ -183,10 +186,10 @@ TEST_F(ShellExtension, RegisteringWritesClassKeysOnlyForPresentModulesAndHandler
                 ExpectString(HKEY_CLASSES_ROOT, classKey + "\\InProcServer32", "", dir_ + "\\" + m.file, m.view);
                 ExpectString(HKEY_CLASSES_ROOT, classKey + "\\InProcServer32", "ThreadingModel", "Apartment", m.view);
             } else {
-                EXPECT_FALSE(wt::KeyExists(HKEY_CLASSES_ROOT, classKey, m.view));
+                EXPECT_FALSE(wintest::KeyExists(HKEY_CLASSES_ROOT, classKey, m.view));
             }
             if (m.otherView) {
-                EXPECT_FALSE(wt::KeyExists(HKEY_CLASSES_ROOT, classKey, m.otherView));
+                EXPECT_FALSE(wintest::KeyExists(HKEY_CLASSES_ROOT, classKey, m.otherView));
             }
             for (const char* parent : kClassIdHandlerParents)
                 ExpectString(HKEY_CLASSES_ROOT, parent + m.id, "", "");
@@ -200,11 +203,11 @@ TEST_F(ShellExtension, RegisteringWritesClassKeysOnlyForPresentModulesAndHandler
 
         if (!Wow64Prefix()) {
             // 32-bit Windows: kvxext64.dll plays no part, present or not.
-            EXPECT_FALSE(wt::KeyExists(HKEY_CLASSES_ROOT, "CLSID\\" + kId64));
-            EXPECT_FALSE(wt::KeyExists(HKEY_CLASSES_ROOT, "Quonzel\\shellex\\ContextMenuHandlers\\" + kId64));
-            EXPECT_FALSE(wt::ReadValue(HKEY_LOCAL_MACHINE, kApproved, kId64).exists);
+            EXPECT_FALSE(wintest::KeyExists(HKEY_CLASSES_ROOT, "CLSID\\" + kId64));
+            EXPECT_FALSE(wintest::KeyExists(HKEY_CLASSES_ROOT, "Quonzel\\shellex\\ContextMenuHandlers\\" + kId64));
+            EXPECT_FALSE(wintest::ReadValue(HKEY_LOCAL_MACHINE, kApproved, kId64).exists);
             for (const char* parent : kHandlerNameParents)
-                EXPECT_FALSE(wt::KeyExists(HKEY_CLASSES_ROOT, std::string(parent) + "Quonzel32"));
+                EXPECT_FALSE(wintest::KeyExists(HKEY_CLASSES_ROOT, std::string(parent) + "Quonzel32"));
         }
     }
 }
@@ -215,27 +218,28 @@ TEST_F(ShellExtension, UnregisteringDeletesKeysAndEmptiesTheSharedHandlerKeys)
     PlaceModule("kvxext64.dll");
     SeedOtherProgram();
     Run("register");
-    ASSERT_TRUE(wt::KeyExists(HKEY_CLASSES_ROOT, "CLSID\\" + ExpectedModules().back().id, ExpectedModules().back().view));
+    ASSERT_TRUE(
+        wintest::KeyExists(HKEY_CLASSES_ROOT, "CLSID\\" + ExpectedModules().back().id, ExpectedModules().back().view));
     Run("unregister");
 
     for (const Module& m : ExpectedModules()) {
         SCOPED_TRACE(m.file);
         std::string classKey = "CLSID\\" + m.id;
         for (REGSAM sam : {(REGSAM)0, m.view, m.otherView}) {
-            EXPECT_FALSE(wt::KeyExists(HKEY_CLASSES_ROOT, classKey + "\\InProcServer32", sam)) << sam;
-            EXPECT_FALSE(wt::KeyExists(HKEY_CLASSES_ROOT, classKey, sam)) << sam;
+            EXPECT_FALSE(wintest::KeyExists(HKEY_CLASSES_ROOT, classKey + "\\InProcServer32", sam)) << sam;
+            EXPECT_FALSE(wintest::KeyExists(HKEY_CLASSES_ROOT, classKey, sam)) << sam;
         }
         for (const char* parent : kClassIdHandlerParents)
-            EXPECT_FALSE(wt::KeyExists(HKEY_CLASSES_ROOT, parent + m.id)) << parent;
+            EXPECT_FALSE(wintest::KeyExists(HKEY_CLASSES_ROOT, parent + m.id)) << parent;
         for (const char* parent : kHandlerNameParents) {
             std::string key = parent + m.handler;
-            EXPECT_TRUE(wt::KeyExists(HKEY_CLASSES_ROOT, key)) << key;
-            EXPECT_FALSE(wt::ReadValue(HKEY_CLASSES_ROOT, key, "").exists) << key;
-            EXPECT_TRUE(wt::SubkeyNames(HKEY_CLASSES_ROOT, key).empty()) << key;
+            EXPECT_TRUE(wintest::KeyExists(HKEY_CLASSES_ROOT, key)) << key;
+            EXPECT_FALSE(wintest::ReadValue(HKEY_CLASSES_ROOT, key, "").exists) << key;
+            EXPECT_TRUE(wintest::SubkeyNames(HKEY_CLASSES_ROOT, key).empty()) << key;
         }
-        EXPECT_FALSE(wt::ReadValue(HKEY_LOCAL_MACHINE, kApproved, m.id).exists);
+        EXPECT_FALSE(wintest::ReadValue(HKEY_LOCAL_MACHINE, kApproved, m.id).exists);
     }
-    for (const char* key : kDropHandlers) EXPECT_FALSE(wt::KeyExists(HKEY_CLASSES_ROOT, key)) << key;
+    for (const char* key : kDropHandlers) EXPECT_FALSE(wintest::KeyExists(HKEY_CLASSES_ROOT, key)) << key;
     ExpectOtherProgramKept();
 }
 
@@ -243,11 +247,11 @@ std::string DumpEverythingTouched()
 {
     std::string out;
     for (const std::string& id : {kId32, kId64})
-        for (REGSAM sam : {(REGSAM)0, k64}) out += wt::DumpTree(HKEY_CLASSES_ROOT, "CLSID\\" + id, sam);
+        for (REGSAM sam : {(REGSAM)0, k64}) out += wintest::DumpTree(HKEY_CLASSES_ROOT, "CLSID\\" + id, sam);
     for (const char* key : {"Quonzel", "Quonzel.ZIP", "exefile\\shellex", "*\\shellex", "Folder\\shellex",
                             "Drive\\shellex", "Directory\\shellex"})
-        out += wt::DumpTree(HKEY_CLASSES_ROOT, key);
-    out += wt::DumpTree(HKEY_LOCAL_MACHINE, kApproved);
+        out += wintest::DumpTree(HKEY_CLASSES_ROOT, key);
+    out += wintest::DumpTree(HKEY_LOCAL_MACHINE, kApproved);
     return out;
 }
 

@@ -21,7 +21,7 @@ struct Layout {
 // What the variant's Windows version is, from its name alone.
 Layout LayoutUnderTest()
 {
-    std::string v = wt::WinVersionUnderTest();
+    std::string v = wintest::WinVersionUnderTest();
     if (v == "win98" || v == "winme" || v == "win95") return {false, false};
     if (v == "nt40" || v == "win2k" || v == "winxp") return {true, false};
     return {true, true};
@@ -78,7 +78,7 @@ LinkInfo ReadLink(const std::string& path)
 void ExpectLink(const std::string& path, const std::string& target)
 {
     SCOPED_TRACE(path);
-    ASSERT_TRUE(wt::FileExists(path));
+    ASSERT_TRUE(wintest::FileExists(path));
     LinkInfo info = ReadLink(path);
     ASSERT_TRUE(info.loaded);
     EXPECT_EQ(info.target, target);
@@ -127,8 +127,9 @@ protected:
         ASSERT_TRUE(n > 0 && n < sizeof profile);
         std::string desktop = std::string(profile) + "\\Desktop of this run";
         CreateDirectoryA(desktop.c_str(), NULL);
-        wt::WriteString(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders",
-                        "Desktop", desktop);
+        wintest::WriteString(HKEY_CURRENT_USER,
+                             "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders", "Desktop",
+                             desktop);
         ASSERT_EQ(ShellFolder(CSIDL_DESKTOPDIRECTORY), desktop);
     }
     void SetUp() override
@@ -154,8 +155,8 @@ protected:
     {
         for (const std::string* p : {&userDesktop_, &commonDesktop_, &userStart_, &commonStart_})
             DeleteFileA(p->c_str());
-        wt::RemoveTree(userGroup_);
-        wt::RemoveTree(commonGroup_);
+        wintest::RemoveTree(userGroup_);
+        wintest::RemoveTree(commonGroup_);
     }
     Layout layout_;
     std::string userDesktop_, commonDesktop_, userStart_, commonStart_, userGroup_, commonGroup_;
@@ -175,10 +176,10 @@ TEST_F(Shortcuts, DesktopAndStartMenuLinksGoToTheFoldersOfTheSystemVersion)
     ApplyShortcuts(&o, NULL);
     ExpectLink(desktop_, Sibling("Quonzel.exe"));
     ExpectLink(start_, Sibling("Quonzel.exe"));
-    EXPECT_FALSE(wt::FileExists(otherDesktop_));
-    EXPECT_FALSE(wt::FileExists(otherStart_));
-    EXPECT_FALSE(wt::FileExists(userGroup_));
-    EXPECT_FALSE(wt::FileExists(commonGroup_));
+    EXPECT_FALSE(wintest::FileExists(otherDesktop_));
+    EXPECT_FALSE(wintest::FileExists(otherStart_));
+    EXPECT_FALSE(wintest::FileExists(userGroup_));
+    EXPECT_FALSE(wintest::FileExists(commonGroup_));
 }
 
 TEST_F(Shortcuts, ProgramGroupIsMadePerUserAndOnNtForAllUsers)
@@ -191,31 +192,31 @@ TEST_F(Shortcuts, ProgramGroupIsMadePerUserAndOnNtForAllUsers)
         ExpectGroup(commonGroup_);
         EXPECT_STREQ(out, commonGroup_.c_str());
     } else {
-        EXPECT_FALSE(wt::FileExists(commonGroup_));
+        EXPECT_FALSE(wintest::FileExists(commonGroup_));
         EXPECT_STREQ(out, userGroup_.c_str());
     }
     for (const std::string* p : {&userDesktop_, &commonDesktop_, &userStart_, &commonStart_})
-        EXPECT_FALSE(wt::FileExists(*p)) << *p;
+        EXPECT_FALSE(wintest::FileExists(*p)) << *p;
 }
 
 TEST_F(Shortcuts, SetupAgainKeepsTheDesktopLinkAndRewritesTheOthers)
 {
     const std::string own = "the user's own link, not to be touched";
     const std::string stale = "a stale link";
-    ASSERT_TRUE(wt::WriteFileBytes(desktop_, own));
-    ASSERT_TRUE(wt::WriteFileBytes(start_, stale));
+    ASSERT_TRUE(wintest::WriteFileBytes(desktop_, own));
+    ASSERT_TRUE(wintest::WriteFileBytes(start_, stale));
     std::vector<std::string> groups = {userGroup_};
     if (layout_.nt) groups.push_back(commonGroup_);
     for (const std::string& g : groups) {
         ASSERT_TRUE(CreateDirectoryA(g.c_str(), NULL));
         for (const GroupRow& row : kGroupRows)
-            ASSERT_TRUE(wt::WriteFileBytes(g + "\\" + row.linkName + ".lnk", stale));
+            ASSERT_TRUE(wintest::WriteFileBytes(g + "\\" + row.linkName + ".lnk", stale));
     }
 
     SetupOptions o = Options(true, true, true);
     ApplyShortcuts(&o, NULL);
 
-    EXPECT_EQ(wt::ReadFileBytes(desktop_), own);
+    EXPECT_EQ(wintest::ReadFileBytes(desktop_), own);
     ExpectLink(start_, Sibling("Quonzel.exe"));
     for (const std::string& g : groups) ExpectGroup(g);
 }
@@ -224,10 +225,10 @@ TEST_F(Shortcuts, SetupAgainWithoutTheDesktopLinkDeletesIt)
 {
     SetupOptions all = Options(true, true, true);
     ApplyShortcuts(&all, NULL);
-    ASSERT_TRUE(wt::FileExists(desktop_));
+    ASSERT_TRUE(wintest::FileExists(desktop_));
     SetupOptions noDesktop = Options(false, true, true);
     ApplyShortcuts(&noDesktop, NULL);
-    EXPECT_FALSE(wt::FileExists(desktop_));
+    EXPECT_FALSE(wintest::FileExists(desktop_));
     ExpectLink(start_, Sibling("Quonzel.exe"));
     ExpectGroup(userGroup_);
 }
@@ -236,14 +237,14 @@ TEST_F(Shortcuts, GroupNotChosenLeavesTheOutputAsItWas)
 {
     SetupOptions all = Options(true, true, true);
     ApplyShortcuts(&all, NULL);
-    ASSERT_TRUE(wt::FileExists(userGroup_));
+    ASSERT_TRUE(wintest::FileExists(userGroup_));
 
     char out[1024] = "C:\\before";
     SetupOptions noGroup = Options(true, true, false);
     ApplyShortcuts(&noGroup, out);
     EXPECT_STREQ(out, "C:\\before");
-    EXPECT_FALSE(wt::FileExists(userGroup_));
-    EXPECT_FALSE(wt::FileExists(commonGroup_));
+    EXPECT_FALSE(wintest::FileExists(userGroup_));
+    EXPECT_FALSE(wintest::FileExists(commonGroup_));
     ExpectLink(start_, Sibling("Quonzel.exe"));
 }
 
@@ -255,39 +256,39 @@ TEST_F(Shortcuts, EveryFlagOffRemovesLinksAndGroupsWithTheUsersFiles)
     std::vector<std::string> groups = {userGroup_};
     if (layout_.nt) groups.push_back(commonGroup_);
     for (const std::string& g : groups) {
-        ASSERT_TRUE(wt::WriteFileBytes(g + "\\notes.txt", "the user's notes"));
+        ASSERT_TRUE(wintest::WriteFileBytes(g + "\\notes.txt", "the user's notes"));
         ASSERT_TRUE(CreateDirectoryA((g + "\\more").c_str(), NULL));
-        ASSERT_TRUE(wt::WriteFileBytes(g + "\\more\\list.txt", "more notes"));
+        ASSERT_TRUE(wintest::WriteFileBytes(g + "\\more\\list.txt", "more notes"));
     }
     // A link in the folder that this system version does not use is not the product's.
-    ASSERT_TRUE(wt::WriteFileBytes(otherDesktop_, "someone else's"));
+    ASSERT_TRUE(wintest::WriteFileBytes(otherDesktop_, "someone else's"));
 
     SetupOptions none;
     memset(&none, 0, sizeof none);
     ApplyShortcuts(&none, NULL);
 
-    EXPECT_FALSE(wt::FileExists(desktop_));
-    EXPECT_FALSE(wt::FileExists(start_));
-    EXPECT_FALSE(wt::FileExists(userGroup_));
-    EXPECT_FALSE(wt::FileExists(commonGroup_));
-    EXPECT_EQ(wt::ReadFileBytes(otherDesktop_), "someone else's");
+    EXPECT_FALSE(wintest::FileExists(desktop_));
+    EXPECT_FALSE(wintest::FileExists(start_));
+    EXPECT_FALSE(wintest::FileExists(userGroup_));
+    EXPECT_FALSE(wintest::FileExists(commonGroup_));
+    EXPECT_EQ(wintest::ReadFileBytes(otherDesktop_), "someone else's");
     DeleteFileA(otherDesktop_.c_str());
 
     // Nothing left to remove: a second run does nothing and fails nowhere.
     ApplyShortcuts(&none, NULL);
-    EXPECT_FALSE(wt::FileExists(userGroup_));
+    EXPECT_FALSE(wintest::FileExists(userGroup_));
 }
 
 TEST_F(Shortcuts, AllUsersGroupThatCannotBeMadeLeavesThePerUserPathInTheOutput)
 {
     // A file where the all-users group folder would go.
-    ASSERT_TRUE(wt::WriteFileBytes(commonGroup_, "a file, not a folder"));
+    ASSERT_TRUE(wintest::WriteFileBytes(commonGroup_, "a file, not a folder"));
     char out[1024] = "C:\\before";
     SetupOptions o = Options(false, false, true);
     ApplyShortcuts(&o, out);
     EXPECT_STREQ(out, userGroup_.c_str());
     ExpectGroup(userGroup_);
-    EXPECT_EQ(wt::ReadFileBytes(commonGroup_), "a file, not a folder");
+    EXPECT_EQ(wintest::ReadFileBytes(commonGroup_), "a file, not a folder");
 }
 
 const char kUserFolders[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
@@ -298,8 +299,8 @@ public:
     UnobtainableFolders()
     {
         for (const Entry& e : kEntries) {
-            saved_.push_back(wt::ReadString(e.root, kUserFolders, e.name));
-            wt::WriteString(e.root, kUserFolders, e.name, "C:\\no such folder\\anywhere");
+            saved_.push_back(wintest::ReadString(e.root, kUserFolders, e.name));
+            wintest::WriteString(e.root, kUserFolders, e.name, "C:\\no such folder\\anywhere");
         }
     }
     ~UnobtainableFolders()
@@ -331,7 +332,7 @@ TEST_F(Shortcuts, FoldersTheShellCannotGiveAreSkipped)
 {
     // Without the skip the link and group paths would be relative to the
     // current directory: nothing may be made or removed there.
-    std::string dir = wt::MakeTempDir("shx-cwd");
+    std::string dir = wintest::MakeTempDir("shx-cwd");
     char previous[MAX_PATH];
     GetCurrentDirectoryA(sizeof previous, previous);
     ASSERT_TRUE(SetCurrentDirectoryA(dir.c_str()));
@@ -348,26 +349,26 @@ TEST_F(Shortcuts, FoldersTheShellCannotGiveAreSkipped)
         SetupOptions all = Options(true, true, true);
         ApplyShortcuts(&all, out);
         EXPECT_STREQ(out, "C:\\before");
-        EXPECT_FALSE(wt::FileExists(dir + "\\Quonzel.lnk"));
-        EXPECT_FALSE(wt::FileExists(dir + "\\Quonzel"));
+        EXPECT_FALSE(wintest::FileExists(dir + "\\Quonzel.lnk"));
+        EXPECT_FALSE(wintest::FileExists(dir + "\\Quonzel"));
 
-        ASSERT_TRUE(wt::WriteFileBytes(dir + "\\Quonzel.lnk", "not the product's"));
+        ASSERT_TRUE(wintest::WriteFileBytes(dir + "\\Quonzel.lnk", "not the product's"));
         ASSERT_TRUE(CreateDirectoryA((dir + "\\Quonzel").c_str(), NULL));
         SetupOptions none;
         memset(&none, 0, sizeof none);
         ApplyShortcuts(&none, NULL);
-        EXPECT_EQ(wt::ReadFileBytes(dir + "\\Quonzel.lnk"), "not the product's");
-        EXPECT_TRUE(wt::FileExists(dir + "\\Quonzel"));
+        EXPECT_EQ(wintest::ReadFileBytes(dir + "\\Quonzel.lnk"), "not the product's");
+        EXPECT_TRUE(wintest::FileExists(dir + "\\Quonzel"));
     }
     SetCurrentDirectoryA(previous);
-    wt::RemoveTree(dir);
+    wintest::RemoveTree(dir);
     // The folders are back for the other tests.
     EXPECT_NE(ShellFolder(CSIDL_PROGRAMS), "");
 }
 
 TEST_F(Shortcuts, DeleteFolderTreeReportsMissingFoldersAndDeletesWholeTrees)
 {
-    std::string dir = wt::MakeTempDir("shx-tree");
+    std::string dir = wintest::MakeTempDir("shx-tree");
     char path[1024];
     snprintf(path, sizeof path, "%s\\missing", dir.c_str());
     EXPECT_FALSE(DeleteFolderTree(path));
@@ -375,20 +376,20 @@ TEST_F(Shortcuts, DeleteFolderTreeReportsMissingFoldersAndDeletesWholeTrees)
     std::string tree = dir + "\\tree";
     ASSERT_TRUE(CreateDirectoryA(tree.c_str(), NULL));
     ASSERT_TRUE(CreateDirectoryA((tree + "\\sub").c_str(), NULL));
-    ASSERT_TRUE(wt::WriteFileBytes(tree + "\\a.txt", "a"));
-    ASSERT_TRUE(wt::WriteFileBytes(tree + "\\sub\\b.txt", "b"));
+    ASSERT_TRUE(wintest::WriteFileBytes(tree + "\\a.txt", "a"));
+    ASSERT_TRUE(wintest::WriteFileBytes(tree + "\\sub\\b.txt", "b"));
     // Bytes after the terminator must not be taken for a second entry.
     memset(path, 'x', sizeof path);
     snprintf(path, sizeof path, "%s", tree.c_str());
     EXPECT_TRUE(DeleteFolderTree(path));
-    EXPECT_FALSE(wt::FileExists(tree));
-    EXPECT_TRUE(wt::FileExists(dir));
-    wt::RemoveTree(dir);
+    EXPECT_FALSE(wintest::FileExists(tree));
+    EXPECT_TRUE(wintest::FileExists(dir));
+    wintest::RemoveTree(dir);
 }
 
 TEST_F(Shortcuts, CreateShellLinkSavesOnlyWhereALinkCanBeSaved)
 {
-    std::string dir = wt::MakeTempDir("shx-link");
+    std::string dir = wintest::MakeTempDir("shx-link");
     std::string good = dir + "\\Good.lnk";
     EXPECT_TRUE(CreateShellLink("C:\\Somewhere\\Tool.exe", good.c_str(), kDescription));
     LinkInfo info = ReadLink(good);
@@ -398,14 +399,14 @@ TEST_F(Shortcuts, CreateShellLinkSavesOnlyWhereALinkCanBeSaved)
 
     std::string missingFolder = dir + "\\no such folder\\Bad.lnk";
     EXPECT_FALSE(CreateShellLink("C:\\Somewhere\\Tool.exe", missingFolder.c_str(), kDescription));
-    EXPECT_FALSE(wt::FileExists(missingFolder));
+    EXPECT_FALSE(wintest::FileExists(missingFolder));
 
     // Longer than the 260 characters the link path is converted into.
     std::string tooLong = dir + "\\" + std::string(300 - dir.size(), 'n') + ".lnk";
     EXPECT_FALSE(CreateShellLink("C:\\Somewhere\\Tool.exe", tooLong.c_str(), kDescription));
     std::string cut = tooLong.substr(0, 259);
-    EXPECT_FALSE(wt::FileExists(cut));
-    wt::RemoveTree(dir);
+    EXPECT_FALSE(wintest::FileExists(cut));
+    wintest::RemoveTree(dir);
 }
 
 TEST_F(Shortcuts, GetSpecialFolderPathGivesTheShellsFolders)

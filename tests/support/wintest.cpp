@@ -8,7 +8,7 @@
 #include <cstring>
 #include <algorithm>
 
-namespace wt {
+namespace wintest {
 
 static std::string ToWindowsPath(const char* unixPath, const std::string& relative)
 {
@@ -438,4 +438,4 @@ bool CopyFileTo(const std::string& from, const std::string& to, const char* file
     return false;
 }
 
-}  // namespace wt
+}  // namespace wintest

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace wt {
+namespace wintest {
 
 // Windows path ("Z:\...") of a file in the build or source tree.
 std::string BuildPath(const std::string& relative);
@@ -95,4 +95,4 @@ template <class Pred> bool WaitUntil(Pred pred, DWORD timeoutMs = 10000)
     }
 }
 
-}  // namespace wt
+}  // namespace wintest

@@ -38,7 +38,7 @@ class LanguageFile {
 public:
     explicit LanguageFile(const std::string& relative)
     {
-        bytes_ = wt::ReadFileBytes(wt::SourcePath(relative));
+        bytes_ = wintest::ReadFileBytes(wintest::SourcePath(relative));
         MemorySource source(bytes_.data(), bytes_.size());
         loaded_ = !bytes_.empty() && LoadBodyFrom(res_, source);
     }
@@ -63,7 +63,7 @@ private:
 
 std::string GermanModulePath()
 {
-    return wt::BuildPath("translations/de/kvxlng.dll");
+    return wintest::BuildPath("translations/de/kvxlng.dll");
 }
 
 // The program in a folder of its own, with the given files beside it.
@@ -71,24 +71,26 @@ class ProgramCopy : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir = wt::MakeTempDir("translations");
+        dir = wintest::MakeTempDir("translations");
         exe = dir + "\\uninstall.exe";
-        ASSERT_TRUE(wt::CopyFileTo(wt::ProgramPath(), exe));
+        ASSERT_TRUE(wintest::CopyFileTo(wintest::ProgramPath(), exe));
     }
-    void TearDown() override { wt::RemoveTree(dir); }
+    void TearDown() override { wintest::RemoveTree(dir); }
 
-    void PutModule() { ASSERT_TRUE(wt::CopyFileTo(GermanModulePath(), dir + "\\kvxlng.dll")); }
-    void PutFile(const LanguageFile& file) { ASSERT_TRUE(wt::WriteFileBytes(dir + "\\uninstall.lng", file.Bytes())); }
+    void PutModule() { ASSERT_TRUE(wintest::CopyFileTo(GermanModulePath(), dir + "\\kvxlng.dll")); }
+    void PutFile(const LanguageFile& file) {
+        ASSERT_TRUE(wintest::WriteFileBytes(dir + "\\uninstall.lng", file.Bytes()));
+    }
 
     // Runs "uninstall.exe /setup", hands over the setup dialog, then cancels it.
     template <class Inspect> void WithSetupDialog(const std::string& caption, Inspect inspect)
     {
-        wt::Process p = wt::StartProcess(wt::Quote(exe) + " /setup", dir);
+        wintest::Process p = wintest::StartProcess(wintest::Quote(exe) + " /setup", dir);
         ASSERT_TRUE(p.handle);
-        HWND dialog = wt::WaitForDialog(p.pid, caption.c_str());
+        HWND dialog = wintest::WaitForDialog(p.pid, caption.c_str());
         if (dialog) inspect(dialog, p.pid);
         if (dialog) PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
-        EXPECT_EQ(wt::WaitProcess(p, dialog ? 30000 : 100), dialog ? 0 : -1);
+        EXPECT_EQ(wintest::WaitProcess(p, dialog ? 30000 : 100), dialog ? 0 : -1);
         EXPECT_TRUE(dialog) << "no setup dialog captioned " << caption;
     }
 
@@ -96,11 +98,11 @@ protected:
     template <class Inspect> void WithContextItems(HWND setup, DWORD pid, const std::string& caption, Inspect inspect)
     {
         PostMessageA(setup, WM_COMMAND, IDC_CONTEXT_ITEMS, 0);
-        HWND items = wt::WaitForDialog(pid, caption.c_str());
+        HWND items = wintest::WaitForDialog(pid, caption.c_str());
         ASSERT_TRUE(items) << "no dialog captioned " << caption;
         inspect(items);
         PostMessageA(items, WM_COMMAND, IDCANCEL, 0);
-        EXPECT_TRUE(wt::WaitWindowGone(items));
+        EXPECT_TRUE(wintest::WaitWindowGone(items));
     }
 
     std::string dir, exe;
@@ -112,12 +114,12 @@ struct Shown {
     std::string english, shown;
 };
 
-std::vector<Shown> ShownTexts(HWND dialog, const rt::Dialog& english)
+std::vector<Shown> ShownTexts(HWND dialog, const restemplate::Dialog& english)
 {
     std::vector<Shown> out;
-    for (const rt::Control& c : english.controls) {
+    for (const restemplate::Control& c : english.controls) {
         if (c.text.empty() || c.id == IDC_STATIC_NOID) continue;
-        out.push_back({(int)c.id, FromUtf8(c.text, 1252), wt::ControlText(dialog, (int)c.id)});
+        out.push_back({(int)c.id, FromUtf8(c.text, 1252), wintest::ControlText(dialog, (int)c.id)});
     }
     return out;
 }
@@ -153,14 +155,14 @@ TEST(GermanModule, HasTheProgramsLayoutScaledByTheFileAndItsTexts)
 {
     LanguageFile german("translations/de/uninstall.lng");
     ASSERT_TRUE(german.Loaded());
-    HMODULE program = rt::OpenAsData(wt::ProgramPath());
-    HMODULE module = rt::OpenAsData(GermanModulePath());
+    HMODULE program = restemplate::OpenAsData(wintest::ProgramPath());
+    HMODULE module = restemplate::OpenAsData(GermanModulePath());
     ASSERT_TRUE(program != NULL);
     ASSERT_TRUE(module != NULL);
     for (const char* name : kDialogs) {
         SCOPED_TRACE(name);
-        rt::Dialog en = rt::LoadDialog(program, name);
-        rt::Dialog de = rt::LoadDialog(module, name);
+        restemplate::Dialog en = restemplate::LoadDialog(program, name);
+        restemplate::Dialog de = restemplate::LoadDialog(module, name);
         ASSERT_TRUE(en.found);
         ASSERT_TRUE(de.found);
         int w = 100, h = 100;
@@ -177,8 +179,8 @@ TEST(GermanModule, HasTheProgramsLayoutScaledByTheFileAndItsTexts)
         EXPECT_NE(de.caption, en.caption);
         ASSERT_EQ(de.controls.size(), en.controls.size());
         for (size_t i = 0; i < en.controls.size(); ++i) {
-            const rt::Control& e = en.controls[i];
-            const rt::Control& d = de.controls[i];
+            const restemplate::Control& e = en.controls[i];
+            const restemplate::Control& d = de.controls[i];
             SCOPED_TRACE(e.text);
             EXPECT_EQ(d.id, e.id);
             EXPECT_EQ(d.cls, e.cls);
@@ -200,32 +202,32 @@ TEST(GermanModule, CarriesEveryMessageTheProgramsIconAndNothingElse)
 {
     LanguageFile german("translations/de/uninstall.lng");
     ASSERT_TRUE(german.Loaded());
-    HMODULE program = rt::OpenAsData(wt::ProgramPath());
-    HMODULE module = rt::OpenAsData(GermanModulePath());
+    HMODULE program = restemplate::OpenAsData(wintest::ProgramPath());
+    HMODULE module = restemplate::OpenAsData(GermanModulePath());
     ASSERT_TRUE(program != NULL);
     ASSERT_TRUE(module != NULL);
     for (UINT id = IDS_DISPLAY_NAME; id <= IDS_REBOOT_NEEDED; ++id) {
         SCOPED_TRACE(id);
         bool found = false;
-        std::string english = FromUtf8(rt::LoadStringUtf8(program, id, &found), 1252);
+        std::string english = FromUtf8(restemplate::LoadStringUtf8(program, id, &found), 1252);
         ASSERT_TRUE(found);
-        std::string translated = FromUtf8(rt::LoadStringUtf8(module, id, &found), 1252);
+        std::string translated = FromUtf8(restemplate::LoadStringUtf8(module, id, &found), 1252);
         EXPECT_TRUE(found);
         EXPECT_EQ(translated, german.Translate(english, NULL, 0));
         EXPECT_NE(translated, english);
     }
     // The icon is the program's own, from the same file.
-    std::vector<rt::IconImage> own = rt::LoadIconGroup(program, "KVXICON");
-    std::vector<rt::IconImage> theirs = rt::LoadIconGroup(module, "KVXICON");
+    std::vector<restemplate::IconImage> own = restemplate::LoadIconGroup(program, "KVXICON");
+    std::vector<restemplate::IconImage> theirs = restemplate::LoadIconGroup(module, "KVXICON");
     ASSERT_FALSE(own.empty());
     ASSERT_EQ(theirs.size(), own.size());
     for (size_t i = 0; i < own.size(); ++i) EXPECT_EQ(theirs[i].bits, own[i].bits) << i;
-    EXPECT_TRUE(rt::ResourceNames(module, RT_GROUP_ICON) == std::vector<std::string>{"KVXICON"});
-    std::vector<std::string> dialogs = rt::ResourceNames(module, RT_DIALOG);
+    EXPECT_TRUE(restemplate::ResourceNames(module, RT_GROUP_ICON) == std::vector<std::string>{"KVXICON"});
+    std::vector<std::string> dialogs = restemplate::ResourceNames(module, RT_DIALOG);
     EXPECT_EQ(std::set<std::string>(dialogs.begin(), dialogs.end()),
               (std::set<std::string>{"SETUPDLG", "CONTEXTITEMS", "DONEDLG"}));
-    EXPECT_TRUE(rt::ResourceNames(module, RT_VERSION).empty());
-    EXPECT_TRUE(rt::ResourceNames(module, RT_MANIFEST).empty());
+    EXPECT_TRUE(restemplate::ResourceNames(module, RT_VERSION).empty());
+    EXPECT_TRUE(restemplate::ResourceNames(module, RT_MANIFEST).empty());
     FreeLibrary(module);
     FreeLibrary(program);
 }
@@ -235,17 +237,17 @@ TEST_F(ProgramCopy, SetupDialogsComeFromTheGermanModule)
     PutModule();
     LanguageFile german("translations/de/uninstall.lng");
     ASSERT_TRUE(german.Loaded());
-    HMODULE program = rt::OpenAsData(wt::ProgramPath());
+    HMODULE program = restemplate::OpenAsData(wintest::ProgramPath());
     ASSERT_TRUE(program != NULL);
-    rt::Dialog setup = rt::LoadDialog(program, "SETUPDLG");
-    rt::Dialog items = rt::LoadDialog(program, "CONTEXTITEMS");
+    restemplate::Dialog setup = restemplate::LoadDialog(program, "SETUPDLG");
+    restemplate::Dialog items = restemplate::LoadDialog(program, "CONTEXTITEMS");
     FreeLibrary(program);
     WithSetupDialog("Quonzel-Einrichtung", [&](HWND dialog, DWORD pid) {
         std::vector<Shown> shown = ShownTexts(dialog, setup);
         ASSERT_GE(shown.size(), 20u);
         for (const Shown& s : shown) EXPECT_EQ(s.shown, german.Translate(s.english, "SETUPDLG", 1)) << s.id;
-        EXPECT_EQ(wt::ControlText(dialog, IDC_SELECT_ALL), "Alle &ausw\xE4hlen");
-        EXPECT_EQ(wt::ControlText(dialog, IDC_EXPLANATION).rfind("   Diese Optionen steuern", 0), 0u);
+        EXPECT_EQ(wintest::ControlText(dialog, IDC_SELECT_ALL), "Alle &ausw\xE4hlen");
+        EXPECT_EQ(wintest::ControlText(dialog, IDC_EXPLANATION).rfind("   Diese Optionen steuern", 0), 0u);
         // The dialog icon is the module's: the program takes none from itself then.
         EXPECT_TRUE(CaptionShowsAmberIcon(dialog));
         EXPECT_EQ(GetWindowLongA(dialog, GWL_EXSTYLE) & WS_EX_LAYOUTRTL, 0);
@@ -253,7 +255,7 @@ TEST_F(ProgramCopy, SetupDialogsComeFromTheGermanModule)
             std::vector<Shown> texts = ShownTexts(box, items);
             ASSERT_EQ(texts.size(), 14u);
             for (const Shown& s : texts) EXPECT_EQ(s.shown, german.Translate(s.english, "CONTEXTITEMS", 1)) << s.id;
-            EXPECT_EQ(wt::ControlText(box, IDCANCEL), "Abbrechen");
+            EXPECT_EQ(wintest::ControlText(box, IDCANCEL), "Abbrechen");
         });
     });
 }
@@ -284,49 +286,49 @@ TEST_F(ProgramCopy, CompletionDialogComesFromTheGermanModule)
     PutModule();
     LanguageFile german("translations/de/uninstall.lng");
     ASSERT_TRUE(german.Loaded());
-    HMODULE program = rt::OpenAsData(wt::ProgramPath());
+    HMODULE program = restemplate::OpenAsData(wintest::ProgramPath());
     ASSERT_TRUE(program != NULL);
-    rt::Dialog done = rt::LoadDialog(program, "DONEDLG");
+    restemplate::Dialog done = restemplate::LoadDialog(program, "DONEDLG");
     FreeLibrary(program);
-    wt::Process p = wt::StartProcess(wt::Quote(exe) + " /setup", dir);
+    wintest::Process p = wintest::StartProcess(wintest::Quote(exe) + " /setup", dir);
     ASSERT_TRUE(p.handle);
-    HWND setup = wt::WaitForDialog(p.pid, "Quonzel-Einrichtung");
-    if (!setup) wt::WaitProcess(p, 100);
+    HWND setup = wintest::WaitForDialog(p.pid, "Quonzel-Einrichtung");
+    if (!setup) wintest::WaitProcess(p, 100);
     ASSERT_TRUE(setup);
     PostMessageA(setup, WM_COMMAND, IDOK, 0);
     DoneSearch search = {p.pid, NULL};
-    EXPECT_TRUE(wt::WaitUntil([&] {
+    EXPECT_TRUE(wintest::WaitUntil([&] {
         EnumWindows(FindDoneDialog, (LPARAM)&search);
         return search.found != NULL;
     }, 30000));
     if (search.found) {
-        EXPECT_EQ(wt::WindowText(search.found), german.Translate("Quonzel Setup", "DONEDLG", 1));
+        EXPECT_EQ(wintest::WindowText(search.found), german.Translate("Quonzel Setup", "DONEDLG", 1));
         std::vector<Shown> shown = ShownTexts(search.found, done);
         EXPECT_EQ(shown.size(), 7u);
         for (const Shown& s : shown) EXPECT_EQ(s.shown, german.Translate(s.english, "DONEDLG", 1)) << s.id;
-        EXPECT_EQ(wt::ControlText(search.found, IDOK), "Fertig");
+        EXPECT_EQ(wintest::ControlText(search.found, IDOK), "Fertig");
     }
     // Ended here: Done would open the program group in a shell window.
     TerminateProcess(p.handle, 0);
-    wt::WaitProcess(p, 5000);
+    wintest::WaitProcess(p, 5000);
 }
 
 TEST_F(ProgramCopy, WarningShowsTheGermanModulesMessages)
 {
     PutModule();
-    wt::Process p = wt::StartProcess(wt::Quote(exe) + " /warning", dir);
+    wintest::Process p = wintest::StartProcess(wintest::Quote(exe) + " /warning", dir);
     ASSERT_TRUE(p.handle);
-    HWND box = wt::WaitForDialog(p.pid, "Quonzel deinstallieren");
-    if (!box) wt::WaitProcess(p, 100);
+    HWND box = wintest::WaitForDialog(p.pid, "Quonzel deinstallieren");
+    if (!box) wintest::WaitProcess(p, 100);
     ASSERT_TRUE(box) << "no box captioned with the module's string 5104";
     std::string text;
     for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
         char cls[64] = "";
         GetClassNameA(c, cls, sizeof cls);
-        if (lstrcmpiA(cls, "Static") == 0) text += wt::WindowText(c);
+        if (lstrcmpiA(cls, "Static") == 0) text += wintest::WindowText(c);
     }
     SendMessageA(box, WM_COMMAND, IDOK, 0);
-    EXPECT_EQ(wt::WaitProcess(p), 0);
+    EXPECT_EQ(wintest::WaitProcess(p), 0);
     const std::string head = "Deinstallation abgeschlossen\nBitte l\xF6schen Sie ";
     const std::string tail = "uninstall.exe von Hand";
     EXPECT_EQ(text.rfind(head, 0), 0u) << text;
@@ -338,9 +340,9 @@ TEST_F(ProgramCopy, GermanFileTranslatesAndWidensTheSetupDialog)
 {
     LanguageFile german("translations/de/uninstall.lng");
     ASSERT_TRUE(german.Loaded());
-    HMODULE program = rt::OpenAsData(wt::ProgramPath());
+    HMODULE program = restemplate::OpenAsData(wintest::ProgramPath());
     ASSERT_TRUE(program != NULL);
-    rt::Dialog setup = rt::LoadDialog(program, "SETUPDLG");
+    restemplate::Dialog setup = restemplate::LoadDialog(program, "SETUPDLG");
     FreeLibrary(program);
     int w = 100, h = 100;
     german.Scale("SETUPDLG", &w, &h);
@@ -367,10 +369,10 @@ TEST_F(ProgramCopy, HebrewFileMirrorsAndTranslatesTheSetupDialog)
     ASSERT_TRUE(hebrew.Loaded());
     ASSERT_EQ(hebrew.Translate("LTR", "LTR", 1), "RTL");
     PutFile(hebrew);
-    HMODULE program = rt::OpenAsData(wt::ProgramPath());
+    HMODULE program = restemplate::OpenAsData(wintest::ProgramPath());
     ASSERT_TRUE(program != NULL);
-    rt::Dialog setup = rt::LoadDialog(program, "SETUPDLG");
-    rt::Dialog items = rt::LoadDialog(program, "CONTEXTITEMS");
+    restemplate::Dialog setup = restemplate::LoadDialog(program, "SETUPDLG");
+    restemplate::Dialog items = restemplate::LoadDialog(program, "CONTEXTITEMS");
     FreeLibrary(program);
     // The program shows the file's bytes as they are; read back, they are the same bytes.
     WithSetupDialog(hebrew.Translate("Quonzel Setup", "SETUPDLG", 1), [&](HWND dialog, DWORD pid) {
@@ -406,43 +408,43 @@ TEST_F(ProgramCopy, HebrewModuleMirrorsTheSetupDialog)
 {
     LanguageFile hebrew("translations/he/uninstall.lng");
     ASSERT_TRUE(hebrew.Loaded());
-    std::string module = wt::BuildPath("translations/he/kvxlng.dll");
-    HMODULE data = rt::OpenAsData(module);
+    std::string module = wintest::BuildPath("translations/he/kvxlng.dll");
+    HMODULE data = restemplate::OpenAsData(module);
     ASSERT_TRUE(data != NULL);
-    std::vector<std::string> dialogs = rt::ResourceNames(data, RT_DIALOG);
-    rt::Dialog setup = rt::LoadDialog(data, "SETUPDLG");
+    std::vector<std::string> dialogs = restemplate::ResourceNames(data, RT_DIALOG);
+    restemplate::Dialog setup = restemplate::LoadDialog(data, "SETUPDLG");
     FreeLibrary(data);
     EXPECT_EQ(std::set<std::string>(dialogs.begin(), dialogs.end()),
               (std::set<std::string>{"SETUPDLG", "CONTEXTITEMS", "DONEDLG", "RTL"}));
     // The module holds the texts in Unicode, converted from the file's code page.
     EXPECT_EQ(Wide(FromUtf8(setup.caption, 1255), 1255), Wide(hebrew.Translate("Quonzel Setup", "SETUPDLG", 1), 1255));
     EXPECT_EQ(setup.caption.size(), std::string("Quonzel ").size() + 2 * 5) << "five Hebrew letters";
-    ASSERT_TRUE(wt::CopyFileTo(module, dir + "\\kvxlng.dll"));
-    wt::Process p = wt::StartProcess(wt::Quote(exe) + " /setup", dir);
+    ASSERT_TRUE(wintest::CopyFileTo(module, dir + "\\kvxlng.dll"));
+    wintest::Process p = wintest::StartProcess(wintest::Quote(exe) + " /setup", dir);
     ASSERT_TRUE(p.handle);
-    HWND dialog = wt::WaitForWindow(p.pid, "#32770", nullptr);
-    if (!dialog) wt::WaitProcess(p, 100);
+    HWND dialog = wintest::WaitForWindow(p.pid, "#32770", nullptr);
+    if (!dialog) wintest::WaitProcess(p, 100);
     ASSERT_TRUE(dialog) << "no setup dialog";
     EXPECT_NE(GetWindowLongA(dialog, GWL_EXSTYLE) & WS_EX_LAYOUTRTL, 0);
     // Its texts pass through the program's ANSI code page when the dialog is
     // translated: they show as meant only on a system whose code page is 1255.
     EXPECT_NE(WideText(dialog).find(L" Quonzel"), std::wstring::npos);
     PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
-    EXPECT_EQ(wt::WaitProcess(p), 0);
+    EXPECT_EQ(wintest::WaitProcess(p), 0);
 }
 
 // The skeleton made by lngtool has an entry for every text the running
 // program looks up: the keys are computed on what the windows hold.
 TEST_F(ProgramCopy, SkeletonHasAnEntryForEveryTextTheProgramShows)
 {
-    std::string skeleton = wt::ReadFileBytes(wt::BuildPath("translations/template.lng"));
+    std::string skeleton = wintest::ReadFileBytes(wintest::BuildPath("translations/template.lng"));
     ASSERT_FALSE(skeleton.empty());
     auto expectEntries = [&](HWND dialog, const char* name) {
         int looked = 0;
         std::vector<HWND> windows{dialog};
         for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) windows.push_back(c);
         for (HWND wnd : windows) {
-            std::string text = wt::WindowText(wnd);
+            std::string text = wintest::WindowText(wnd);
             if (text.empty()) continue;
             char key[9];
             FormatKey(ComputeTextKey(text.c_str(), name, 1), key);

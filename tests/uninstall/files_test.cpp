@@ -9,17 +9,17 @@ namespace {
 
 class UninstallFiles : public ::testing::Test {
 protected:
-    void SetUp() override { ui::RemoveStaleScript(); }
+    void SetUp() override { installation::RemoveStaleScript(); }
     void TearDown() override
     {
         for (HANDLE h : held) CloseHandle(h);
         if (module) FreeLibrary(module);
-        if (!install.root.empty()) wt::RemoveTree(install.root);
+        if (!install.root.empty()) wintest::RemoveTree(install.root);
         for (const std::string& f : outside) {
             SetFileAttributesA(f.c_str(), FILE_ATTRIBUTE_NORMAL);
             DeleteFileA(f.c_str());
         }
-        ui::RemoveStaleScript();
+        installation::RemoveStaleScript();
     }
     HANDLE Hold(const std::string& path, DWORD share)
     {
@@ -28,7 +28,7 @@ protected:
         if (h != INVALID_HANDLE_VALUE) held.push_back(h);
         return h;
     }
-    ui::Installation install;
+    installation::Installation install;
     std::vector<HANDLE> held;
     HMODULE module = NULL;
     std::vector<std::string> outside;
@@ -50,74 +50,77 @@ int CountOf(const std::string& text, const std::string& what)
 
 TEST_F(UninstallFiles, FilesInUseAreRenamedOrKeptAndScheduledForTheRestart)
 {
-    install = ui::MakeInstallation("inuse", "kvxext.dll\r\nheld.txt\r\nfree.txt\r\nuninstall.exe\r\nUninstall.lst\r\n");
-    ASSERT_TRUE(wt::CopyFileTo(wt::BuildPath("tests/uninstall/probe.dll"), ui::In(install, "kvxext.dll")));
+    install = installation::MakeInstallation(
+        "inuse", "kvxext.dll\r\nheld.txt\r\nfree.txt\r\nuninstall.exe\r\nUninstall.lst\r\n");
+    ASSERT_TRUE(
+        wintest::CopyFileTo(wintest::BuildPath("tests/uninstall/probe.dll"), installation::In(install, "kvxext.dll")));
     for (int n = 0; n < 5; ++n)
-        ASSERT_TRUE(wt::WriteFileBytes(ui::In(install, "kvxext.dll." + std::to_string(n) + ".tmp"), "taken"));
-    ASSERT_TRUE(wt::WriteFileBytes(ui::In(install, "held.txt"), "held"));
-    ASSERT_TRUE(wt::WriteFileBytes(ui::In(install, "free.txt"), "free"));
+        ASSERT_TRUE(
+            wintest::WriteFileBytes(installation::In(install, "kvxext.dll." + std::to_string(n) + ".tmp"), "taken"));
+    ASSERT_TRUE(wintest::WriteFileBytes(installation::In(install, "held.txt"), "held"));
+    ASSERT_TRUE(wintest::WriteFileBytes(installation::In(install, "free.txt"), "free"));
     // A loaded module can be moved but not deleted; a file open without
     // delete sharing can be neither.
-    module = LoadLibraryA(ui::In(install, "kvxext.dll").c_str());
+    module = LoadLibraryA(installation::In(install, "kvxext.dll").c_str());
     ASSERT_TRUE(module);
-    Hold(ui::In(install, "held.txt"), FILE_SHARE_READ);
-    if (wt::Is9xUnderTest()) {
+    Hold(installation::In(install, "held.txt"), FILE_SHARE_READ);
+    if (wintest::Is9xUnderTest()) {
         // Another program's restart work, which must stay.
         char windows[MAX_PATH];
         GetWindowsDirectoryA(windows, MAX_PATH);
-        ASSERT_TRUE(wt::WriteFileBytes(std::string(windows) + "\\wininit.ini",
+        ASSERT_TRUE(wintest::WriteFileBytes(std::string(windows) + "\\wininit.ini",
                                        "[Rename]\r\nNUL=C:\\OTHER\\OLD.DLL\r\nC:\\OTHER\\A.DLL=C:\\OTHER\\A.NEW\r\n"));
     }
-    const std::string wininitBefore = ui::WininitText();
+    const std::string wininitBefore = installation::WininitText();
 
-    wt::Process p = ui::StartProgram(install, " /s");
+    wintest::Process p = installation::StartProgram(install, " /s");
     ASSERT_TRUE(p.handle);
     // The restart message comes in silent mode too.
-    HWND box = ui::WaitForUninstallBox(p.pid);
+    HWND box = installation::WaitForUninstallBox(p.pid);
     ASSERT_TRUE(box);
-    EXPECT_EQ(wt::BoxText(box), "You need to reboot Windows to uninstall Quonzel completely.");
-    EXPECT_FALSE(ui::BoxShowsErrorIcon(box));
-    wt::PressButton(box, IDOK);
-    ASSERT_EQ(wt::WaitProcess(p), 0);
-    ASSERT_TRUE(ui::WaitScriptDone(install));
+    EXPECT_EQ(wintest::BoxText(box), "You need to reboot Windows to uninstall Quonzel completely.");
+    EXPECT_FALSE(installation::BoxShowsErrorIcon(box));
+    wintest::PressButton(box, IDOK);
+    ASSERT_EQ(wintest::WaitProcess(p), 0);
+    ASSERT_TRUE(installation::WaitScriptDone(install));
 
-    const std::string renamed = ui::In(install, "kvxext.dll.5.tmp");
-    EXPECT_FALSE(wt::FileExists(ui::In(install, "kvxext.dll")));
-    EXPECT_TRUE(wt::FileExists(renamed));
-    EXPECT_FALSE(wt::FileExists(ui::In(install, "kvxext.dll.6.tmp")));
-    EXPECT_EQ(wt::ReadFileBytes(ui::In(install, "kvxext.dll.4.tmp")), "taken");
-    EXPECT_TRUE(wt::FileExists(ui::In(install, "held.txt")));
-    EXPECT_FALSE(wt::FileExists(ui::In(install, "free.txt")));
-    EXPECT_FALSE(wt::FileExists(ui::In(install, "Uninstall.lst")));
+    const std::string renamed = installation::In(install, "kvxext.dll.5.tmp");
+    EXPECT_FALSE(wintest::FileExists(installation::In(install, "kvxext.dll")));
+    EXPECT_TRUE(wintest::FileExists(renamed));
+    EXPECT_FALSE(wintest::FileExists(installation::In(install, "kvxext.dll.6.tmp")));
+    EXPECT_EQ(wintest::ReadFileBytes(installation::In(install, "kvxext.dll.4.tmp")), "taken");
+    EXPECT_TRUE(wintest::FileExists(installation::In(install, "held.txt")));
+    EXPECT_FALSE(wintest::FileExists(installation::In(install, "free.txt")));
+    EXPECT_FALSE(wintest::FileExists(installation::In(install, "Uninstall.lst")));
 
-    if (wt::Is9xUnderTest()) {
+    if (wintest::Is9xUnderTest()) {
         // One NUL line per file, in short form, beside what was there.
-        std::string ini = ui::WininitText();
+        std::string ini = installation::WininitText();
         EXPECT_EQ(ini.compare(0, wininitBefore.size(), wininitBefore), 0);
         EXPECT_EQ(CountOf(ini, "[Rename]\r\n"), 1) << ini;
         EXPECT_EQ(CountOf(ini, "NUL=" + ShortName(renamed) + "\r\n"), 1) << ini;
-        EXPECT_EQ(CountOf(ini, "NUL=" + ShortName(ui::In(install, "held.txt")) + "\r\n"), 1) << ini;
-        EXPECT_EQ(ui::PendingRenames().find(install.folder), std::string::npos);
+        EXPECT_EQ(CountOf(ini, "NUL=" + ShortName(installation::In(install, "held.txt")) + "\r\n"), 1) << ini;
+        EXPECT_EQ(installation::PendingRenames().find(install.folder), std::string::npos);
         // Written aside and put in place: nothing of that stays behind.
         char windows[MAX_PATH];
         GetWindowsDirectoryA(windows, MAX_PATH);
-        EXPECT_FALSE(wt::FileExists(std::string(windows) + "\\wininit.ini.qzold"));
+        EXPECT_FALSE(wintest::FileExists(std::string(windows) + "\\wininit.ini.qzold"));
         WIN32_FIND_DATAA fd;
         HANDLE h = FindFirstFileA((std::string(windows) + "\\qzw*.tmp").c_str(), &fd);
         EXPECT_EQ(h, INVALID_HANDLE_VALUE) << fd.cFileName;
         if (h != INVALID_HANDLE_VALUE) FindClose(h);
     } else {
-        std::string pending = ui::PendingRenames();
+        std::string pending = installation::PendingRenames();
         // Each entry: the NT name, then an empty target.
         EXPECT_NE(pending.find("\\??\\" + renamed + "||"), std::string::npos) << pending;
-        EXPECT_EQ(CountOf(pending, "\\??\\" + ui::In(install, "held.txt") + "||"), 1) << pending;
+        EXPECT_EQ(CountOf(pending, "\\??\\" + installation::In(install, "held.txt") + "||"), 1) << pending;
         EXPECT_EQ(CountOf(pending, "\\??\\" + renamed + "||"), 1) << pending;
         EXPECT_EQ(pending.find("kvxext.dll||"), std::string::npos) << pending;
         // The folder these keep goes after them.
         size_t folder = pending.find("\\??\\" + install.folder + "||");
         EXPECT_NE(folder, std::string::npos) << pending;
         EXPECT_GT(folder, pending.find("\\??\\" + renamed + "||")) << pending;
-        EXPECT_GT(folder, pending.find("\\??\\" + ui::In(install, "held.txt") + "||")) << pending;
+        EXPECT_GT(folder, pending.find("\\??\\" + installation::In(install, "held.txt") + "||")) << pending;
     }
 }
 
@@ -125,33 +128,36 @@ TEST_F(UninstallFiles, FilesInUseAreRenamedOrKeptAndScheduledForTheRestart)
 // each after what it holds; folders nothing keeps are not scheduled.
 TEST_F(UninstallFiles, FoldersKeptByScheduledFilesAreScheduledAfterThem)
 {
-    install = ui::MakeInstallation("keptfolders", "sub\\deep\\kvxext.dll\r\nsub\\deep\r\nsub\r\nother\r\nuninstall.exe\r\n");
-    for (const char* f : {"sub", "sub\\deep", "other"}) ASSERT_TRUE(CreateDirectoryA(ui::In(install, f).c_str(), NULL));
-    ASSERT_TRUE(wt::CopyFileTo(wt::BuildPath("tests/uninstall/probe.dll"), ui::In(install, "sub\\deep\\kvxext.dll")));
-    module = LoadLibraryA(ui::In(install, "sub\\deep\\kvxext.dll").c_str());
+    install = installation::MakeInstallation("keptfolders",
+                                             "sub\\deep\\kvxext.dll\r\nsub\\deep\r\nsub\r\nother\r\nuninstall.exe\r\n");
+    for (const char* f : {"sub", "sub\\deep", "other"})
+        ASSERT_TRUE(CreateDirectoryA(installation::In(install, f).c_str(), NULL));
+    ASSERT_TRUE(wintest::CopyFileTo(wintest::BuildPath("tests/uninstall/probe.dll"),
+                                    installation::In(install, "sub\\deep\\kvxext.dll")));
+    module = LoadLibraryA(installation::In(install, "sub\\deep\\kvxext.dll").c_str());
     ASSERT_TRUE(module);
-    const std::string pendingBefore = ui::PendingRenames();
+    const std::string pendingBefore = installation::PendingRenames();
 
-    wt::Process p = ui::StartProgram(install, " /s");
+    wintest::Process p = installation::StartProgram(install, " /s");
     ASSERT_TRUE(p.handle);
-    ASSERT_EQ(wt::WaitProcess(p), 0);
-    ASSERT_TRUE(ui::WaitScriptDone(install));
+    ASSERT_EQ(wintest::WaitProcess(p), 0);
+    ASSERT_TRUE(installation::WaitScriptDone(install));
 
-    const std::string renamed = ui::In(install, "sub\\deep\\kvxext.dll.0.tmp");
-    ASSERT_TRUE(wt::FileExists(renamed));
-    EXPECT_FALSE(wt::FileExists(ui::In(install, "other")));
-    std::string pending = ui::PendingRenames();
-    if (wt::Is9xUnderTest()) {
+    const std::string renamed = installation::In(install, "sub\\deep\\kvxext.dll.0.tmp");
+    ASSERT_TRUE(wintest::FileExists(renamed));
+    EXPECT_FALSE(wintest::FileExists(installation::In(install, "other")));
+    std::string pending = installation::PendingRenames();
+    if (wintest::Is9xUnderTest()) {
         // The 9x restart list removes no folders: only the file is there.
-        std::string ini = ui::WininitText();
+        std::string ini = installation::WininitText();
         EXPECT_EQ(CountOf(ini, "NUL=" + ShortName(renamed) + "\r\n"), 1) << ini;
-        EXPECT_EQ(ini.find("NUL=" + ShortName(ui::In(install, "sub")) + "\r\n"), std::string::npos) << ini;
+        EXPECT_EQ(ini.find("NUL=" + ShortName(installation::In(install, "sub")) + "\r\n"), std::string::npos) << ini;
         EXPECT_EQ(pending, pendingBefore);
         return;
     }
     size_t file = pending.find("\\??\\" + renamed + "||");
-    size_t deep = pending.find("\\??\\" + ui::In(install, "sub\\deep") + "||");
-    size_t sub = pending.find("\\??\\" + ui::In(install, "sub") + "||");
+    size_t deep = pending.find("\\??\\" + installation::In(install, "sub\\deep") + "||");
+    size_t sub = pending.find("\\??\\" + installation::In(install, "sub") + "||");
     size_t folder = pending.find("\\??\\" + install.folder + "||");
     ASSERT_NE(file, std::string::npos) << pending;
     EXPECT_NE(deep, std::string::npos) << pending;
@@ -160,63 +166,64 @@ TEST_F(UninstallFiles, FoldersKeptByScheduledFilesAreScheduledAfterThem)
     EXPECT_LT(file, deep);
     EXPECT_LT(deep, sub);
     EXPECT_LT(sub, folder);
-    EXPECT_EQ(pending.find(ui::In(install, "other")), std::string::npos) << pending;
+    EXPECT_EQ(pending.find(installation::In(install, "other")), std::string::npos) << pending;
 }
 
 TEST_F(UninstallFiles, InUseFilesNamedLikeTheProgramOrTheListAreLeftToTheScript)
 {
-    install = ui::MakeInstallation("ownname", "sub\\UNINSTALL.EXE\nsub\\uninstall.lst\nsub\nuninstall.exe\n");
-    CreateDirectoryA(ui::In(install, "sub").c_str(), NULL);
-    ASSERT_TRUE(wt::WriteFileBytes(ui::In(install, "sub\\uninstall.exe"), "copy"));
-    ASSERT_TRUE(wt::WriteFileBytes(ui::In(install, "sub\\Uninstall.lst"), "list"));
-    Hold(ui::In(install, "sub\\uninstall.exe"), FILE_SHARE_READ);
-    Hold(ui::In(install, "sub\\Uninstall.lst"), FILE_SHARE_READ);
-    const std::string pendingBefore = ui::PendingRenames();
-    const std::string wininitBefore = ui::WininitText();
+    install = installation::MakeInstallation("ownname", "sub\\UNINSTALL.EXE\nsub\\uninstall.lst\nsub\nuninstall.exe\n");
+    CreateDirectoryA(installation::In(install, "sub").c_str(), NULL);
+    ASSERT_TRUE(wintest::WriteFileBytes(installation::In(install, "sub\\uninstall.exe"), "copy"));
+    ASSERT_TRUE(wintest::WriteFileBytes(installation::In(install, "sub\\Uninstall.lst"), "list"));
+    Hold(installation::In(install, "sub\\uninstall.exe"), FILE_SHARE_READ);
+    Hold(installation::In(install, "sub\\Uninstall.lst"), FILE_SHARE_READ);
+    const std::string pendingBefore = installation::PendingRenames();
+    const std::string wininitBefore = installation::WininitText();
 
-    wt::Process p = ui::StartProgram(install, " /s");
-    HWND box = ui::WaitForUninstallBox(p.pid, 3000);
-    EXPECT_EQ(box, (HWND)NULL) << wt::BoxText(box);
-    if (box) wt::PressButton(box, IDOK);
-    ASSERT_EQ(wt::WaitProcess(p), 0);
-    ASSERT_TRUE(ui::WaitScriptDone(install));
+    wintest::Process p = installation::StartProgram(install, " /s");
+    HWND box = installation::WaitForUninstallBox(p.pid, 3000);
+    EXPECT_EQ(box, (HWND)NULL) << wintest::BoxText(box);
+    if (box) wintest::PressButton(box, IDOK);
+    ASSERT_EQ(wintest::WaitProcess(p), 0);
+    ASSERT_TRUE(installation::WaitScriptDone(install));
 
-    EXPECT_EQ(wt::ReadFileBytes(ui::In(install, "sub\\uninstall.exe")), "copy");
-    EXPECT_EQ(wt::ReadFileBytes(ui::In(install, "sub\\Uninstall.lst")), "list");
-    EXPECT_FALSE(wt::FileExists(ui::In(install, "sub\\uninstall.exe.0.tmp")));
-    EXPECT_FALSE(wt::FileExists(ui::In(install, "sub\\Uninstall.lst.0.tmp")));
-    EXPECT_EQ(ui::PendingRenames(), pendingBefore);
-    EXPECT_EQ(ui::WininitText(), wininitBefore);
+    EXPECT_EQ(wintest::ReadFileBytes(installation::In(install, "sub\\uninstall.exe")), "copy");
+    EXPECT_EQ(wintest::ReadFileBytes(installation::In(install, "sub\\Uninstall.lst")), "list");
+    EXPECT_FALSE(wintest::FileExists(installation::In(install, "sub\\uninstall.exe.0.tmp")));
+    EXPECT_FALSE(wintest::FileExists(installation::In(install, "sub\\Uninstall.lst.0.tmp")));
+    EXPECT_EQ(installation::PendingRenames(), pendingBefore);
+    EXPECT_EQ(installation::WininitText(), wininitBefore);
 }
 
 TEST_F(UninstallFiles, ModuleInUseAloneNeedsNoRestartMessage)
 {
-    install = ui::MakeInstallation("module", "kvxext.dll\nuninstall.exe\n");
-    ASSERT_TRUE(wt::CopyFileTo(wt::BuildPath("tests/uninstall/probe.dll"), ui::In(install, "kvxext.dll")));
-    module = LoadLibraryA(ui::In(install, "kvxext.dll").c_str());
+    install = installation::MakeInstallation("module", "kvxext.dll\nuninstall.exe\n");
+    ASSERT_TRUE(
+        wintest::CopyFileTo(wintest::BuildPath("tests/uninstall/probe.dll"), installation::In(install, "kvxext.dll")));
+    module = LoadLibraryA(installation::In(install, "kvxext.dll").c_str());
     ASSERT_TRUE(module);
-    wt::Process p = ui::StartProgram(install, " /s");
-    HWND box = ui::WaitForUninstallBox(p.pid, 3000);
-    EXPECT_EQ(box, (HWND)NULL) << wt::BoxText(box);
-    if (box) wt::PressButton(box, IDOK);
-    ASSERT_EQ(wt::WaitProcess(p), 0);
-    ASSERT_TRUE(ui::WaitScriptDone(install));
-    EXPECT_FALSE(wt::FileExists(ui::In(install, "kvxext.dll")));
-    EXPECT_TRUE(wt::FileExists(ui::In(install, "kvxext.dll.0.tmp")));
+    wintest::Process p = installation::StartProgram(install, " /s");
+    HWND box = installation::WaitForUninstallBox(p.pid, 3000);
+    EXPECT_EQ(box, (HWND)NULL) << wintest::BoxText(box);
+    if (box) wintest::PressButton(box, IDOK);
+    ASSERT_EQ(wintest::WaitProcess(p), 0);
+    ASSERT_TRUE(installation::WaitScriptDone(install));
+    EXPECT_FALSE(wintest::FileExists(installation::In(install, "kvxext.dll")));
+    EXPECT_TRUE(wintest::FileExists(installation::In(install, "kvxext.dll.0.tmp")));
 }
 
 TEST_F(UninstallFiles, ListLinesThatLeaveTheFolderTouchNothingOutside)
 {
     const std::string systemDrive = "C:\\";
-    install = ui::MakeInstallation("outside", "");
+    install = installation::MakeInstallation("outside", "");
     const std::string victimRoot = systemDrive + "victim.txt";
     const std::string outsideFile = install.root + "\\outside.txt";
     const std::string x = install.root + "\\x";
-    const std::string keep = ui::In(install, "keep.txt");
+    const std::string keep = installation::In(install, "keep.txt");
     outside = {victimRoot, outsideFile, x};
-    for (const std::string& f : {victimRoot, outsideFile, x, keep}) ASSERT_TRUE(wt::WriteFileBytes(f, "stays"));
-    CreateDirectoryA(ui::In(install, "sub").c_str(), NULL);
-    ASSERT_TRUE(wt::WriteFileBytes(ui::In(install, "gone.txt"), "listed"));
+    for (const std::string& f : {victimRoot, outsideFile, x, keep}) ASSERT_TRUE(wintest::WriteFileBytes(f, "stays"));
+    CreateDirectoryA(installation::In(install, "sub").c_str(), NULL);
+    ASSERT_TRUE(wintest::WriteFileBytes(installation::In(install, "gone.txt"), "listed"));
     // Read-only too, so that clearing attributes would show as well.
     SetFileAttributesA(victimRoot.c_str(), FILE_ATTRIBUTE_READONLY);
 
@@ -236,78 +243,81 @@ TEST_F(UninstallFiles, ListLinesThatLeaveTheFolderTouchNothingOutside)
     // A line that fits the line buffer but not a full name.
     list += std::string(1500, 'b') + "\r\n";
     list += "uninstall.exe\r\n";
-    ASSERT_TRUE(wt::WriteFileBytes(ui::In(install, "Uninstall.lst"), list));
+    ASSERT_TRUE(wintest::WriteFileBytes(installation::In(install, "Uninstall.lst"), list));
 
-    ASSERT_TRUE(ui::RunSilentUninstall(install));
+    ASSERT_TRUE(installation::RunSilentUninstall(install));
 
-    EXPECT_FALSE(wt::FileExists(ui::In(install, "gone.txt"))) << "the run happened";
+    EXPECT_FALSE(wintest::FileExists(installation::In(install, "gone.txt"))) << "the run happened";
     for (const std::string& f : {victimRoot, outsideFile, x}) {
-        EXPECT_EQ(wt::ReadFileBytes(f), "stays") << f;
-        EXPECT_FALSE(wt::FileExists(f + ".0.tmp")) << f;
+        EXPECT_EQ(wintest::ReadFileBytes(f), "stays") << f;
+        EXPECT_FALSE(wintest::FileExists(f + ".0.tmp")) << f;
     }
     EXPECT_EQ(GetFileAttributesA(victimRoot.c_str()) & FILE_ATTRIBUTE_READONLY, (DWORD)FILE_ATTRIBUTE_READONLY);
-    EXPECT_EQ(wt::ReadFileBytes(keep), "stays");
+    EXPECT_EQ(wintest::ReadFileBytes(keep), "stays");
     // Nothing outside was scheduled either.
-    if (wt::Is9xUnderTest()) {
-        EXPECT_EQ(ui::WininitText().find("VICTIM"), std::string::npos);
+    if (wintest::Is9xUnderTest()) {
+        EXPECT_EQ(installation::WininitText().find("VICTIM"), std::string::npos);
     } else {
-        std::string pending = ui::PendingRenames();
+        std::string pending = installation::PendingRenames();
         EXPECT_EQ(pending.find("victim"), std::string::npos) << pending;
         EXPECT_EQ(pending.find(install.root + "\\x"), std::string::npos) << pending;
     }
     // The folder stays: keep.txt and sub were not listed.
-    EXPECT_TRUE(wt::FileExists(ui::In(install, "sub")));
+    EXPECT_TRUE(wintest::FileExists(installation::In(install, "sub")));
 }
 
 TEST_F(UninstallFiles, FoldersListedBeforeTheirContentsGoInLaterPassesAndAFolderThatStaysIsCleared)
 {
     // Each folder before its contents, three levels deep, a name listed
     // twice and one that is not there; "kept" holds a file not listed.
-    install = ui::MakeInstallation("passes",
+    install = installation::MakeInstallation("passes",
                                    "a\nb\r\na\\b\na\\b\\c\na\\b\\c\\deep.txt\na\\b\\mid.txt\nmissing.txt\n"
                                    "kept\nkept\\listed.txt\na\\top.txt\na\\top.txt\nuninstall.exe\n");
-    for (const char* d : {"a", "a\\b", "a\\b\\c", "b", "kept"}) ASSERT_TRUE(CreateDirectoryA(ui::In(install, d).c_str(), NULL));
+    for (const char* d : {"a", "a\\b", "a\\b\\c", "b", "kept"})
+        ASSERT_TRUE(CreateDirectoryA(installation::In(install, d).c_str(), NULL));
     for (const char* f : {"a\\b\\c\\deep.txt", "a\\b\\mid.txt", "a\\top.txt", "kept\\listed.txt", "kept\\own.txt"})
-        ASSERT_TRUE(wt::WriteFileBytes(ui::In(install, f), f));
-    ASSERT_TRUE(SetFileAttributesA(ui::In(install, "a\\top.txt").c_str(), FILE_ATTRIBUTE_READONLY));
-    ASSERT_TRUE(SetFileAttributesA(ui::In(install, "kept").c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
-    const DWORD keptBefore = GetFileAttributesA(ui::In(install, "kept").c_str());
+        ASSERT_TRUE(wintest::WriteFileBytes(installation::In(install, f), f));
+    ASSERT_TRUE(SetFileAttributesA(installation::In(install, "a\\top.txt").c_str(), FILE_ATTRIBUTE_READONLY));
+    ASSERT_TRUE(
+        SetFileAttributesA(installation::In(install, "kept").c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+    const DWORD keptBefore = GetFileAttributesA(installation::In(install, "kept").c_str());
 
-    ASSERT_TRUE(ui::RunSilentUninstall(install));
+    ASSERT_TRUE(installation::RunSilentUninstall(install));
 
     for (const char* gone : {"a", "b", "kept\\listed.txt", "missing.txt"})
-        EXPECT_FALSE(wt::FileExists(ui::In(install, gone))) << gone;
-    EXPECT_EQ(wt::ReadFileBytes(ui::In(install, "kept\\own.txt")), "kept\\own.txt");
+        EXPECT_FALSE(wintest::FileExists(installation::In(install, gone))) << gone;
+    EXPECT_EQ(wintest::ReadFileBytes(installation::In(install, "kept\\own.txt")), "kept\\own.txt");
     // Every listed entry that stays has its attributes cleared, folders too.
-    const DWORD keptAfter = GetFileAttributesA(ui::In(install, "kept").c_str());
+    const DWORD keptAfter = GetFileAttributesA(installation::In(install, "kept").c_str());
     EXPECT_NE(keptAfter, INVALID_FILE_ATTRIBUTES);
     if (keptBefore & FILE_ATTRIBUTE_HIDDEN) EXPECT_EQ(keptAfter & FILE_ATTRIBUTE_HIDDEN, 0u) << keptAfter;
     EXPECT_EQ(keptAfter & FILE_ATTRIBUTE_READONLY, 0u) << keptAfter;
-    EXPECT_TRUE(ui::PendingRenames().find(install.folder) == std::string::npos);
+    EXPECT_TRUE(installation::PendingRenames().find(install.folder) == std::string::npos);
 }
 
 TEST_F(UninstallFiles, LanguageModuleIsReleasedBeforeThePassesAndDeletedByThem)
 {
-    install = ui::MakeInstallation("language", "kvxlng.dll\nheld.txt\nuninstall.exe\n");
-    ASSERT_TRUE(wt::CopyFileTo(wt::BuildPath("tests/fixtures/langmodule/kvxlng.dll"), ui::In(install, "kvxlng.dll")));
-    ASSERT_TRUE(wt::WriteFileBytes(ui::In(install, "held.txt"), "held"));
-    Hold(ui::In(install, "held.txt"), FILE_SHARE_READ);
+    install = installation::MakeInstallation("language", "kvxlng.dll\nheld.txt\nuninstall.exe\n");
+    ASSERT_TRUE(wintest::CopyFileTo(wintest::BuildPath("tests/fixtures/langmodule/kvxlng.dll"),
+                                    installation::In(install, "kvxlng.dll")));
+    ASSERT_TRUE(wintest::WriteFileBytes(installation::In(install, "held.txt"), "held"));
+    Hold(installation::In(install, "held.txt"), FILE_SHARE_READ);
 
-    wt::Process p = ui::StartProgram(install, "");
+    wintest::Process p = installation::StartProgram(install, "");
     ASSERT_TRUE(p.handle);
-    HWND box = wt::WaitForDialog(p.pid, "Quonzel deinstallieren");
+    HWND box = wintest::WaitForDialog(p.pid, "Quonzel deinstallieren");
     ASSERT_TRUE(box) << "the question comes with the module's caption";
-    EXPECT_EQ(wt::BoxText(box), "Continue with uninstall Quonzel");
-    wt::PressButton(box, IDYES);
+    EXPECT_EQ(wintest::BoxText(box), "Continue with uninstall Quonzel");
+    wintest::PressButton(box, IDYES);
     // After the module is released the program's own texts are used.
-    box = ui::WaitForUninstallBox(p.pid);
+    box = installation::WaitForUninstallBox(p.pid);
     ASSERT_TRUE(box);
-    EXPECT_EQ(wt::BoxText(box), "You need to reboot Windows to uninstall Quonzel completely.");
-    wt::PressButton(box, IDOK);
-    ASSERT_EQ(wt::WaitProcess(p), 0);
-    ASSERT_TRUE(ui::WaitScriptDone(install));
-    EXPECT_FALSE(wt::FileExists(ui::In(install, "kvxlng.dll")));
-    EXPECT_FALSE(wt::FileExists(ui::In(install, "kvxlng.dll.0.tmp")));
+    EXPECT_EQ(wintest::BoxText(box), "You need to reboot Windows to uninstall Quonzel completely.");
+    wintest::PressButton(box, IDOK);
+    ASSERT_EQ(wintest::WaitProcess(p), 0);
+    ASSERT_TRUE(installation::WaitScriptDone(install));
+    EXPECT_FALSE(wintest::FileExists(installation::In(install, "kvxlng.dll")));
+    EXPECT_FALSE(wintest::FileExists(installation::In(install, "kvxlng.dll.0.tmp")));
 }
 
 struct ListErrorCase {
@@ -326,21 +336,22 @@ TEST_F(UninstallFiles, MissingListMessageUsesATranslationOnlyWhenItIsASafeFormat
         {"tests/fixtures/hostile/kvxlng.dll", "Uninstall Quonzel", "Cannot open list file Uninstall.lst"},
     };
     for (const ListErrorCase& c : cases) {
-        ui::Installation i = ui::MakeInstallation("listerror", "");
-        DeleteFileA(ui::In(i, "Uninstall.lst").c_str());
-        if (c.fixture) ASSERT_TRUE(wt::CopyFileTo(wt::BuildPath(c.fixture), ui::In(i, "kvxlng.dll")));
-        wt::Process p = ui::StartProgram(i, " /s");
-        HWND box = wt::WaitForDialog(p.pid, c.caption);
+        installation::Installation i = installation::MakeInstallation("listerror", "");
+        DeleteFileA(installation::In(i, "Uninstall.lst").c_str());
+        if (c.fixture)
+            ASSERT_TRUE(wintest::CopyFileTo(wintest::BuildPath(c.fixture), installation::In(i, "kvxlng.dll")));
+        wintest::Process p = installation::StartProgram(i, " /s");
+        HWND box = wintest::WaitForDialog(p.pid, c.caption);
         EXPECT_TRUE(box) << c.caption;
         if (box) {
-            EXPECT_EQ(wt::BoxText(box), c.text);
-            wt::PressButton(box, IDOK);
+            EXPECT_EQ(wintest::BoxText(box), c.text);
+            wintest::PressButton(box, IDOK);
         }
-        EXPECT_EQ(wt::WaitProcess(p), 0);
-        EXPECT_TRUE(wt::FileExists(i.program));
-        EXPECT_TRUE(wt::FileExists(ui::In(i, "Quonzel.exe")));
-        EXPECT_FALSE(wt::FileExists(ui::ScriptPath()));
-        wt::RemoveTree(i.root);
+        EXPECT_EQ(wintest::WaitProcess(p), 0);
+        EXPECT_TRUE(wintest::FileExists(i.program));
+        EXPECT_TRUE(wintest::FileExists(installation::In(i, "Quonzel.exe")));
+        EXPECT_FALSE(wintest::FileExists(installation::ScriptPath()));
+        wintest::RemoveTree(i.root);
     }
 }
 

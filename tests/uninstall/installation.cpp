@@ -6,18 +6,18 @@
 #include <cstring>
 #include <algorithm>
 
-namespace ui {
+namespace installation {
 
 Installation MakeInstallation(const std::string& tag, const std::string& list, const std::string& folderName)
 {
     Installation i;
-    i.root = wt::MakeTempDir("uni-" + tag);
+    i.root = wintest::MakeTempDir("uni-" + tag);
     i.folder = i.root + "\\" + folderName;
     CreateDirectoryA(i.folder.c_str(), NULL);
     i.program = i.folder + "\\uninstall.exe";
-    wt::CopyFileTo(wt::ProgramPath(), i.program);
-    wt::CopyFileTo(wt::BuildPath("tests/doubles/recorder.exe"), i.folder + "\\Quonzel.exe");
-    wt::WriteFileBytes(i.folder + "\\Uninstall.lst", list);
+    wintest::CopyFileTo(wintest::ProgramPath(), i.program);
+    wintest::CopyFileTo(wintest::BuildPath("tests/doubles/recorder.exe"), i.folder + "\\Quonzel.exe");
+    wintest::WriteFileBytes(i.folder + "\\Uninstall.lst", list);
     return i;
 }
 
@@ -39,22 +39,22 @@ void RemoveStaleScript()
     DeleteFileA(ScriptPath().c_str());
 }
 
-wt::Process StartProgram(const Installation& i, const std::string& switches,
+wintest::Process StartProgram(const Installation& i, const std::string& switches,
                          const std::vector<std::string>& environment)
 {
     std::vector<std::string> env = environment;
-    if (wt::Is9xUnderTest()) env.push_back("COMSPEC=" + MakeRecorderInterpreter(i));
-    return wt::StartProcess(wt::Quote(i.program) + switches, i.folder, env);
+    if (wintest::Is9xUnderTest()) env.push_back("COMSPEC=" + MakeRecorderInterpreter(i));
+    return wintest::StartProcess(wintest::Quote(i.program) + switches, i.folder, env);
 }
 
 int RunSilentSetup(const Installation& i)
 {
-    return wt::RunProcess(wt::Quote(i.program) + " /setup", i.folder, {"sfxcmd=-s"});
+    return wintest::RunProcess(wintest::Quote(i.program) + " /setup", i.folder, {"sfxcmd=-s"});
 }
 
 bool WaitScriptGone(DWORD timeoutMs)
 {
-    return wt::WaitUntil([] { return !wt::FileExists(ScriptPath()); }, timeoutMs);
+    return wintest::WaitUntil([] { return !wintest::FileExists(ScriptPath()); }, timeoutMs);
 }
 
 std::string MakeRecorderInterpreter(const Installation& i)
@@ -63,20 +63,20 @@ std::string MakeRecorderInterpreter(const Installation& i)
     CreateDirectoryA(dir.c_str(), NULL);
     std::string path = dir + "\\cmd.exe";
     // Once per installation: a later run may still have the first copy open.
-    if (!wt::FileExists(path)) wt::CopyFileTo(wt::BuildPath("tests/doubles/recorder.exe"), path);
+    if (!wintest::FileExists(path)) wintest::CopyFileTo(wintest::BuildPath("tests/doubles/recorder.exe"), path);
     return path;
 }
 
-std::string RecordedCommandLines(const std::string& recorder) { return wt::ReadFileBytes(recorder + ".log"); }
+std::string RecordedCommandLines(const std::string& recorder) { return wintest::ReadFileBytes(recorder + ".log"); }
 
 bool WaitScriptDone(const Installation& i)
 {
-    if (!wt::Is9xUnderTest()) return WaitScriptGone();
+    if (!wintest::Is9xUnderTest()) return WaitScriptGone();
     std::string recorder = MakeRecorderInterpreter(i);
-    bool started = wt::WaitUntil([&] {
+    bool started = wintest::WaitUntil([&] {
         return RecordedCommandLines(recorder) == recorder + " /c \"" + ScriptPath() + "\"\r\n";
     });
-    bool written = wt::FileExists(ScriptPath());
+    bool written = wintest::FileExists(ScriptPath());
     RemoveStaleScript();
     DeleteFileA((recorder + ".log").c_str());
     return started && written;
@@ -84,19 +84,19 @@ bool WaitScriptDone(const Installation& i)
 
 bool RunSilentUninstall(const Installation& i, const std::vector<std::string>& environment)
 {
-    wt::Process p = StartProgram(i, " /s", environment);
-    if (wt::WaitProcess(p) != 0) return false;
+    wintest::Process p = StartProgram(i, " /s", environment);
+    if (wintest::WaitProcess(p) != 0) return false;
     return WaitScriptDone(i);
 }
 
 void ExpectRemovedBesidesScriptWork(const Installation& i)
 {
-    EXPECT_FALSE(wt::FileExists(In(i, "Uninstall.lst")));
-    EXPECT_FALSE(wt::FileExists(ScriptPath()));
-    EXPECT_TRUE(wt::FileExists(i.root));
-    if (!wt::Is9xUnderTest()) {
-        EXPECT_FALSE(wt::FileExists(i.program));
-        EXPECT_FALSE(wt::FileExists(i.folder)) << "the installation folder stays";
+    EXPECT_FALSE(wintest::FileExists(In(i, "Uninstall.lst")));
+    EXPECT_FALSE(wintest::FileExists(ScriptPath()));
+    EXPECT_TRUE(wintest::FileExists(i.root));
+    if (!wintest::Is9xUnderTest()) {
+        EXPECT_FALSE(wintest::FileExists(i.program));
+        EXPECT_FALSE(wintest::FileExists(i.folder)) << "the installation folder stays";
         return;
     }
     std::vector<std::string> left;
@@ -151,8 +151,9 @@ public:
         std::string desktop = std::string(profile) + "\\Private Desktop";
         CreateDirectoryA(desktop.c_str(), NULL);
         for (const char* key : {"User Shell Folders", "Shell Folders"})
-            wt::WriteString(HKEY_CURRENT_USER, std::string("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\") + key,
-                            "Desktop", desktop);
+            wintest::WriteString(HKEY_CURRENT_USER,
+                                 std::string("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\") + key,
+                                 "Desktop", desktop);
         char got[MAX_PATH] = "";
         SHGetFolderPathA(NULL, CSIDL_DESKTOPDIRECTORY, NULL, 0, got);
         ASSERT_EQ(std::string(got), desktop);
@@ -164,7 +165,7 @@ const ::testing::Environment* const ThePrivateDesktop = ::testing::AddGlobalTest
 
 HWND WaitForUninstallBox(DWORD pid, DWORD timeoutMs)
 {
-    return wt::WaitForDialog(pid, "Uninstall Quonzel", timeoutMs);
+    return wintest::WaitForDialog(pid, "Uninstall Quonzel", timeoutMs);
 }
 
 namespace {
@@ -262,7 +263,7 @@ const char kWindows[] = "Software\\Microsoft\\Windows\\CurrentVersion\\";
 
 void Add(std::string& s, const char* rootName, HKEY root, const std::string& key, REGSAM sam = 0)
 {
-    std::string dump = wt::DumpTree(root, key, sam);
+    std::string dump = wintest::DumpTree(root, key, sam);
     if (!dump.empty()) s += std::string("#") + rootName + (sam ? " 64" : "") + "\n" + dump;
 }
 
@@ -291,7 +292,7 @@ std::string RegistrySnapshot()
         Add(s, "HKLM", HKEY_LOCAL_MACHINE, kWindows + std::string(k), KEY_WOW64_64KEY);
     }
     // The test's own Wine settings (versions of programs) are no product state.
-    for (const std::string& sub : wt::SubkeyNames(HKEY_CURRENT_USER, "Software"))
+    for (const std::string& sub : wintest::SubkeyNames(HKEY_CURRENT_USER, "Software"))
         if (sub != "Wine") Add(s, "HKCU", HKEY_CURRENT_USER, "Software\\" + sub);
     return s;
 }
@@ -361,13 +362,13 @@ std::vector<std::string> ProductLinks()
 bool AnyExists(const std::vector<std::string>& paths)
 {
     for (const std::string& p : paths)
-        if (wt::FileExists(p)) return true;
+        if (wintest::FileExists(p)) return true;
     return false;
 }
 
 std::string PendingRenames()
 {
-    wt::RegValue v = wt::ReadValue(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\Session Manager",
+    wintest::RegValue v = wintest::ReadValue(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\Session Manager",
                                    "PendingFileRenameOperations");
     std::string s = v.data;
     for (char& c : s)
@@ -379,7 +380,7 @@ std::string WininitText()
 {
     char buf[MAX_PATH];
     GetWindowsDirectoryA(buf, MAX_PATH);
-    return wt::ReadFileBytes(std::string(buf) + "\\wininit.ini");
+    return wintest::ReadFileBytes(std::string(buf) + "\\wininit.ini");
 }
 
-}  // namespace ui
+}  // namespace installation

@@ -5,7 +5,7 @@
 #include <vector>
 #include "tests/support/wintest.h"
 
-namespace ui {
+namespace installation {
 
 struct Installation {
     std::string root;     // the test's own folder, parent of the installation
@@ -25,7 +25,7 @@ void RemoveStaleScript();
 
 // "<program>" + switches with the installation folder as current directory;
 // on the 9x family with the recorder interpreter.
-wt::Process StartProgram(const Installation& i, const std::string& switches,
+wintest::Process StartProgram(const Installation& i, const std::string& switches,
                          const std::vector<std::string>& environment = {});
 int RunSilentSetup(const Installation& i);
 // Uninstall with /s: true when the program ended and its script has run.
@@ -67,4 +67,4 @@ bool AnyExists(const std::vector<std::string>& paths);
 std::string PendingRenames();
 std::string WininitText();
 
-}  // namespace ui
+}  // namespace installation

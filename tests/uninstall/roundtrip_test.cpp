@@ -139,11 +139,12 @@ std::vector<std::string> TouchedKeys()
 
 void ClearState()
 {
-    for (const std::string& k : TouchedKeys()) wt::DeleteTree(CR, k);
-    wt::DeleteTree(HKEY_CURRENT_USER, "Software\\Quonzel");
-    wt::DeleteTree(HKEY_LOCAL_MACHINE, "Software\\Quonzel");
-    wt::DeleteTree(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quonzel archiver");
-    wt::DeleteTree(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Quonzel.exe");
+    for (const std::string& k : TouchedKeys()) wintest::DeleteTree(CR, k);
+    wintest::DeleteTree(HKEY_CURRENT_USER, "Software\\Quonzel");
+    wintest::DeleteTree(HKEY_LOCAL_MACHINE, "Software\\Quonzel");
+    wintest::DeleteTree(HKEY_LOCAL_MACHINE,
+                        "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quonzel archiver");
+    wintest::DeleteTree(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Quonzel.exe");
 }
 
 // The snapshot's lines of every key but the given ones (their trees aside).
@@ -171,16 +172,16 @@ class RoundTrip : public ::testing::TestWithParam<std::tuple<size_t, size_t>> {
 protected:
     void SetUp() override
     {
-        ui::RemoveStaleScript();
+        installation::RemoveStaleScript();
         ClearState();
     }
     void TearDown() override
     {
-        if (!install.root.empty()) wt::RemoveTree(install.root);
+        if (!install.root.empty()) wintest::RemoveTree(install.root);
         ClearState();
-        ui::RemoveStaleScript();
+        installation::RemoveStaleScript();
     }
-    ui::Installation install;
+    installation::Installation install;
 };
 
 TEST_P(RoundTrip, LeavesEveryOtherProgramsRegistrationAsItFoundIt)
@@ -189,39 +190,40 @@ TEST_P(RoundTrip, LeavesEveryOtherProgramsRegistrationAsItFoundIt)
     const OptionSet& options = OptionSets()[std::get<1>(GetParam())];
     for (const Value& v : state.before) Write(v);
     // Not listed: the installer does not always name the template files.
-    install = ui::MakeInstallation(std::string("rt-") + state.name + "-" + options.name,
+    install = installation::MakeInstallation(std::string("rt-") + state.name + "-" + options.name,
                                    "Quonzel.exe\r\nuninstall.exe\r\nUninstall.lst\r\n");
-    const std::string before = ui::RegistrySnapshot();
+    const std::string before = installation::RegistrySnapshot();
 
-    for (const auto& off : options.off) wt::WriteDword(HKEY_CURRENT_USER, "Software\\Quonzel\\" + off.first, off.second, 0);
-    ASSERT_EQ(ui::RunSilentSetup(install), 0);
+    for (const auto& off : options.off)
+        wintest::WriteDword(HKEY_CURRENT_USER, "Software\\Quonzel\\" + off.first, off.second, 0);
+    ASSERT_EQ(installation::RunSilentSetup(install), 0);
     // Setup really ran: without it the comparison proves nothing.
-    ASSERT_EQ(wt::ReadString(CR, ".rev", ""), "Quonzel.REV");
-    ASSERT_NE(ui::RegistrySnapshot(), before);
+    ASSERT_EQ(wintest::ReadString(CR, ".rev", ""), "Quonzel.REV");
+    ASSERT_NE(installation::RegistrySnapshot(), before);
     // The uninstall below runs what the installed-programs list would run.
-    ASSERT_EQ(wt::ReadString(HKEY_LOCAL_MACHINE,
+    ASSERT_EQ(wintest::ReadString(HKEY_LOCAL_MACHINE,
                              "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quonzel archiver",
                              "UninstallString"),
-              wt::Quote(install.program));
+              wintest::Quote(install.program));
 
     std::vector<std::string> laterKeys;
     std::string laterTrees;
     for (const LaterOwner& later : state.later) {
         for (const Value& v : later.values) Write(v);
         laterKeys.push_back(later.key);
-        laterTrees += wt::DumpTree(CR, later.key);
+        laterTrees += wintest::DumpTree(CR, later.key);
     }
 
-    ASSERT_TRUE(ui::RunSilentUninstall(install));
+    ASSERT_TRUE(installation::RunSilentUninstall(install));
 
-    const std::string after = ui::RegistrySnapshot();
-    EXPECT_EQ(ui::SnapshotDifference(ui::WithoutKnownLeftovers(Without(before, laterKeys)),
-                                     ui::WithoutKnownLeftovers(Without(after, laterKeys))),
+    const std::string after = installation::RegistrySnapshot();
+    EXPECT_EQ(installation::SnapshotDifference(installation::WithoutKnownLeftovers(Without(before, laterKeys)),
+                                     installation::WithoutKnownLeftovers(Without(after, laterKeys))),
               "");
     std::string laterAfter;
-    for (const std::string& k : laterKeys) laterAfter += wt::DumpTree(CR, k);
+    for (const std::string& k : laterKeys) laterAfter += wintest::DumpTree(CR, k);
     EXPECT_EQ(laterAfter, laterTrees) << "what another program took after setup stays with it";
-    ui::ExpectRemovedBesidesScriptWork(install);
+    installation::ExpectRemovedBesidesScriptWork(install);
 }
 
 std::string CaseName(const ::testing::TestParamInfo<std::tuple<size_t, size_t>>& info)

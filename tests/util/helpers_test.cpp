@@ -167,7 +167,7 @@ TEST(CopyWide, CopiesUpToAndIncludingTheTerminator)
 
 TEST(NtMajorVersion, TellsThePlatformFamilyAndMajorVersion)
 {
-    std::string v = wt::WinVersionUnderTest();
+    std::string v = wintest::WinVersionUnderTest();
     DWORD expected = 6;  // a fresh prefix reports Windows 7
     if (v == "win98" || v == "winme") expected = 0;
     else if (v == "nt40") expected = 4;
@@ -183,10 +183,10 @@ TEST(NtMajorVersion, TellsThePlatformFamilyAndMajorVersion)
 // a bogus narrow name beside a real wide one shows which was taken.
 TEST(FileFunctionsEither, UseTheWideNameOnlyOnTheNtFamily)
 {
-    std::string dir = wt::MakeTempDir("either");
+    std::string dir = wintest::MakeTempDir("either");
     ASSERT_FALSE(dir.empty());
     std::string file = dir + "\\target.txt";
-    ASSERT_TRUE(wt::WriteFileBytes(file, "x"));
+    ASSERT_TRUE(wintest::WriteFileBytes(file, "x"));
     std::wstring wide(file.begin(), file.end());
     const char* bogus = "C:\\no such folder\\target.txt";
 
@@ -197,13 +197,13 @@ TEST(FileFunctionsEither, UseTheWideNameOnlyOnTheNtFamily)
     EXPECT_FALSE(FileExistsEither(bogus, NULL));
 
     EXPECT_EQ(DeleteFileEither(bogus, wide.c_str()), IsNtFamily());
-    EXPECT_EQ(wt::FileExists(file), !IsNtFamily());
+    EXPECT_EQ(wintest::FileExists(file), !IsNtFamily());
 
-    ASSERT_TRUE(wt::WriteFileBytes(file, "x"));
+    ASSERT_TRUE(wintest::WriteFileBytes(file, "x"));
     EXPECT_TRUE(DeleteFileEither(file.c_str(), L"")) << "an empty wide name uses the narrow one";
-    EXPECT_FALSE(wt::FileExists(file));
+    EXPECT_FALSE(wintest::FileExists(file));
     EXPECT_FALSE(DeleteFileEither(file.c_str(), NULL)) << "already gone";
-    wt::RemoveTree(dir);
+    wintest::RemoveTree(dir);
 }
 
 TEST(BuildSiblingPath, NamesAFileBesideTheRunningProgram)
