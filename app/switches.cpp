@@ -78,9 +78,9 @@ SwitchSummary ReadSwitches(const char* line, bool silent, SwitchHandler handler,
     SwitchSummary summary = {false, silent, 0};
     SwitchAction action;
     for (const char* p = line; (p = NextSwitch(p, &action)) != NULL;) {
-        if (action == kSwitchSetup) summary.setup = true;
-        if (action == kSwitchSilent) summary.silent = true;
-        summary.count += SwitchCountOf(action);
+        if (action == kSwitchSetup) summary.Setup = true;
+        if (action == kSwitchSilent) summary.Silent = true;
+        summary.Count += SwitchCountOf(action);
         if (handler) handler(action, context);
     }
     return summary;
@@ -88,7 +88,7 @@ SwitchSummary ReadSwitches(const char* line, bool silent, SwitchHandler handler,
 
 RunMode DecideRunMode(const SwitchSummary& summary)
 {
-    if (summary.setup) return kRunSetup;
-    if (summary.count == 0) return kRunUninstall;
+    if (summary.Setup) return kRunSetup;
+    if (summary.Count == 0) return kRunUninstall;
     return kRunNone;
 }

@@ -29,9 +29,9 @@ const char* CommandTail(const char* line, const char* programPath);
 bool SfxcmdAsksSilent(const char* sfxcmd);
 
 struct SwitchSummary {
-    bool setup;   // the setup word was seen
-    bool silent;  // S on the line or in sfxcmd
-    int count;    // switches other than S
+    bool Setup;   // the setup word was seen
+    bool Silent;  // S on the line or in sfxcmd
+    int Count;    // switches other than S
 };
 
 // Called for every switch, in the order they stand on the line, at once.

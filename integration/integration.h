@@ -30,8 +30,8 @@ bool RecordPreviousOwner(const char* ext);
 // an extension has no record of its own. volume: the record is the native
 // extension's, standing for a volume extension.
 struct EarlierRecord {
-    const char* key;  // NULL: there is none
-    bool volume;
+    const char* Key;  // NULL: there is none
+    bool Volume;
 };
 // Gives an extension the product owns back to its recorded owner, or takes
 // away what the product wrote where the extension had none.

@@ -23,16 +23,16 @@ const char* const kProgramExtensions[] = {".exe", ".com", ".bat", ".cmd", ".pif"
 enum { kKeySize = 256, kClassSize = 512, kFileNameSize = 1024 };
 
 struct RecordKeys {
-    char record[kKeySize];    // HKLM: Exist
-    char previous[kKeySize];  // HKLM: the owner's values, as they were
-    char shellNew[kKeySize];  // HKLM: the owner's ShellNew tree, as it was
+    char Record[kKeySize];    // HKLM: Exist
+    char Previous[kKeySize];  // HKLM: the owner's values, as they were
+    char ShellNew[kKeySize];  // HKLM: the owner's ShellNew tree, as it was
 };
 
 bool FormatRecordKeys(const char* ext, RecordKeys* keys)
 {
-    return FormatText(keys->record, sizeof keys->record, "%s\\%s", kRecordRoot, ext) &&
-           FormatText(keys->previous, sizeof keys->previous, "%s\\%s\\Previous", kRecordRoot, ext) &&
-           FormatText(keys->shellNew, sizeof keys->shellNew, "%s\\%s\\Previous\\ShellNew", kRecordRoot, ext);
+    return FormatText(keys->Record, sizeof keys->Record, "%s\\%s", kRecordRoot, ext) &&
+           FormatText(keys->Previous, sizeof keys->Previous, "%s\\%s\\Previous", kRecordRoot, ext) &&
+           FormatText(keys->ShellNew, sizeof keys->ShellNew, "%s\\%s\\Previous\\ShellNew", kRecordRoot, ext);
 }
 
 // The recovery-volume class too: every class the uninstall deletes.
@@ -82,23 +82,23 @@ void RemoveProductValues(const char* ext, const char* shellNewKey)
 void RestoreFromRecord(const char* ext, const char* shellNewKey, const RecordKeys& keys)
 {
     DWORD existed = 1;
-    (void)GetRegDword(HKEY_LOCAL_MACHINE, keys.record, "Exist", &existed, 1);
+    (void)GetRegDword(HKEY_LOCAL_MACHINE, keys.Record, "Exist", &existed, 1);
     if (!existed) {
         RemoveProductValues(ext, shellNewKey);
         return;
     }
     char previousClass[kClassSize];
-    (void)GetRegString(HKEY_LOCAL_MACHINE, keys.previous, "", previousClass, "", sizeof previousClass);
+    (void)GetRegString(HKEY_LOCAL_MACHINE, keys.Previous, "", previousClass, "", sizeof previousClass);
     for (const char* value : kOwnerValues) {
         bool productClass = value[0] == 0 && IsProductClassName(previousClass);
-        if (productClass || !CopyRegValue(HKEY_LOCAL_MACHINE, keys.previous, value, HKEY_CLASSES_ROOT, ext))
+        if (productClass || !CopyRegValue(HKEY_LOCAL_MACHINE, keys.Previous, value, HKEY_CLASSES_ROOT, ext))
             DeleteRegValue(HKEY_CLASSES_ROOT, ext, value);
     }
     RemoveNewMenuEntry(shellNewKey);
     // The owner's entry written back over what is left: its values come back
     // byte for byte, also one that looked like the product's template.
-    if (RegKeyExists(HKEY_LOCAL_MACHINE, keys.shellNew))
-        (void)CopyRegTree(HKEY_LOCAL_MACHINE, keys.shellNew, HKEY_CLASSES_ROOT, shellNewKey);
+    if (RegKeyExists(HKEY_LOCAL_MACHINE, keys.ShellNew))
+        (void)CopyRegTree(HKEY_LOCAL_MACHINE, keys.ShellNew, HKEY_CLASSES_ROOT, shellNewKey);
     else
         DeleteRegKeyIfEmpty(HKEY_CLASSES_ROOT, shellNewKey);
 }
@@ -107,15 +107,15 @@ void RestoreFromRecord(const char* ext, const char* shellNewKey, const RecordKey
 // ShellNew text (a template's file name, or "*" for NullFile).
 void RestoreFromEarlierRecord(const char* ext, const char* shellNewKey, const EarlierRecord& earlier)
 {
-    bool existed = GetProductDword(earlier.key, "Exist", 1) != 0;
+    bool existed = GetProductDword(earlier.Key, "Exist", 1) != 0;
     char previousClass[kClassSize];
     char previousContent[kClassSize];
-    (void)GetProductString(earlier.key, "Type", previousClass, "", sizeof previousClass);
-    (void)GetProductString(earlier.key, "Content", previousContent, "", sizeof previousContent);
+    (void)GetProductString(earlier.Key, "Type", previousClass, "", sizeof previousClass);
+    (void)GetProductString(earlier.Key, "Content", previousContent, "", sizeof previousContent);
     // Anyone who runs as this user can write these: an archive must never
     // come back as something that runs.
     if (previousClass[0] && (IsProductClassName(previousClass) || RunsCode(previousClass))) previousClass[0] = 0;
-    if (!existed || (earlier.volume && !previousClass[0])) {
+    if (!existed || (earlier.Volume && !previousClass[0])) {
         RemoveProductValues(ext, shellNewKey);
         return;
     }
@@ -127,10 +127,10 @@ void RestoreFromEarlierRecord(const char* ext, const char* shellNewKey, const Ea
         (void)SetRegString(HKEY_CLASSES_ROOT, ext, "Content Type", previousContent);
     else
         DeleteRegValue(HKEY_CLASSES_ROOT, ext, "Content Type");
-    if (earlier.volume) return;
+    if (earlier.Volume) return;
 
     char shellNew[kFileNameSize];
-    (void)GetProductString(earlier.key, "ShellNew", shellNew, "", sizeof shellNew);
+    (void)GetProductString(earlier.Key, "ShellNew", shellNew, "", sizeof shellNew);
     // Without shell integration setup wrote no entry: template bytes there
     // are the owner's own.
     if (GetProductDword("Setup", "ShellExt", 1) != 0)
@@ -152,19 +152,19 @@ bool RecordPreviousOwner(const char* ext)
     if (!FormatRecordKeys(ext, &keys) || !FormatText(shellNewKey, sizeof shellNewKey, "%s\\ShellNew", ext))
         return false;
     // A record from an earlier takeover describes an owner that is gone.
-    DeleteRegTree(HKEY_LOCAL_MACHINE, keys.record);
+    DeleteRegTree(HKEY_LOCAL_MACHINE, keys.Record);
     bool existed = RegKeyExists(HKEY_CLASSES_ROOT, ext);
-    if (SetRegDword(HKEY_LOCAL_MACHINE, keys.record, "Exist", existed ? 1 : 0) != ERROR_SUCCESS) return false;
+    if (SetRegDword(HKEY_LOCAL_MACHINE, keys.Record, "Exist", existed ? 1 : 0) != ERROR_SUCCESS) return false;
     LONG error;
-    CloseKey(CreateKeyForWrite(HKEY_LOCAL_MACHINE, keys.previous, &error));
+    CloseKey(CreateKeyForWrite(HKEY_LOCAL_MACHINE, keys.Previous, &error));
     bool whole = error == ERROR_SUCCESS;
     for (const char* value : kOwnerValues) {
         if (RegValueExists(HKEY_CLASSES_ROOT, ext, value) &&
-            !CopyRegValue(HKEY_CLASSES_ROOT, ext, value, HKEY_LOCAL_MACHINE, keys.previous))
+            !CopyRegValue(HKEY_CLASSES_ROOT, ext, value, HKEY_LOCAL_MACHINE, keys.Previous))
             whole = false;
     }
     if (RegKeyExists(HKEY_CLASSES_ROOT, shellNewKey) &&
-        !CopyRegTree(HKEY_CLASSES_ROOT, shellNewKey, HKEY_LOCAL_MACHINE, keys.shellNew))
+        !CopyRegTree(HKEY_CLASSES_ROOT, shellNewKey, HKEY_LOCAL_MACHINE, keys.ShellNew))
         whole = false;
     return whole;
 }
@@ -175,9 +175,9 @@ void RestorePreviousOwner(const char* ext, const EarlierRecord& earlier)
     char shellNewKey[kKeySize];
     if (!FormatRecordKeys(ext, &keys) || !FormatText(shellNewKey, sizeof shellNewKey, "%s\\ShellNew", ext))
         return;
-    if (RegKeyExists(HKEY_LOCAL_MACHINE, keys.record))
+    if (RegKeyExists(HKEY_LOCAL_MACHINE, keys.Record))
         RestoreFromRecord(ext, shellNewKey, keys);
-    else if (earlier.key)
+    else if (earlier.Key)
         RestoreFromEarlierRecord(ext, shellNewKey, earlier);
     else
         RemoveProductValues(ext, shellNewKey);

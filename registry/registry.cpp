@@ -12,7 +12,7 @@ const char kProductKey[] = "Software\\Quonzel";
 const size_t kKeyNameSize = 256;
 const size_t kMappingReserve = 20;
 
-bool wow64Writes = false;
+bool Wow64Writes = false;
 
 }  // namespace
 
@@ -32,7 +32,7 @@ HKEY CreateKeyForWrite(HKEY root, const char* name, LONG* error)
         return NULL;
     }
     REGSAM access = KEY_WRITE;
-    if (wow64Writes) access |= KEY_WOW64_64KEY;
+    if (Wow64Writes) access |= KEY_WOW64_64KEY;
     HKEY key = NULL;
     DWORD disposition;
     LONG result = RegCreateKeyExA(root, mapped, 0, NULL, REG_OPTION_NON_VOLATILE, access, NULL,
@@ -194,5 +194,5 @@ bool RegKeyExists(HKEY root, const char* name)
 
 void SetWow64Writes(bool on)
 {
-    wow64Writes = on;
+    Wow64Writes = on;
 }

@@ -6,8 +6,8 @@
 namespace {
 
 // Keys deleted by the pass that is running.
-int deletionCounter = 0;
-int lastPasses = 0;
+int DeletionCounter = 0;
+int LastPasses = 0;
 
 const DWORD kSubkeyNameSize = 200;
 const size_t kTreePathSize = 512;
@@ -35,20 +35,20 @@ static void DeleteTreePass(HKEY root, const char* name)
         if (FormatText(path, sizeof path, "%s\\%s", name, subkey)) DeleteTreePass(root, path);
     }
     (void)CloseKey(key);
-    if (RegDeleteKeyA(root, name) == ERROR_SUCCESS) ++deletionCounter;
+    if (RegDeleteKeyA(root, name) == ERROR_SUCCESS) ++DeletionCounter;
 }
 
 static void DeleteKeyRecursive(HKEY root, const char* name)
 {
-    lastPasses = 0;
+    LastPasses = 0;
     // The 9x family deletes a whole tree in one call. An empty name would
     // name the root itself there, which is never meant.
     if (!IsNtFamily() && name[0] && RegDeleteKeyA(root, name) == ERROR_SUCCESS) return;
     do {
-        deletionCounter = 0;
+        DeletionCounter = 0;
         DeleteTreePass(root, name);
-        ++lastPasses;
-    } while (deletionCounter != 0);
+        ++LastPasses;
+    } while (DeletionCounter != 0);
 }
 
 void DeleteRegTree(HKEY root, const char* name)
@@ -60,5 +60,5 @@ void DeleteRegTree(HKEY root, const char* name)
 
 int LastTreeDeletionPasses()
 {
-    return lastPasses;
+    return LastPasses;
 }

@@ -10,9 +10,9 @@
 namespace {
 
 struct ProductKey {
-    HKEY root;
-    const char* name;
-    bool tree;  // with all subkeys; otherwise the key alone
+    HKEY Root;
+    const char* Name;
+    bool Tree;  // with all subkeys; otherwise the key alone
 };
 
 // The product key goes last: earlier versions kept the previous owners there.
@@ -39,10 +39,10 @@ void RemoveIntegration()
     ApplyShortcuts(&options, NULL);
     RemoveNewMenuTemplates();
     for (const ProductKey& key : kProductKeys) {
-        if (key.tree)
-            DeleteRegTree(key.root, key.name);
+        if (key.Tree)
+            DeleteRegTree(key.Root, key.Name);
         else
-            DeleteRegKey(key.root, key.name);
+            DeleteRegKey(key.Root, key.Name);
     }
     DeletePreviousOwnerRecords();
 }

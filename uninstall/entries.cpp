@@ -7,67 +7,67 @@
 enum { kBlockBytes = 64 * 1024 - 64 };
 
 struct EntryBlock {
-    EntryBlock* next;
-    unsigned used;
-    unsigned char data[kBlockBytes];
+    EntryBlock* Next;
+    unsigned Used;
+    unsigned char Data[kBlockBytes];
 };
 
 bool AddEntry(EntryList& list, const char* name, unsigned length, unsigned char state)
 {
     unsigned record = length + 2;
     if (record > kBlockBytes) return false;
-    EntryBlock* b = list.last;
-    if (!b || kBlockBytes - b->used < record) {
+    EntryBlock* b = list.Last;
+    if (!b || kBlockBytes - b->Used < record) {
         b = (EntryBlock*)HeapAlloc(GetProcessHeap(), 0, sizeof(EntryBlock));
         if (!b) return false;
-        b->next = NULL;
-        b->used = 0;
-        if (list.last)
-            list.last->next = b;
+        b->Next = NULL;
+        b->Used = 0;
+        if (list.Last)
+            list.Last->Next = b;
         else
-            list.first = b;
-        list.last = b;
+            list.First = b;
+        list.Last = b;
     }
-    unsigned char* p = b->data + b->used;
+    unsigned char* p = b->Data + b->Used;
     p[0] = state;
     memcpy(p + 1, name, length);
     p[1 + length] = 0;
-    b->used += record;
+    b->Used += record;
     return true;
 }
 
 void FreeEntries(EntryList& list)
 {
-    while (list.first) {
-        EntryBlock* next = list.first->next;
-        HeapFree(GetProcessHeap(), 0, list.first);
-        list.first = next;
+    while (list.First) {
+        EntryBlock* next = list.First->Next;
+        HeapFree(GetProcessHeap(), 0, list.First);
+        list.First = next;
     }
-    list.last = NULL;
+    list.Last = NULL;
 }
 
 EntryCursor FirstEntry(const EntryList& list)
 {
-    EntryCursor c = {list.first, 0};
+    EntryCursor c = {list.First, 0};
     return c;
 }
 
 bool NextOpenEntry(EntryCursor& cursor, Entry& entry)
 {
-    while (cursor.block) {
-        EntryBlock* b = cursor.block;
-        while (cursor.offset < b->used) {
-            unsigned char* p = b->data + cursor.offset;
+    while (cursor.Block) {
+        EntryBlock* b = cursor.Block;
+        while (cursor.Offset < b->Used) {
+            unsigned char* p = b->Data + cursor.Offset;
             const char* name = (const char*)p + 1;
-            cursor.offset += (unsigned)strlen(name) + 2;
+            cursor.Offset += (unsigned)strlen(name) + 2;
             if (*p != kEntryDone) {
-                entry.state = p;
-                entry.name = name;
+                entry.State = p;
+                entry.Name = name;
                 return true;
             }
         }
-        cursor.block = b->next;
-        cursor.offset = 0;
+        cursor.Block = b->Next;
+        cursor.Offset = 0;
     }
     return false;
 }

@@ -14,13 +14,13 @@ enum EntryState {
 struct EntryBlock;
 
 struct EntryList {
-    EntryBlock* first;
-    EntryBlock* last;
+    EntryBlock* First;
+    EntryBlock* Last;
 };
 
 struct Entry {
-    unsigned char* state;
-    const char* name;  // as listed, relative to the installation folder
+    unsigned char* State;
+    const char* Name;  // as listed, relative to the installation folder
 };
 
 // Appends a name of length bytes (without its end) in its first state;
@@ -30,8 +30,8 @@ void FreeEntries(EntryList& list);
 
 // Walks the entries not done yet, in list order: true while entry holds one.
 struct EntryCursor {
-    EntryBlock* block;
-    unsigned offset;
+    EntryBlock* Block;
+    unsigned Offset;
 };
 EntryCursor FirstEntry(const EntryList& list);
 bool NextOpenEntry(EntryCursor& cursor, Entry& entry);

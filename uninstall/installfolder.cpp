@@ -50,9 +50,9 @@ bool FinalPathOf(const char* name, WCHAR* dst)
 // True when path lies below the folder's real place.
 bool IsBelowFolder(const InstallFolder& f, const WCHAR* path)
 {
-    size_t n = wcslen(f.final);
-    if (n == 0 || _wcsnicmp(path, f.final, n) != 0) return false;
-    if (f.final[n - 1] == L'\\') return path[n] != 0;
+    size_t n = wcslen(f.Final);
+    if (n == 0 || _wcsnicmp(path, f.Final, n) != 0) return false;
+    if (f.Final[n - 1] == L'\\') return path[n] != 0;
     return path[n] == L'\\' && path[n + 1] != 0;
 }
 
@@ -88,7 +88,7 @@ bool HasExactAnsiForm(const char* program)
 // is a link or junction: what lies behind it is not the installation's.
 bool PassesThroughLink(const InstallFolder& f, char* full)
 {
-    for (char* p = full + strlen(f.folder); *p; p = NextChar(p)) {
+    for (char* p = full + strlen(f.Folder); *p; p = NextChar(p)) {
         if (!IsPathSeparator(*p)) continue;
         char separator = *p;
         *p = 0;
@@ -103,25 +103,25 @@ bool PassesThroughLink(const InstallFolder& f, char* full)
 
 FolderState EnterInstallFolder(InstallFolder& f)
 {
-    if (!GetProgramPath(f.program, kEntryPathSize) || !GetProgramFolder(f.folder, kEntryPathSize))
+    if (!GetProgramPath(f.Program, kEntryPathSize) || !GetProgramFolder(f.Folder, kEntryPathSize))
         return kFolderNone;
-    if (!HasExactAnsiForm(f.program) || !SetCurrentDirectoryA(f.folder)) return kFolderUnusable;
-    if (!AppendSlash(f.folder, kEntryPathSize)) return kFolderUnusable;
-    DWORD n = GetFullPathNameA(f.folder, kEntryPathSize, f.resolved, NULL);
+    if (!HasExactAnsiForm(f.Program) || !SetCurrentDirectoryA(f.Folder)) return kFolderUnusable;
+    if (!AppendSlash(f.Folder, kEntryPathSize)) return kFolderUnusable;
+    DWORD n = GetFullPathNameA(f.Folder, kEntryPathSize, f.Resolved, NULL);
     if (n == 0 || n >= kEntryPathSize) return kFolderUnusable;
-    ReadLongName(f.program, f.programName, sizeof f.programName);
-    (void)FinalPathOf(f.folder, f.final);
+    ReadLongName(f.Program, f.ProgramName, sizeof f.ProgramName);
+    (void)FinalPathOf(f.Folder, f.Final);
     return kFolderEntered;
 }
 
 NameKind ExamineEntry(const InstallFolder& f, const char* line, char* full)
 {
     if (!IsNameInsideFolder(line, LeadByteFlags())) return kNameRefused;
-    if (!FormatText(full, kEntryPathSize, "%s%s", f.folder, line)) return kNameRefused;
+    if (!FormatText(full, kEntryPathSize, "%s%s", f.Folder, line)) return kNameRefused;
     char resolved[kEntryPathSize];
     DWORD n = GetFullPathNameA(full, kEntryPathSize, resolved, NULL);
-    size_t folderLength = strlen(f.resolved);
-    if (n <= folderLength || n >= kEntryPathSize || memcmp(resolved, f.resolved, folderLength) != 0)
+    size_t folderLength = strlen(f.Resolved);
+    if (n <= folderLength || n >= kEntryPathSize || memcmp(resolved, f.Resolved, folderLength) != 0)
         return kNameRefused;
     if (PassesThroughLink(f, full)) return kNameRefused;
     DWORD attributes = GetFileAttributesA(full);
@@ -129,7 +129,7 @@ NameKind ExamineEntry(const InstallFolder& f, const char* line, char* full)
     // A link the attributes do not show (Wine's file links) still leads
     // elsewhere: the system tells where.
     WCHAR where[kEntryPathSize];
-    if (attributes != INVALID_FILE_ATTRIBUTES && f.final[0] && FinalPathOf(full, where) && !IsBelowFolder(f, where))
+    if (attributes != INVALID_FILE_ATTRIBUTES && f.Final[0] && FinalPathOf(full, where) && !IsBelowFolder(f, where))
         return link ? kNameLink : kNameRefused;
     return link ? kNameLink : kNameInside;
 }
@@ -169,5 +169,5 @@ bool IsRemovedLater(const InstallFolder& f, const char* full)
 {
     char name[MAX_PATH];
     ReadLongName(full, name, sizeof name);
-    return CompareNamesNoCase(name, f.programName) == 0 || CompareNamesNoCase(name, kListName) == 0;
+    return CompareNamesNoCase(name, f.ProgramName) == 0 || CompareNamesNoCase(name, kListName) == 0;
 }

@@ -8,11 +8,11 @@
 enum { kEntryPathSize = 1024 };
 
 struct InstallFolder {
-    char program[kEntryPathSize];   // the running program's full path
-    char folder[kEntryPathSize];    // the installation folder, ending with a backslash
-    char resolved[kEntryPathSize];  // the same as the system resolves the text
-    char programName[MAX_PATH];     // the program's long name
-    WCHAR final[kEntryPathSize];    // where the folder really is; empty where the system cannot tell
+    char Program[kEntryPathSize];   // the running program's full path
+    char Folder[kEntryPathSize];    // the installation folder, ending with a backslash
+    char Resolved[kEntryPathSize];  // the same as the system resolves the text
+    char ProgramName[MAX_PATH];     // the program's long name
+    WCHAR Final[kEntryPathSize];    // where the folder really is; empty where the system cannot tell
 };
 
 enum FolderState {

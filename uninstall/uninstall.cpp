@@ -21,12 +21,12 @@ const char kFolderUnusableText[] =
     "Cannot uninstall Quonzel from %s: the name of its folder cannot be used. Nothing was changed.";
 
 struct Removal {
-    InstallFolder install;
-    size_t folderLength;
-    bool restartNeeded;
-    EntryList entries;
-    EntryList keptFolders;  // relative: folders below it that hold files deleted at the restart
-    bool keepsFolder;       // a file in it is deleted at the restart
+    InstallFolder Install;
+    size_t FolderLength;
+    bool RestartNeeded;
+    EntryList Entries;
+    EntryList KeptFolders;  // relative: folders below it that hold files deleted at the restart
+    bool KeepsFolder;       // a file in it is deleted at the restart
 };
 
 int ShowUninstallMessage(const char* text, UINT type)
@@ -154,7 +154,7 @@ bool IsListed(const EntryList& list, const char* name)
     EntryCursor c = FirstEntry(list);
     Entry e;
     while (NextOpenEntry(c, e))
-        if (strcmp(e.name, name) == 0) return true;
+        if (strcmp(e.Name, name) == 0) return true;
     return false;
 }
 
@@ -162,15 +162,15 @@ bool IsListed(const EntryList& list, const char* name)
 // folder: the file keeps each of them until then.
 void RememberKeptFolders(Removal& r, const char* file)
 {
-    r.keepsFolder = true;
+    r.KeepsFolder = true;
     char folder[kPathSize];
-    if (!CopyText(folder, kPathSize, file + r.folderLength)) return;
+    if (!CopyText(folder, kPathSize, file + r.FolderLength)) return;
     for (;;) {
         char* name = FileNamePart(folder);
         if (name == folder) return;
         name[-1] = 0;
-        if (!IsListed(r.keptFolders, folder))
-            (void)AddEntry(r.keptFolders, folder, (unsigned)strlen(folder), kEntryPending);
+        if (!IsListed(r.KeptFolders, folder))
+            (void)AddEntry(r.KeptFolders, folder, (unsigned)strlen(folder), kEntryPending);
     }
 }
 
@@ -179,21 +179,21 @@ void RememberKeptFolders(Removal& r, const char* file)
 // The 9x restart list removes no folders.
 void ScheduleKeptFolders(Removal& r)
 {
-    if (!r.keepsFolder || !IsNtFamily()) return;
+    if (!r.KeepsFolder || !IsNtFamily()) return;
     char full[kPathSize];
-    memcpy(full, r.install.folder, r.folderLength);
+    memcpy(full, r.Install.Folder, r.FolderLength);
     for (;;) {
-        EntryCursor c = FirstEntry(r.keptFolders);
+        EntryCursor c = FirstEntry(r.KeptFolders);
         Entry e, deepest = {NULL, NULL};
         while (NextOpenEntry(c, e))
-            if (!deepest.name || strlen(e.name) > strlen(deepest.name)) deepest = e;
-        if (!deepest.name) break;
-        CopyText(full + r.folderLength, kPathSize - r.folderLength, deepest.name);
+            if (!deepest.Name || strlen(e.Name) > strlen(deepest.Name)) deepest = e;
+        if (!deepest.Name) break;
+        CopyText(full + r.FolderLength, kPathSize - r.FolderLength, deepest.Name);
         ScheduleDeletion(full);
-        *deepest.state = kEntryDone;
+        *deepest.State = kEntryDone;
     }
-    full[r.folderLength - 1] = 0;
-    if (!IsDriveColon(full[r.folderLength - 2])) ScheduleDeletion(full);  // a drive root stays
+    full[r.FolderLength - 1] = 0;
+    if (!IsDriveColon(full[r.FolderLength - 2])) ScheduleDeletion(full);  // a drive root stays
 }
 
 // In use: out of the way under a free name, deleted at the next restart.
@@ -202,14 +202,14 @@ void ScheduleKeptFolders(Removal& r)
 void PutAsideInUse(Removal& r, const char* full, unsigned char& state)
 {
     state = kEntryDeleteOnly;
-    if (IsRemovedLater(r.install, full)) return;
+    if (IsRemovedLater(r.Install, full)) return;
     char temporary[kPathSize];
     if (!FindTemporaryName(full, temporary)) return;
     if (MoveFileA(full, temporary)) {
         state = kEntryDone;
     } else {
         CopyText(temporary, kPathSize, full);
-        r.restartNeeded = true;
+        r.RestartNeeded = true;
     }
     ScheduleDeletion(temporary);
     RememberKeptFolders(r, temporary);
@@ -245,7 +245,7 @@ bool RemoveEntry(Removal& r, const char* full, unsigned char& state)
     if (state == kEntryLink) {
         // A delete would reach what it points to: the link goes, or nothing.
         state = kEntryDone;
-        return RemoveLink(r.install, full);
+        return RemoveLink(r.Install, full);
     }
     if (state == kEntryFolder) return RemoveFolder(full, state);
     if (DeleteFileA(full)) {
@@ -293,9 +293,9 @@ void ReadEntries(FILE* list, Removal& r)
         TrimTrailingSpace(line);
         if (!line[0]) continue;
         char full[kPathSize];
-        NameKind name = ExamineEntry(r.install, line, full);
+        NameKind name = ExamineEntry(r.Install, line, full);
         if (name != kNameRefused)
-            (void)AddEntry(r.entries, line, (unsigned)strlen(line), name == kNameLink ? kEntryLink : kEntryPending);
+            (void)AddEntry(r.Entries, line, (unsigned)strlen(line), name == kNameLink ? kEntryLink : kEntryPending);
     }
 }
 
@@ -303,13 +303,13 @@ int RunRemovalPass(Removal& r)
 {
     int removed = 0;
     char full[kPathSize];
-    memcpy(full, r.install.folder, r.folderLength);
-    EntryCursor c = FirstEntry(r.entries);
+    memcpy(full, r.Install.Folder, r.FolderLength);
+    EntryCursor c = FirstEntry(r.Entries);
     Entry e;
     while (NextOpenEntry(c, e)) {
         // ExamineEntry has shown that the name fits.
-        CopyText(full + r.folderLength, kPathSize - r.folderLength, e.name);
-        if (RemoveEntry(r, full, *e.state)) ++removed;
+        CopyText(full + r.FolderLength, kPathSize - r.FolderLength, e.Name);
+        if (RemoveEntry(r, full, *e.State)) ++removed;
     }
     return removed;
 }
@@ -319,12 +319,12 @@ int RunRemovalPass(Removal& r)
 void ClearLeftFolders(Removal& r)
 {
     char full[kPathSize];
-    memcpy(full, r.install.folder, r.folderLength);
-    EntryCursor c = FirstEntry(r.entries);
+    memcpy(full, r.Install.Folder, r.FolderLength);
+    EntryCursor c = FirstEntry(r.Entries);
     Entry e;
     while (NextOpenEntry(c, e)) {
-        if (*e.state != kEntryFolder) continue;
-        CopyText(full + r.folderLength, kPathSize - r.folderLength, e.name);
+        if (*e.State != kEntryFolder) continue;
+        CopyText(full + r.FolderLength, kPathSize - r.FolderLength, e.Name);
         (void)SetFileAttributesA(full, 0);
     }
 }
@@ -336,19 +336,19 @@ Removal TheRemoval;
 UninstallEnd RunUninstall(bool silent)
 {
     Removal& r = TheRemoval;
-    r.restartNeeded = false;
-    r.entries.first = r.entries.last = NULL;
-    r.keptFolders.first = r.keptFolders.last = NULL;
-    r.keepsFolder = false;
-    FolderState state = EnterInstallFolder(r.install);
+    r.RestartNeeded = false;
+    r.Entries.First = r.Entries.Last = NULL;
+    r.KeptFolders.First = r.KeptFolders.Last = NULL;
+    r.KeepsFolder = false;
+    FolderState state = EnterInstallFolder(r.Install);
     if (state == kFolderNone) return kUninstallNotRun;
     if (state == kFolderUnusable) {
         // Acting on a folder of a similar name, or on the one it was started
         // from, would remove another installation: nothing is changed.
-        ShowNameError(IDS_FOLDER_UNUSABLE, kFolderUnusableText, r.install.program);
+        ShowNameError(IDS_FOLDER_UNUSABLE, kFolderUnusableText, r.Install.Program);
         return kUninstallNotRun;
     }
-    r.folderLength = strlen(r.install.folder);
+    r.FolderLength = strlen(r.Install.Folder);
 
     if (!silent && ShowUninstallMessage(LoadMessage(IDS_CONFIRM_UNINSTALL), MB_YESNO | MB_ICONQUESTION) != IDYES)
         return kUninstallNotRun;
@@ -370,10 +370,10 @@ UninstallEnd RunUninstall(bool silent)
     }
     ClearLeftFolders(r);
     ScheduleKeptFolders(r);
-    FreeEntries(r.entries);
-    FreeEntries(r.keptFolders);
+    FreeEntries(r.Entries);
+    FreeEntries(r.KeptFolders);
     fclose(list);
     (void)DeleteFileA(kListName);
-    if (r.restartNeeded) ShowUninstallMessage(LoadMessage(IDS_REBOOT_NEEDED), MB_ICONINFORMATION);
-    return StartSelfRemoval(r.install.program) ? kUninstallDone : kUninstallProgramLeft;
+    if (r.RestartNeeded) ShowUninstallMessage(LoadMessage(IDS_REBOOT_NEEDED), MB_ICONINFORMATION);
+    return StartSelfRemoval(r.Install.Program) ? kUninstallDone : kUninstallProgramLeft;
 }
