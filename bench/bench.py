@@ -10,6 +10,7 @@ import subprocess
 import sys
 import time
 
+import nsis
 import workload
 
 PREFIX = os.environ["WINEPREFIX"]
@@ -33,12 +34,14 @@ def wine(*args, check=True):
     return r.returncode
 
 
+# The registry as it is stored, with both views: the 32-bit one is under
+# Wow6432Node, and the peers write each key where the program's went.
 def reg_import(win_path):
-    wine("reg", "import", win_path)
+    wine("reg", "import", win_path, "/reg:64")
 
 
 def reg_export(key, win_path):
-    wine("reg", "export", key, win_path, "/y")
+    wine("reg", "export", key, win_path, "/y", "/reg:64")
 
 
 def export_registry(tag):
@@ -72,9 +75,38 @@ def remove_paths(paths):
 # ---------------------------------------------------------------- timing
 
 class Side:
-    def __init__(self, label, argv, prepare=None, check=None):
+    def __init__(self, label, argv, prepare=None, check=None, memory=False):
         self.label, self.argv, self.prepare, self.check = label, argv, prepare, check
+        self.memory = memory
         self.times = []
+        self.peaks = []
+
+
+def peak_kib(pid):
+    """The peak resident size (VmHWM) of a running Wine process, in KiB."""
+    try:
+        with open("/proc/%d/status" % pid) as f:
+            for line in f:
+                if line.startswith("VmHWM:"):
+                    return int(line.split()[1])
+    except OSError:
+        pass
+    return 0
+
+
+def run_side(s):
+    """One run: its time and, when asked for, the peak working set of the
+    process, read every few milliseconds while it runs (`wine` becomes the
+    Windows process itself)."""
+    t0 = time.perf_counter()
+    p = subprocess.Popen(["wine", *s.argv], **QUIET)
+    peak = 0
+    if s.memory:
+        while p.poll() is None:
+            peak = max(peak, peak_kib(p.pid))
+            time.sleep(0.005)
+    rc = p.wait()
+    return time.perf_counter() - t0, rc, peak
 
 
 def measure(sides, runs, warmup=1):
@@ -85,15 +117,15 @@ def measure(sides, runs, warmup=1):
         for s in order:
             if s.prepare:
                 s.prepare()
-            t0 = time.perf_counter()
-            rc = subprocess.run(["wine", *s.argv], **QUIET).returncode
-            t = time.perf_counter() - t0
+            t, rc, peak = run_side(s)
             if rc != 0:
                 raise RuntimeError("%s: exit code %d" % (s.label, rc))
             if s.check:
                 s.check()
             if r >= warmup:
                 s.times.append(t)
+                if peak:
+                    s.peaks.append(peak)
     return sides
 
 
@@ -102,9 +134,15 @@ def med(side):
 
 
 def spread(side):
+    if len(side.times) == 1:
+        return "%.1f ms, 1 run" % (side.times[0] * 1000)
     q = statistics.quantiles(side.times, n=4) if len(side.times) >= 4 else [min(side.times), 0, max(side.times)]
     return "median %.1f ms, quartiles %.1f-%.1f ms, %d runs" % (
         med(side) * 1000, q[0] * 1000, q[2] * 1000, len(side.times))
+
+
+def peak(side):
+    return "peak working set %.1f MiB" % (max(side.peaks) / 1024.0) if side.peaks else "peak working set not read"
 
 
 def verdict(case, ratio, budget, details):
@@ -134,27 +172,28 @@ def case_size(exe):
     return ok and not foreign
 
 
-def case_startup(exe, baseline, imports, startcalls, runs):
+def case_startup(exe, baseline, peers, runs):
     folder = os.path.join(BENCH, "start")
     remove_paths([folder])
     os.makedirs(folder)
     shutil.copy2(exe, folder)
     shutil.copy2(baseline, os.path.join(folder, "baseline.exe"))
-    shutil.copy2(imports, os.path.join(folder, "imports.exe"))
-    shutil.copy2(startcalls, os.path.join(folder, "startcalls.exe"))
+    shutil.copy2(nsis.empty_installer(peers), os.path.join(folder, "empty.exe"))
     prog = Side("uninstall.exe /nothing", ["C:\\bench\\start\\uninstall.exe", "/nothing"])
+    wait = Side("uninstall.exe /wait", ["C:\\bench\\start\\uninstall.exe", "/wait"])
+    empty = Side("empty NSIS installer", ["C:\\bench\\start\\empty.exe"])
     base = Side("baseline.exe", ["C:\\bench\\start\\baseline.exe"])
-    imp = Side("imports.exe", ["C:\\bench\\start\\imports.exe"])
-    calls = Side("startcalls.exe", ["C:\\bench\\start\\startcalls.exe"])
-    measure([prog, base, imp, calls], runs, warmup=3)
-    ratio = med(prog) / med(base)
-    return verdict("startup", ratio, "1.2", [
+    measure([prog, wait, empty, base], runs, warmup=3)
+    ratio = med(prog) / med(empty)
+    waited = med(wait) - 2.0
+    return verdict("startup", ratio, "1.0", [
         "uninstall.exe /nothing: " + spread(prog),
-        "baseline (returns at once): " + spread(base),
-        "same DLL imports, no work: " + spread(imp) + " (ratio %.2f to the baseline)" % (med(imp) / med(base)),
-        "the same start-up calls alone (OLE, rich edit, icon, font): " + spread(calls) +
-        " (ratio %.2f to the baseline)" % (med(calls) / med(base)),
-        "the program's own share: ratio %.2f to the start-up calls alone" % (med(prog) / med(calls))])
+        "empty silent NSIS installer: " + spread(empty),
+        "uninstall.exe /wait beyond its 2 s pause: %.1f ms (ratio %.2f to the empty installer)" % (
+            waited * 1000, waited / med(empty)),
+        "floor, a GUI program that returns at once: " + spread(base) + " (the program's ratio %.2f to it)" % (
+            med(prog) / med(base)),
+        "setup and uninstall: their start-up is inside their cases, against peers that start alike"])
 
 
 class SetupState:
@@ -165,7 +204,7 @@ class SetupState:
         self.win = "C:\\bench\\" + name
         self.folder = unix(self.win)
         self.exe = exe
-        self.roots = [os.path.join(DRIVE_C, "users"), os.path.join(DRIVE_C, "ProgramData")]
+        self.roots = [os.path.join(DRIVE_C, "users"), os.path.join(DRIVE_C, "ProgramData"), self.folder]
 
     def install_folder(self, extra=()):
         remove_paths([self.folder])
@@ -176,12 +215,13 @@ class SetupState:
 
     def discover(self, extra=()):
         self.install_folder(extra)
-        before = export_registry("before")
+        self.before = export_registry("before")
         files0 = file_set(self.roots)
         wine(self.win + "\\uninstall.exe", "/setup", "/s")
-        after = export_registry("after")
+        self.after = export_registry("after")
         self.made_files = file_set(self.roots) - files0
-        setup, reset, self.summary, self.tops = workload.setup_reg_files(before, after)
+        self.keep_made()
+        setup, reset, self.summary, self.tops = workload.setup_reg_files(self.before, self.after)
         self.setup_reg = self.win + "-setup.reg"
         self.reset_reg = self.win + "-reset.reg"
         self.installed_reg = self.win + "-installed.reg"
@@ -192,6 +232,23 @@ class SetupState:
             "Windows Registry Editor Version 5.00\r\n".encode("utf-16-le"), 1)[1])
         self.reset(extra)
 
+    def keep_made(self):
+        """What setup made, kept aside for a peer: links read, files copied."""
+        self.links, self.files, self.folders = [], [], []
+        aside = self.folder + "-made"
+        remove_paths([aside])
+        os.makedirs(aside)
+        for i, p in enumerate(sorted(self.made_files, key=len)):
+            win = "C:\\" + os.path.relpath(p, DRIVE_C).replace("/", "\\")
+            if os.path.isdir(p):
+                self.folders.append(win)
+            elif p.lower().endswith(".lnk"):
+                self.links.append((win, nsis.read_link(p)))
+            else:
+                copy = os.path.join(aside, "%d-%s" % (i, os.path.basename(p)))
+                shutil.copy2(p, copy)
+                self.files.append((win, copy))
+
     def reset(self, extra=()):
         reg_import(self.reset_reg)
         remove_paths(self.made_files)
@@ -199,58 +256,81 @@ class SetupState:
 
     def check_installed(self):
         for k in self.tops[:3]:
-            if subprocess.run(["wine", "reg", "query", k], **QUIET).returncode != 0:
+            if subprocess.run(["wine", "reg", "query", k, "/reg:64"], **QUIET).returncode != 0:
                 raise RuntimeError("setup left no key %s" % k)
 
 
-def case_setup(exe, baseline, runs):
+def same_writes(st, peer_win):
+    """Runs the peer once from the state before setup: the registry
+    differences between its result and the program's, and the files only
+    one of them made."""
+    st.reset()
+    wine(peer_win)
+    after = export_registry("peer")
+    files = file_set(st.roots)
+    st.reset()
+    differ = []
+    for k in sorted(set(after) | set(st.after)):
+        if workload.NOISE.search(k):
+            continue
+        a, b = after.get(k), st.after.get(k)
+        if a is None or b is None:
+            differ.append("%s key %s" % ("only the program's" if a is None else "only the peer's", k))
+        else:
+            differ += ["%s: %s" % (k, v) for v in sorted(set(a.items()) ^ set(b.items()))]
+    missing = [p for p in st.made_files if p not in files]
+    return differ, missing
+
+
+def case_setup(exe, peers, runs):
     st = SetupState(exe, "setup")
     st.discover()
-    shutil.copy2(baseline, os.path.join(BENCH, "bare.exe"))
+    reg_lines = nsis.registry_lines(st.before, st.after, workload.registry_change)
+    peer = nsis.setup_installer(peers, "setuppeer", reg_lines, st.folders, st.files, st.links, True)
+    shutil.copy2(peer, os.path.join(BENCH, "setuppeer.exe"))
+    peer_win = "C:\\bench\\setuppeer.exe"
+    differ, missing = same_writes(st, peer_win)
     prog = Side("uninstall.exe /setup /s", [st.win + "\\uninstall.exe", "/setup", "/s"],
                 prepare=st.reset, check=st.check_installed)
-    base = Side("reg import", ["reg", "import", st.setup_reg], prepare=st.reset, check=st.check_installed)
-    # The fixed costs of both sides, to tell the work itself from them.
-    start = Side("uninstall.exe /nothing", [st.win + "\\uninstall.exe", "/nothing"])
-    bare = Side("bare process", ["C:\\bench\\bare.exe"])
-    measure([prog, base, start, bare], runs, warmup=1)
+    base = Side("NSIS installer", [peer_win], prepare=st.reset, check=st.check_installed)
+    measure([prog, base], runs, warmup=1)
     st.reset()
     ratio = med(prog) / med(base)
     s = st.summary
-    work, reg_work = med(prog) - med(start), med(base) - med(bare)
-    return verdict("setup", ratio, "2", [
+    values = sum(1 for l in reg_lines if l.startswith(("WriteReg", "DeleteReg")))
+    return verdict("setup", ratio, "1.0", [
         "uninstall.exe /setup /s: " + spread(prog),
-        "reg import of the same keys: " + spread(base),
-        "setup wrote %d keys under %d new top keys, changed values in %d keys, made %d files/folders" % (
-            s["new keys"], s["top keys"], s["changed keys"], len(st.made_files)),
-        "beyond the start-up: setup %.1f ms (start-up %.1f ms), reg import %.1f ms (bare process %.1f ms), ratio %.2f" % (
-            work * 1000, med(start) * 1000, reg_work * 1000, med(bare) * 1000, work / reg_work if reg_work > 0 else float("inf"))])
+        "silent NSIS installer doing the same writes: " + spread(base),
+        "the writes: %d registry values in %d keys under %d new top keys (%d changed keys), %d links, "
+        "%d folders, %d files, the association-change notification" % (
+            values, s["new keys"], s["top keys"], s["changed keys"], len(st.links), len(st.folders), len(st.files)),
+        "the peer checked against the program's run: %d registry differences, %d files it did not make%s" % (
+            len(differ), len(missing), "".join("\n        " + d[:160] for d in (differ + missing)[:8]))])
 
 
-def case_uninstall(exe, baseline, runs):
+SIZES = [("1,000", 2), ("10,000", 20), ("100,000", 200)]  # files, top folders
+
+
+def case_uninstall(exe, baseline, floor, peers, runs):
     st = SetupState(exe, "uninst")
     st.discover()
     root = st.folder
-    tree = os.path.join(BENCH, "tree")
-    workload.write_tree(tree, exe)
-    lists = {
-        "folders first": list(n for n, _ in workload.tree_entries()),
-        "contents first": list(n for n, _ in workload.contents_first()),
-    }
-    folders = {n for n, f in workload.tree_entries() if f}
-    passes = {k: workload.count_passes(v, folders) for k, v in lists.items()}
     # The self-removal script is left to a stand-in interpreter that ends
     # at once: the bench measures the uninstall process itself, and a real
     # script would delete the next run's program copy.
     wine("reg", "add", "HKCU\\Environment", "/v", "COMSPEC", "/d", "C:\\bench\\nop.exe", "/f")
     shutil.copy2(baseline, os.path.join(BENCH, "nop.exe"))
+    trees = {}
 
-    def restore(kind):
+    def restore(tree, names, with_floor=None):
         def prepare():
             remove_paths([root])
-            shutil.copytree(tree, root, symlinks=True)
+            # Hard links: a fresh tree in a moment, whatever its size.
+            shutil.copytree(tree, root, symlinks=True, copy_function=os.link)
+            if with_floor:
+                shutil.copy2(floor, os.path.join(root, "floor.exe"))
             with open(os.path.join(root, "Uninstall.lst"), "wb") as f:
-                f.write(workload.list_text(lists[kind]))
+                f.write(workload.list_text(names))
             for n in os.listdir(DRIVE_C + "/users"):
                 b = os.path.join(DRIVE_C, "users", n, "AppData", "Local", "Temp", "Uninstall_Kvx.Bat")
                 if os.path.exists(b):
@@ -258,38 +338,63 @@ def case_uninstall(exe, baseline, runs):
             reg_import(st.installed_reg)
         return prepare
 
-    def check_gone():
-        left = [n for n in lists["contents first"] if os.path.lexists(os.path.join(root, *n.split("\\")))]
-        if left:
-            raise RuntimeError("uninstall left %d listed entries, e.g. %s" % (len(left), left[0]))
+    def check_gone(names):
+        def check():
+            left = [n for n in names if os.path.lexists(os.path.join(root, *n.split("\\")))]
+            if left:
+                raise RuntimeError("uninstall left %d listed entries, e.g. %s" % (len(left), left[0]))
+        return check
 
-    def restore_plain():
-        remove_paths([root])
-        shutil.copytree(tree, root, symlinks=True)
-        with open(os.path.join(root, "Uninstall.lst"), "wb") as f:
-            f.write(workload.list_text(lists["contents first"]))
-
-    def check_rd():
-        if os.path.exists(root):
-            raise RuntimeError("rd left the tree")
-
-    cf = Side("contents first", [st.win + "\\uninstall.exe", "/s"], restore("contents first"), check_gone)
-    ff = Side("folders first", [st.win + "\\uninstall.exe", "/s"], restore("folders first"), check_gone)
-    rd = Side("rd /s /q", ["cmd", "/c", "rd", "/s", "/q", st.win], restore_plain, check_rd)
+    details, ok = [], True
+    results = {}
     try:
-        measure([cf, ff, rd], runs, warmup=1)
+        for label, tops in SIZES:
+            tree = os.path.join(BENCH, "tree-%d" % tops)
+            workload.write_tree(tree, exe, tops)
+            trees[label] = tree
+            ff_names = [n for n, _ in workload.tree_entries(tops)]
+            cf_entries = list(workload.contents_first(tops))
+            cf_names = [n for n, _ in cf_entries]
+            folders = {n for n, f in cf_entries if f}
+            passes_cf = workload.count_passes(cf_names, folders)
+            passes_ff = workload.count_passes(ff_names, folders)
+            cf = Side("contents first", [st.win + "\\uninstall.exe", "/s"], restore(tree, cf_names),
+                      check_gone(cf_names), memory=True)
+            fl = Side("floor", [st.win + "\\floor.exe"], restore(tree, cf_names, True), check_gone(cf_names),
+                      memory=True)
+            sides = [cf, fl]
+            n_runs = runs if tops <= 20 else max(1, runs // 5)
+            if tops == 20:
+                ff = Side("folders first", [st.win + "\\uninstall.exe", "/s"], restore(tree, ff_names),
+                          check_gone(cf_names))
+                peer = nsis.uninstall_installer(peers, "uninstallpeer", st.win, cf_entries)
+                shutil.copy2(peer, os.path.join(BENCH, "uninstallpeer.exe"))
+                ns = Side("NSIS", ["C:\\bench\\uninstallpeer.exe"], restore(tree, cf_names), check_gone(cf_names))
+                sides += [ff, ns]
+            measure(sides, n_runs, warmup=1 if tops <= 20 else 0)
+            remove_paths([tree])
+            results[label] = (cf, fl, len(cf_names), passes_cf)
+            details.append("%s files in %d folders (%d entries): contents first (%d passes) %s, %s; floor %s, %s; "
+                           "ratio %.2f" % (label, len(folders), len(cf_names), passes_cf, spread(cf), peak(cf),
+                                           spread(fl), peak(fl), med(cf) / med(fl)))
+            if tops == 20:
+                main_ratio = med(cf) / med(fl)
+                ff_ratio = med(ff) / med(fl)
+                details.append("10,000 files, folders first (%d passes): %s, ratio %.2f to the floor (budget 1.3)" % (
+                    passes_ff, spread(ff), ff_ratio))
+                details.append("10,000 files, NSIS with one Delete or RMDir per list line: %s; "
+                               "the program's ratio to it %.2f" % (spread(ns), med(cf) / med(ns)))
+                ok &= ff_ratio <= 1.3
     finally:
         wine("reg", "delete", "HKCU\\Environment", "/v", "COMSPEC", "/f", check=False)
         st.reset()
-        remove_paths([tree])
-    ratio = med(cf) / med(rd)
-    n_files = sum(1 for _, f in workload.tree_entries() if not f)
-    return verdict("uninstall", ratio, "3", [
-        "%d files in %d folders, %d bytes each, plus the program and its list" % (
-            n_files, len(folders), workload.FILE_BYTES),
-        "contents first (%d passes): %s" % (passes["contents first"], spread(cf)),
-        "folders first (%d passes): %s, ratio %.2f" % (passes["folders first"], spread(ff), med(ff) / med(rd)),
-        "cmd /c rd /s /q of the same tree: " + spread(rd)])
+        for t in trees.values():
+            remove_paths([t])
+    sizes = [results[l] for l, _ in SIZES]
+    details.append("growth, time per 1,000 entries: " + ", ".join(
+        "%s files %.0f ms (floor %.0f ms)" % (l, med(cf) * 1e6 / n, med(fl) * 1e6 / n)
+        for (l, _), (cf, fl, n, _) in zip(SIZES, sizes)))
+    return verdict("uninstall", main_ratio, "1.3", details) and ok
 
 
 def shown_dialog(win_exe, title_part, timeout=20):
@@ -368,27 +473,28 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--exe", required=True)
     ap.add_argument("--baseline", required=True)
-    ap.add_argument("--imports", required=True)
-    ap.add_argument("--startcalls", required=True)
+    ap.add_argument("--floor", required=True)
+    ap.add_argument("--peers", required=True, help="folder for the NSIS scripts and installers")
     ap.add_argument("--rc", required=True)
     ap.add_argument("--runs", type=float, default=1.0, help="scale of the number of runs")
     ap.add_argument("cases", nargs="*", default=["size", "startup", "setup", "uninstall", "language"])
     a = ap.parse_args()
     n = lambda base: max(3, int(round(base * a.runs)))
     os.makedirs(BENCH, exist_ok=True)
+    os.makedirs(a.peers, exist_ok=True)
     ok = True
     for case in a.cases:
         try:
             if case == "size":
                 ok &= case_size(a.exe)
             elif case == "startup":
-                ok &= case_startup(a.exe, a.baseline, a.imports, a.startcalls, n(41))
+                ok &= case_startup(a.exe, a.baseline, a.peers, n(31))
             elif case == "setup":
-                ok &= case_setup(a.exe, a.baseline, n(15))
+                ok &= case_setup(a.exe, a.peers, n(15))
             elif case == "uninstall":
-                ok &= case_uninstall(a.exe, a.baseline, n(5))
+                ok &= case_uninstall(a.exe, a.baseline, a.floor, a.peers, n(5))
             elif case == "language":
-                ok &= case_language(a.exe, a.rc, n(21))
+                ok &= case_language(a.exe, a.rc, n(15))
             else:
                 raise RuntimeError("no such case")
         except Exception as e:  # one broken case must not hide the others

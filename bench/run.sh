@@ -12,6 +12,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/.." && pwd)
 build=${QZ_BENCH_BUILD:-$root/build-bench}
 . "$here/prefix.sh"
+command -v makensis >/dev/null || { echo "bench: makensis (Debian's nsis) is needed for the peers" >&2; exit 1; }
 mkdir -p "$QZ_BENCH_DIR"
 
 if ! { cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
@@ -24,7 +25,7 @@ fi
 bin="$QZ_BENCH_DIR/bin"
 mkdir -p "$bin"
 # The references: optimised and stripped like the product.
-for ref in baseline imports startcalls desktop; do
+for ref in baseline floor desktop; do
   i686-w64-mingw32-gcc-posix -Os -s -mwindows -o "$bin/$ref.exe" "$here/$ref.c" -lole32 -lshell32 -lgdi32 ||
     { echo "bench: $ref.c does not build" >&2; exit 1; }
 done
@@ -40,4 +41,4 @@ make_bench_prefix || { echo "bench: no prefix" >&2; exit 1; }
 start_bench_server "$bin/desktop.exe"
 
 python3 "$here/bench.py" --exe "$build/uninstall.exe" --baseline "$bin/baseline.exe" \
-  --imports "$bin/imports.exe" --startcalls "$bin/startcalls.exe" --rc "$root/res/uninstall.rc" --runs "${QZ_BENCH_RUNS:-1}" "$@"
+  --floor "$bin/floor.exe" --peers "$QZ_BENCH_DIR/peers" --rc "$root/res/uninstall.rc" --runs "${QZ_BENCH_RUNS:-1}" "$@"

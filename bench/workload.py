@@ -6,16 +6,15 @@ import re
 import shutil
 import zlib
 
-TOP_FOLDERS = 20
-SUBFOLDERS = 24          # per top folder: 20 + 20 * 24 = 500 folders
+SUBFOLDERS = 24          # per top folder: 20 tops give 20 + 20 * 24 = 500 folders
 FILES_PER_FOLDER = 20    # 500 * 20 = 10,000 files
 FILE_BYTES = 512
 
 
-def tree_entries():
+def tree_entries(tops):
     """Yields (relative name, is_folder) with every folder before its contents."""
-    for t in range(TOP_FOLDERS):
-        top = "data%02d" % t
+    for t in range(tops):
+        top = "data%03d" % t
         yield top, True
         for f in range(FILES_PER_FOLDER):
             yield "%s\\file%02d.dat" % (top, f), False
@@ -26,10 +25,10 @@ def tree_entries():
                 yield "%s\\file%02d.dat" % (sub, f), False
 
 
-def contents_first():
+def contents_first(tops):
     """The same entries with every folder after everything inside it."""
-    for t in range(TOP_FOLDERS):
-        top = "data%02d" % t
+    for t in range(tops):
+        top = "data%03d" % t
         for s in range(SUBFOLDERS):
             sub = "%s\\sub%02d" % (top, s)
             for f in range(FILES_PER_FOLDER):
@@ -63,13 +62,13 @@ def count_passes(lines, folders):
             return passes
 
 
-def write_tree(root, program, extra_files=()):
+def write_tree(root, program, tops, extra_files=()):
     """The installation as its installer leaves it, without the list."""
     if os.path.exists(root):
         shutil.rmtree(root)
     os.makedirs(root)
     payload = bytes(range(256)) * (FILE_BYTES // 256)
-    for name, is_folder in tree_entries():
+    for name, is_folder in tree_entries(tops):
         path = os.path.join(root, *name.split("\\"))
         if is_folder:
             os.mkdir(path)
@@ -208,7 +207,7 @@ def parse_reg(path):
 # Wine's own bookkeeping that a run may change; not written by the program.
 NOISE = re.compile(r"^HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Control\\Video\\|"
                    r"^HKEY_CURRENT_USER\\Software\\Wine\\|"
-                   r"^HKEY_LOCAL_MACHINE\\Software\\Wine\\|"
+                   r"^HKEY_LOCAL_MACHINE\\Software\\(Wow6432Node\\)?Wine\\|"
                    r"^HKEY_CURRENT_USER\\Environment$", re.I)
 
 
