@@ -32,16 +32,19 @@ static void RunSetupDialogs(SetupRun& run)
     (void)DeleteObject(run.BoldFont);
 }
 
-// Setup is the one mode that needs OLE: the links are shell objects, and
-// the dialogs may open the help viewer and documents.
+// Setup is the one mode that needs COM: the links are shell objects. The
+// dialogs may also open the help viewer and documents, and take OLE.
 static void RunSetup(SetupRun& run)
 {
-    (void)OleInitialize(NULL);
-    if (run.Silent)
+    if (run.Silent) {
+        HRESULT com = InitializeComWithoutWindow();
         RunSetupSilently(run);  // no window: the dialogs would confirm themselves
-    else
+        if (SUCCEEDED(com)) CoUninitialize();
+    } else {
+        (void)OleInitialize(NULL);
         RunSetupDialogs(run);
-    OleUninitialize();
+        OleUninitialize();
+    }
 }
 
 // The switches: the whole command line after the program's own path. The

@@ -1,5 +1,6 @@
 #include "app/runmodes.h"
 
+#include <objbase.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -11,6 +12,14 @@
 #include "util/text.h"
 
 HMODULE LoadRichEditLibrary() { return LoadSystemLibrary("riched32.dll"); }
+
+HRESULT InitializeComWithoutWindow()
+{
+    typedef HRESULT(WINAPI * CoInitializeExFn)(LPVOID, DWORD);
+    HMODULE ole = GetModuleHandleA("ole32.dll");
+    CoInitializeExFn initialize = ole ? (CoInitializeExFn)(void*)GetProcAddress(ole, "CoInitializeEx") : NULL;
+    return initialize ? initialize(NULL, COINIT_MULTITHREADED) : CoInitialize(NULL);
+}
 
 HFONT CreateBoldFont()
 {
