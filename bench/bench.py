@@ -94,38 +94,41 @@ def peak_kib(pid):
     return 0
 
 
-def run_side(s):
-    """One run: its time and, when asked for, the peak working set of the
-    process, read every few milliseconds while it runs (`wine` becomes the
-    Windows process itself)."""
+def run_side(s, memory=False):
+    """One run: its time or, with memory, the peak working set of the
+    process, read every 2 ms while it runs (`wine` becomes the Windows
+    process itself); such a run is not timed, as the reading costs."""
     t0 = time.perf_counter()
     p = subprocess.Popen(["wine", *s.argv], **QUIET)
     peak = 0
-    if s.memory:
-        while p.poll() is None:
-            peak = max(peak, peak_kib(p.pid))
-            time.sleep(0.005)
+    while memory and p.poll() is None:
+        peak = max(peak, peak_kib(p.pid))
+        time.sleep(0.002)
     rc = p.wait()
     return time.perf_counter() - t0, rc, peak
 
 
 def measure(sides, runs, warmup=1):
     """Runs the sides in turns, the order alternating from round to round,
-    so that a change of machine load falls on all of them alike."""
-    for r in range(warmup + runs):
+    so that a change of machine load falls on all of them alike; then one
+    more run of each side that asks for its peak working set."""
+    for r in range(warmup + runs + 1):
         order = sides if r % 2 == 0 else list(reversed(sides))
+        memory = r == warmup + runs
         for s in order:
+            if memory and not s.memory:
+                continue
             if s.prepare:
                 s.prepare()
-            t, rc, peak = run_side(s)
+            t, rc, peak = run_side(s, memory)
             if rc != 0:
                 raise RuntimeError("%s: exit code %d" % (s.label, rc))
             if s.check:
                 s.check()
-            if r >= warmup:
+            if memory:
+                s.peaks.append(peak)
+            elif r >= warmup:
                 s.times.append(t)
-                if peak:
-                    s.peaks.append(peak)
     return sides
 
 
@@ -394,6 +397,10 @@ def case_uninstall(exe, baseline, floor, peers, runs):
     details.append("growth, time per 1,000 entries: " + ", ".join(
         "%s files %.0f ms (floor %.0f ms)" % (l, med(cf) * 1e6 / n, med(fl) * 1e6 / n)
         for (l, _), (cf, fl, n, _) in zip(SIZES, sizes)))
+    for (l0, _), (l1, _), a, b in zip(SIZES, SIZES[1:], sizes, sizes[1:]):
+        details.append("from %s to %s files: %.1fx the entries, %.1fx the time (floor %.1fx), "
+                       "passes %d and %d" % (l0, l1, b[2] / a[2], med(b[0]) / med(a[0]), med(b[1]) / med(a[1]),
+                                             a[3], b[3]))
     return verdict("uninstall", main_ratio, "1.3", details) and ok
 
 
