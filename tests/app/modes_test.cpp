@@ -247,75 +247,65 @@ TEST(WarningMode, WaitThenWarningPausesFirst)
     wintest::RemoveTree(folder);
 }
 
-TEST(WarningMode, TheLanguageModuleTranslatesCaptionAndText)
-{
-    std::string folder = PrepareProgram("warnde", "tests/fixtures/langmodule");
-    std::string exe = folder + "\\uninstall.exe";
-    wintest::Process p = wintest::StartProcess(wintest::Quote(exe) + " /warning", folder);
-    HWND box = wintest::WaitForDialog(p.pid, "Quonzel deinstallieren");
-    ASSERT_NE(box, (HWND)NULL);
-    BoxControls c = ReadBox(box);
-    ASSERT_EQ(c.texts.size(), 1u);
-    EXPECT_EQ(c.texts[0], "Deinstallation abgeschlossen\nSie sollten " + FullPath(exe) + " von Hand l\xF6schen");
-    wintest::PressButton(box, IDOK);
-    EXPECT_EQ(wintest::WaitProcess(p, 10000), 0);
-    wintest::RemoveTree(folder);
-}
+// The warning text as the language module or file gives it, or the
+// program's own where they do not fit: text = before + the program's full
+// path + after, cut to cut bytes where cut is not 0.
+struct WarningText {
+    const char* name;
+    const char* tag;
+    const char* moduleFolder;  // nullptr: no language module
+    std::string languageFile;  // empty: no uninstall.lng
+    const char* caption;
+    std::string before, after;
+    size_t cut;
+};
 
-TEST(WarningMode, AHostileModuleFormatIsNotUsedAndNothingCrashes)
-{
-    std::string folder = PrepareProgram("warnhostile", "tests/fixtures/hostile");
-    std::string exe = folder + "\\uninstall.exe";
-    wintest::Process p = wintest::StartProcess(wintest::Quote(exe) + " /warning", folder);
-    HWND box = wintest::WaitForDialog(p.pid, kCaption);
-    ASSERT_NE(box, (HWND)NULL);
-    BoxControls c = ReadBox(box);
-    ASSERT_EQ(c.texts.size(), 1u);
-    EXPECT_EQ(c.texts[0], "Uninstall completed\nYou should delete " + FullPath(exe) + " manually");
-    wintest::PressButton(box, IDOK);
-    EXPECT_EQ(wintest::WaitProcess(p, 10000), 0);
-    wintest::RemoveTree(folder);
-}
+const std::string kLongFirstLine(450, 'L');
 
-TEST(WarningMode, AHostileLanguageFileFormatIsNotUsed)
-{
-    std::string folder = PrepareProgram("warnlng");
-    std::string exe = folder + "\\uninstall.exe";
+const WarningText kWarningTexts[] = {
+    {"TheLanguageModuleTranslatesCaptionAndText", "warnde", "tests/fixtures/langmodule", "", "Quonzel deinstallieren",
+     "Deinstallation abgeschlossen\nSie sollten ", " von Hand l\xF6schen", 0},
+    {"AHostileModuleFormatIsNotUsedAndNothingCrashes", "warnhostile", "tests/fixtures/hostile", "", kCaption,
+     "Uninstall completed\nYou should delete ", " manually", 0},
     // 9f3e75c0: "You should delete %s manually"; b2693380: "Uninstall Quonzel".
-    ASSERT_TRUE(wintest::WriteFileBytes(folder + "\\uninstall.lng",
-                                   "***messages**\r\n9f3e75c0=\"%s%n%s%x\"\r\nb2693380=\"Quonzel entfernen\"\r\n"));
+    {"AHostileLanguageFileFormatIsNotUsed", "warnlng", nullptr,
+     "***messages**\r\n9f3e75c0=\"%s%n%s%x\"\r\nb2693380=\"Quonzel entfernen\"\r\n", "Quonzel entfernen",
+     "Uninstall completed\nYou should delete ", " manually", 0},
+    // A text longer than its 512-byte buffer (a long translated first line and
+    // the path) is cut at the end of the buffer, terminated, and still shown.
+    // 29b544f7: "Uninstall completed".
+    {"ATextTooLongForItsBufferIsCutNotOverflowed", "warnlong", nullptr,
+     "***messages**\r\n29b544f7=\"" + kLongFirstLine + "\"\r\n", kCaption, kLongFirstLine + "\nYou should delete ",
+     " manually", 511},
+};
+
+class WarningModeText : public ::testing::TestWithParam<WarningText> {};
+
+TEST_P(WarningModeText, ShowsTheTextItShould)
+{
+    const WarningText& t = GetParam();
+    std::string folder = PrepareProgram(t.tag, t.moduleFolder ? t.moduleFolder : "");
+    std::string exe = folder + "\\uninstall.exe";
+    if (!t.languageFile.empty()) ASSERT_TRUE(wintest::WriteFileBytes(folder + "\\uninstall.lng", t.languageFile));
     wintest::Process p = wintest::StartProcess(wintest::Quote(exe) + " /warning", folder);
-    HWND box = wintest::WaitForDialog(p.pid, "Quonzel entfernen");
+    HWND box = wintest::WaitForDialog(p.pid, t.caption);
     ASSERT_NE(box, (HWND)NULL);
     BoxControls c = ReadBox(box);
     ASSERT_EQ(c.texts.size(), 1u);
-    EXPECT_EQ(c.texts[0], "Uninstall completed\nYou should delete " + FullPath(exe) + " manually");
+    std::string whole = t.before + FullPath(exe) + t.after;
+    if (t.cut) {
+        ASSERT_GT(whole.size(), t.cut);
+        EXPECT_EQ(c.texts[0], whole.substr(0, t.cut)) << "cut at the end of the 512-byte text";
+    } else {
+        EXPECT_EQ(c.texts[0], whole);
+    }
     wintest::PressButton(box, IDOK);
     EXPECT_EQ(wintest::WaitProcess(p, 10000), 0);
     wintest::RemoveTree(folder);
 }
 
-// A text longer than its 512-byte buffer (a long translated first line and
-// the path) is cut at the end of the buffer, terminated, and still shown.
-TEST(WarningMode, ATextTooLongForItsBufferIsCutNotOverflowed)
-{
-    std::string folder = PrepareProgram("warnlong");
-    std::string exe = folder + "\\uninstall.exe";
-    std::string first(450, 'L');
-    // 29b544f7: "Uninstall completed".
-    ASSERT_TRUE(wintest::WriteFileBytes(folder + "\\uninstall.lng", "***messages**\r\n29b544f7=\"" + first + "\"\r\n"));
-    wintest::Process p = wintest::StartProcess(wintest::Quote(exe) + " /warning", folder);
-    HWND box = wintest::WaitForDialog(p.pid, kCaption);
-    ASSERT_NE(box, (HWND)NULL);
-    BoxControls c = ReadBox(box);
-    ASSERT_EQ(c.texts.size(), 1u);
-    std::string whole = first + "\nYou should delete " + FullPath(exe) + " manually";
-    ASSERT_GT(whole.size(), 511u);
-    EXPECT_EQ(c.texts[0], whole.substr(0, 511)) << "cut at the end of the 512-byte text";
-    wintest::PressButton(box, IDOK);
-    EXPECT_EQ(wintest::WaitProcess(p, 10000), 0);
-    wintest::RemoveTree(folder);
-}
+INSTANTIATE_TEST_SUITE_P(Cases, WarningModeText, ::testing::ValuesIn(kWarningTexts),
+                         [](const ::testing::TestParamInfo<WarningText>& i) { return std::string(i.param.name); });
 
 // Lines that hold a switch other than S run nothing: no window, at once, 0.
 TEST(ModeChoice, UnknownWordsAndTrailingSeparatorsRunNothing)

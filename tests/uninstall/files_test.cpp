@@ -181,7 +181,7 @@ TEST_F(UninstallFiles, InUseFilesNamedLikeTheProgramOrTheListAreLeftToTheScript)
     const std::string wininitBefore = installation::WininitText();
 
     wintest::Process p = installation::StartProgram(install, " /s");
-    HWND box = installation::WaitForUninstallBox(p.pid, 3000);
+    HWND box = installation::WaitForEndOrUninstallBox(p);
     EXPECT_EQ(box, (HWND)NULL) << wintest::BoxText(box);
     if (box) wintest::PressButton(box, IDOK);
     ASSERT_EQ(wintest::WaitProcess(p), 0);
@@ -203,7 +203,7 @@ TEST_F(UninstallFiles, ModuleInUseAloneNeedsNoRestartMessage)
     module = LoadLibraryA(installation::In(install, "kvxext.dll").c_str());
     ASSERT_TRUE(module);
     wintest::Process p = installation::StartProgram(install, " /s");
-    HWND box = installation::WaitForUninstallBox(p.pid, 3000);
+    HWND box = installation::WaitForEndOrUninstallBox(p);
     EXPECT_EQ(box, (HWND)NULL) << wintest::BoxText(box);
     if (box) wintest::PressButton(box, IDOK);
     ASSERT_EQ(wintest::WaitProcess(p), 0);

@@ -168,6 +168,16 @@ HWND WaitForUninstallBox(DWORD pid, DWORD timeoutMs)
     return wintest::WaitForDialog(pid, "Uninstall Quonzel", timeoutMs);
 }
 
+HWND WaitForEndOrUninstallBox(const wintest::Process& p, DWORD timeoutMs)
+{
+    HWND box = NULL;
+    (void)wintest::WaitUntil([&] {
+        box = WaitForUninstallBox(p.pid, 0);
+        return box != NULL || WaitForSingleObject(p.handle, 0) == WAIT_OBJECT_0;
+    }, timeoutMs);
+    return box;
+}
+
 namespace {
 
 // Pixels of a size x size square: from the screen, or an icon drawn on a background.

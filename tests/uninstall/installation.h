@@ -46,6 +46,9 @@ void ExpectRemovedBesidesScriptWork(const Installation& i);
 
 // Message box "Uninstall Quonzel" of a process (pid 0: of any process).
 HWND WaitForUninstallBox(DWORD pid, DWORD timeoutMs = 15000);
+// Waits until the program ends or shows that box (it cannot end while the
+// box is up): the box, or NULL once the program has ended without one.
+HWND WaitForEndOrUninstallBox(const wintest::Process& p, DWORD timeoutMs = 30000);
 // True when the box shows the system's error icon: its icon control is
 // read off the screen and compared with the system icons drawn here (an
 // icon handle of another process cannot be read).

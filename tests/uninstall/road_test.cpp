@@ -192,7 +192,7 @@ TEST_F(UninstallRoad, WithoutSetupOnlyTheListedFilesGoAndNoMessageAppears)
 
     wintest::Process p = installation::StartProgram(install, " /s");
     ASSERT_TRUE(p.handle);
-    HWND box = installation::WaitForUninstallBox(p.pid, 3000);
+    HWND box = installation::WaitForEndOrUninstallBox(p);
     EXPECT_EQ(box, (HWND)NULL) << wintest::BoxText(box);
     if (box) wintest::PressButton(box, IDOK);
     ASSERT_EQ(wintest::WaitProcess(p), 0);
