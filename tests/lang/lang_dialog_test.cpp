@@ -263,25 +263,49 @@ TEST_F(DialogHook, WithoutLanguageFileNothingChanges)
     EXPECT_EQ(GetWindowLongA(dialog, GWL_EXSTYLE) & WS_EX_LAYOUTRTL, 0);
 }
 
-TEST_F(DialogHook, ScaleEntryResizesDialogAndControls)
+// Scaling entries of the language file. width 0: the dialog stays as it
+// was to the pixel; otherwise ReadDialogScale of readAs gives width and
+// height, and the dialog and every control are scaled by them.
+struct ScaleCase {
+    const char* name;
+    std::vector<std::string> entries;
+    const char* readAs;
+    int width, height;
+};
+
+std::string ScaleEntry(const char* name, const char* value) { return langfiles::Entry("", name, 1, value); }
+
+const ScaleCase kScaleCases[] = {
+    {"ScaleEntryResizesDialogAndControls", {ScaleEntry("LANGTEST", "120*110")}, "LANGTEST", 120, 110},
+    {"ScaleEntryOfAnotherDialogDoesNothing", {ScaleEntry("SETUPDLG", "120*110")}, nullptr, 0, 0},
+    {"HundredByHundredChangesNotOnePixel", {ScaleEntry("LANGTEST", "100*100")}, nullptr, 0, 0},
+    {"ValueWithoutAsteriskChangesNothing", {ScaleEntry("LANGTEST", "120")}, nullptr, 0, 0},
+    {"SpacesBeforeTheNumbersAreSkipped", {"9b889d24=\" 90* 80\"", ScaleEntry("LANGTEST", " 90* 80")}, "SETUPDLG", 90,
+     80},
+};
+
+class DialogHookScale : public DialogHook, public ::testing::WithParamInterface<ScaleCase> {};
+
+TEST_P(DialogHookScale, ScalesAsTheEntrySays)
 {
-    UseLanguage({Scale("LANGTEST", "120*110")});
-    int w = 0, h = 0;
-    EXPECT_TRUE(ReadDialogScale("LANGTEST", &w, &h));
-    EXPECT_EQ(w, 120);
-    EXPECT_EQ(h, 110);
+    const ScaleCase& c = GetParam();
+    UseLanguage(c.entries);
+    if (c.readAs) {
+        int w = 0, h = 0;
+        EXPECT_TRUE(ReadDialogScale(c.readAs, &w, &h));
+        EXPECT_EQ(w, c.width);
+        EXPECT_EQ(h, c.height);
+    }
     dialog = OpenDialog("LANGTEST");
     ASSERT_TRUE(dialog);
-    ExpectScaled(120, 110);
+    if (c.width)
+        ExpectScaled(c.width, c.height);
+    else
+        ExpectUnchanged();
 }
 
-TEST_F(DialogHook, ScaleEntryOfAnotherDialogDoesNothing)
-{
-    UseLanguage({Scale("SETUPDLG", "120*110")});
-    dialog = OpenDialog("LANGTEST");
-    ASSERT_TRUE(dialog);
-    ExpectUnchanged();
-}
+INSTANTIATE_TEST_SUITE_P(Entries, DialogHookScale, ::testing::ValuesIn(kScaleCases),
+                         [](const ::testing::TestParamInfo<ScaleCase>& i) { return std::string(i.param.name); });
 
 // The worked example: window (100,100)-(500,400), a control at (110,130)-(210,150).
 void PlaceAsWorkedExample(HWND dialog)
@@ -318,14 +342,6 @@ TEST_F(DialogHook, WorkedExampleFigures)
     }
 }
 
-TEST_F(DialogHook, HundredByHundredChangesNotOnePixel)
-{
-    UseLanguage({Scale("LANGTEST", "100*100")});
-    dialog = OpenDialog("LANGTEST");
-    ASSERT_TRUE(dialog);
-    ExpectUnchanged();
-}
-
 TEST_F(DialogHook, HundredByHundredAndOneMovesEveryControl)
 {
     UseLanguage({Scale("LANGTEST", "100*101")});
@@ -339,26 +355,6 @@ TEST_F(DialogHook, HundredByHundredAndOneMovesEveryControl)
         // Even at 100 % the width grows by the added one.
         EXPECT_EQ(now.right - now.left, c.rect.right - c.rect.left + 1) << c.className;
     }
-}
-
-TEST_F(DialogHook, ValueWithoutAsteriskChangesNothing)
-{
-    UseLanguage({Scale("LANGTEST", "120")});
-    dialog = OpenDialog("LANGTEST");
-    ASSERT_TRUE(dialog);
-    ExpectUnchanged();
-}
-
-TEST_F(DialogHook, SpacesBeforeTheNumbersAreSkipped)
-{
-    UseLanguage({"9b889d24=\" 90* 80\"", Scale("LANGTEST", " 90* 80")});
-    int w = 0, h = 0;
-    EXPECT_TRUE(ReadDialogScale("SETUPDLG", &w, &h));
-    EXPECT_EQ(w, 90);
-    EXPECT_EQ(h, 80);
-    dialog = OpenDialog("LANGTEST");
-    ASSERT_TRUE(dialog);
-    ExpectScaled(90, 80);
 }
 
 TEST_F(DialogHook, HostileScaleValuesStayWithinTheWindow)
