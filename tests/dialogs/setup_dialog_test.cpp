@@ -23,9 +23,7 @@ protected:
         wintest::WriteString(HKEY_CLASSES_ROOT, ".iso", "", "OtherIso.Image");
         install = setupdriver::MakeInstall("setupdlg");
         viewers = wintest::MakeTempDir("setupdlg-viewers");
-        folderViewer = setupdriver::MakeViewer(viewers, "folderviewer.exe");
-        setupdriver::RegisterClassOpen("Folder", folderViewer);
-        setupdriver::RegisterClassOpen("Directory", folderViewer);
+        folderViewer = setupdriver::MakeFolderViewer(viewers);
     }
     void TearDown() override
     {

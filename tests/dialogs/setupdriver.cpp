@@ -200,6 +200,14 @@ void RegisterClassOpen(const std::string& className, const std::string& viewer)
     wintest::DeleteTree(HKEY_CLASSES_ROOT, className + "\\shell\\open\\ddeexec");
 }
 
+std::string MakeFolderViewer(const std::string& dir)
+{
+    std::string viewer = MakeViewer(dir, "folderviewer.exe");
+    RegisterClassOpen("Folder", viewer);
+    RegisterClassOpen("Directory", viewer);
+    return viewer;
+}
+
 void RegisterOpenCommand(const std::string& ext, const std::string& className, const std::string& viewer)
 {
     wintest::WriteString(HKEY_CLASSES_ROOT, ext, "", className);

@@ -67,6 +67,8 @@ void RegisterOpenCommand(const std::string& ext, const std::string& className, c
 // Registers viewer as the open command of a URL protocol (http, https) or of a
 // shell class (Folder, Directory).
 void RegisterClassOpen(const std::string& className, const std::string& viewer);
+// A viewer <dir>\folderviewer.exe registered as the open command of folders (Folder, Directory).
+std::string MakeFolderViewer(const std::string& dir);
 
 // Colour most pixels of the window's client area have on the screen.
 COLORREF DominantClientColour(HWND w);

@@ -20,9 +20,7 @@ protected:
         wintest::DeleteTree(HKEY_CLASSES_ROOT, ".iso");
         install = setupdriver::MakeInstall("silent");
         viewers = wintest::MakeTempDir("silent-viewers");
-        folderViewer = setupdriver::MakeViewer(viewers, "folderviewer.exe");
-        setupdriver::RegisterClassOpen("Folder", folderViewer);
-        setupdriver::RegisterClassOpen("Directory", folderViewer);
+        folderViewer = setupdriver::MakeFolderViewer(viewers);
     }
     void TearDown() override
     {
