@@ -1,6 +1,8 @@
 /* Stands in for a library planted beside a program or in its current
-   directory: when loaded it leaves "<its path>.loaded". Its exports are only
-   the names the system library that imports it asks for (see the .def). */
+   directory (the help viewer, a library a system library imports): when
+   loaded it leaves "<its path>.loaded", so a test can see that a program
+   picked it up. Built with a .def, it exports only the names the importing
+   system library asks for. */
 #include <windows.h>
 
 int PlantedEntry(void) { return 0; }
