@@ -7,6 +7,7 @@
 
 #include "integration/integration.h"
 #include "lang/messages.h"
+#include "res/resource.h"
 #include "tests/support/wintest.h"
 
 namespace {
@@ -165,9 +166,9 @@ protected:
 
 TEST_F(Shortcuts, MessagesNameTheLinksInEnglish)
 {
-    EXPECT_STREQ(LoadMessage(5102), "Quonzel help");
-    EXPECT_STREQ(LoadMessage(5103), "Console KVX manual");
-    EXPECT_STREQ(LoadMessage(5113), kDescription);
+    EXPECT_STREQ(LoadMessage(IDS_HELP_LINK), "Quonzel help");
+    EXPECT_STREQ(LoadMessage(IDS_MANUAL_LINK), "Console KVX manual");
+    EXPECT_STREQ(LoadMessage(IDS_LINK_DESCRIPTION), kDescription);
 }
 
 TEST_F(Shortcuts, DesktopAndStartMenuLinksGoToTheFoldersOfTheSystemVersion)
