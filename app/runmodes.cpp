@@ -16,8 +16,7 @@ HMODULE LoadRichEditLibrary() { return LoadSystemLibrary("riched32.dll"); }
 HRESULT InitializeComWithoutWindow()
 {
     typedef HRESULT(WINAPI * CoInitializeExFn)(LPVOID, DWORD);
-    HMODULE ole = GetModuleHandleA("ole32.dll");
-    CoInitializeExFn initialize = ole ? (CoInitializeExFn)(void*)GetProcAddress(ole, "CoInitializeEx") : NULL;
+    CoInitializeExFn initialize = (CoInitializeExFn)(void*)SystemEntry("ole32.dll", "CoInitializeEx");
     return initialize ? initialize(NULL, COINIT_MULTITHREADED) : CoInitialize(NULL);
 }
 

@@ -4,6 +4,7 @@
 
 #include "registry/registry.h"
 #include "util/helpers.h"
+#include "util/sysload.h"
 #include "util/text.h"
 
 static const char kClassId32[] = "{3F7A2C91-5DB0-4E8A-B1C4-6E2D9A0F5C37}";
@@ -45,8 +46,7 @@ bool IsWow64()
 {
     if (Wow64State == -1) {
         typedef BOOL(WINAPI * IsWow64ProcessFn)(HANDLE, PBOOL);
-        IsWow64ProcessFn query =
-            (IsWow64ProcessFn)(void*)GetProcAddress(GetModuleHandleA("kernel32"), "IsWow64Process");
+        IsWow64ProcessFn query = (IsWow64ProcessFn)(void*)SystemEntry("kernel32.dll", "IsWow64Process");
         BOOL wow = FALSE;
         if (query && query(GetCurrentProcess(), &wow)) Wow64State = wow ? 1 : 0;
     }

@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "util/sysload.h"
 #include "util/text.h"
 
 namespace {
@@ -160,10 +161,8 @@ void DeleteRegKey64(HKEY root, const char* name)
 {
     char mapped[kKeyNameSize];
     if (!MapKeyName(root, name, mapped, sizeof mapped) || !mapped[0]) return;
-    // Looked up, not imported: older systems do not have it.
     typedef LONG(WINAPI * DeleteKeyExFn)(HKEY, LPCSTR, REGSAM, DWORD);
-    DeleteKeyExFn deleteKeyEx =
-        (DeleteKeyExFn)(void*)GetProcAddress(GetModuleHandleA("advapi32"), "RegDeleteKeyExA");
+    DeleteKeyExFn deleteKeyEx = (DeleteKeyExFn)(void*)SystemEntry("advapi32.dll", "RegDeleteKeyExA");
     if (deleteKeyEx) (void)deleteKeyEx(root, mapped, KEY_WOW64_64KEY, 0);
 }
 

@@ -4,6 +4,7 @@
 #include <wchar.h>
 #include "uninstall/listline.h"
 #include "util/helpers.h"
+#include "util/sysload.h"
 #include "util/text.h"
 
 namespace {
@@ -20,8 +21,7 @@ struct DispositionInfo {
 // Where a name really leads: newer systems tell it for an open handle.
 GetFinalPathFn FinalPathEntry()
 {
-    HMODULE kernel = GetModuleHandleA("kernel32.dll");
-    return kernel ? (GetFinalPathFn)(void*)GetProcAddress(kernel, "GetFinalPathNameByHandleW") : NULL;
+    return (GetFinalPathFn)(void*)SystemEntry("kernel32.dll", "GetFinalPathNameByHandleW");
 }
 
 const DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
@@ -136,9 +136,8 @@ NameKind ExamineEntry(const InstallFolder& f, const char* line, char* full)
 
 bool RemoveLink(const InstallFolder& f, const char* full)
 {
-    HMODULE kernel = GetModuleHandleA("kernel32.dll");
     SetFileInformationFn setInformation =
-        kernel ? (SetFileInformationFn)(void*)GetProcAddress(kernel, "SetFileInformationByHandle") : NULL;
+        (SetFileInformationFn)(void*)SystemEntry("kernel32.dll", "SetFileInformationByHandle");
     if (!FinalPathEntry() || !setInformation) {
         // Before file links existed: a junction, which RemoveDirectory
         // takes away itself.

@@ -12,21 +12,21 @@ typedef BOOL(WINAPI* SetDllDirectoryFn)(LPCSTR);
 // older ones with the loader update).
 bool SearchIsSystemOnly;
 
-FARPROC KernelEntry(const char* name)
-{
-    HMODULE kernel = GetModuleHandleA("kernel32.dll");
-    return kernel ? GetProcAddress(kernel, name) : NULL;
-}
-
 }  // namespace
+
+FARPROC SystemEntry(const char* module, const char* name)
+{
+    HMODULE loaded = GetModuleHandleA(module);
+    return loaded ? GetProcAddress(loaded, name) : NULL;
+}
 
 void RestrictLibrarySearch()
 {
     SetDefaultDllDirectoriesFn setDefault =
-        (SetDefaultDllDirectoriesFn)(void*)KernelEntry("SetDefaultDllDirectories");
+        (SetDefaultDllDirectoriesFn)(void*)SystemEntry("kernel32.dll", "SetDefaultDllDirectories");
     if (setDefault && setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32)) SearchIsSystemOnly = true;
     // Where that is missing, the current directory at least leaves the search.
-    SetDllDirectoryFn setDirectory = (SetDllDirectoryFn)(void*)KernelEntry("SetDllDirectoryA");
+    SetDllDirectoryFn setDirectory = (SetDllDirectoryFn)(void*)SystemEntry("kernel32.dll", "SetDllDirectoryA");
     if (setDirectory) (void)setDirectory("");
 }
 

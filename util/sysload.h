@@ -13,3 +13,6 @@ void RestrictLibrarySearch();
 HMODULE LoadSystemLibrary(const char* name);
 // "<system folder>\<name>" into dst; false when it does not fit.
 bool BuildSystemPath(const char* name, char* dst, size_t size);
+// An entry of a system library the program already has loaded (kernel32,
+// advapi32, ole32), looked up because older systems lack it; NULL there.
+FARPROC SystemEntry(const char* module, const char* name);
