@@ -181,9 +181,7 @@ TEST_F(UninstallFiles, InUseFilesNamedLikeTheProgramOrTheListAreLeftToTheScript)
     const std::string wininitBefore = installation::WininitText();
 
     wintest::Process p = installation::StartProgram(install, " /s");
-    HWND box = installation::WaitForEndOrUninstallBox(p);
-    EXPECT_EQ(box, (HWND)NULL) << wintest::BoxText(box);
-    if (box) wintest::PressButton(box, IDOK);
+    EXPECT_EQ(installation::EndWithoutBox(p), "");
     ASSERT_EQ(wintest::WaitProcess(p), 0);
     ASSERT_TRUE(installation::WaitScriptDone(install));
 
@@ -203,9 +201,7 @@ TEST_F(UninstallFiles, ModuleInUseAloneNeedsNoRestartMessage)
     module = LoadLibraryA(installation::In(install, "kvxext.dll").c_str());
     ASSERT_TRUE(module);
     wintest::Process p = installation::StartProgram(install, " /s");
-    HWND box = installation::WaitForEndOrUninstallBox(p);
-    EXPECT_EQ(box, (HWND)NULL) << wintest::BoxText(box);
-    if (box) wintest::PressButton(box, IDOK);
+    EXPECT_EQ(installation::EndWithoutBox(p), "");
     ASSERT_EQ(wintest::WaitProcess(p), 0);
     ASSERT_TRUE(installation::WaitScriptDone(install));
     EXPECT_FALSE(wintest::FileExists(installation::In(install, "kvxext.dll")));

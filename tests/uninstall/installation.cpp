@@ -116,12 +116,7 @@ std::string SnapshotDifference(const std::string& before, const std::string& aft
     auto keyed = [](const std::string& dump) {
         std::vector<std::string> out;
         std::string root, key;
-        size_t start = 0;
-        while (start < dump.size()) {
-            size_t end = dump.find('\n', start);
-            if (end == std::string::npos) end = dump.size();
-            std::string l = dump.substr(start, end - start);
-            start = end + 1;
+        for (const std::string& l : SnapshotLines(dump)) {
             if (l.empty()) continue;
             if (l[0] == '#') root = l.substr(1);
             else if (l[0] == '[') { key = l; out.push_back(root + " " + key); }
@@ -176,6 +171,15 @@ HWND WaitForEndOrUninstallBox(const wintest::Process& p, DWORD timeoutMs)
         return box != NULL || WaitForSingleObject(p.handle, 0) == WAIT_OBJECT_0;
     }, timeoutMs);
     return box;
+}
+
+std::string EndWithoutBox(const wintest::Process& p)
+{
+    HWND box = WaitForEndOrUninstallBox(p);
+    if (!box) return "";
+    std::string text = "box: " + wintest::BoxText(box);
+    wintest::PressButton(box, IDOK);
+    return text;
 }
 
 namespace {
@@ -307,9 +311,8 @@ std::string RegistrySnapshot()
     return s;
 }
 
-std::string WithoutKnownLeftovers(const std::string& snapshot)
+std::vector<std::string> SnapshotLines(const std::string& snapshot)
 {
-    // Split into blocks: a "[key]" line with its value lines.
     std::vector<std::string> lines;
     size_t start = 0;
     while (start < snapshot.size()) {
@@ -318,6 +321,13 @@ std::string WithoutKnownLeftovers(const std::string& snapshot)
         lines.push_back(snapshot.substr(start, end - start));
         start = end + 1;
     }
+    return lines;
+}
+
+std::string WithoutKnownLeftovers(const std::string& snapshot)
+{
+    // Split into blocks: a "[key]" line with its value lines.
+    std::vector<std::string> lines = SnapshotLines(snapshot);
     std::string out;
     for (size_t i = 0; i < lines.size(); ++i) {
         const std::string& l = lines[i];
@@ -333,13 +343,7 @@ std::string WithoutKnownLeftovers(const std::string& snapshot)
     }
     // Marker lines of roots left without any key are dropped too.
     std::string clean;
-    std::vector<std::string> kept;
-    start = 0;
-    while (start < out.size()) {
-        size_t end = out.find('\n', start);
-        kept.push_back(out.substr(start, end - start));
-        start = end + 1;
-    }
+    std::vector<std::string> kept = SnapshotLines(out);
     for (size_t i = 0; i < kept.size(); ++i) {
         if (!kept[i].empty() && kept[i][0] == '#' && (i + 1 == kept.size() || kept[i + 1][0] == '#')) continue;
         clean += kept[i] + "\n";

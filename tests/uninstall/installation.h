@@ -49,6 +49,10 @@ HWND WaitForUninstallBox(DWORD pid, DWORD timeoutMs = 15000);
 // Waits until the program ends or shows that box (it cannot end while the
 // box is up): the box, or NULL once the program has ended without one.
 HWND WaitForEndOrUninstallBox(const wintest::Process& p, DWORD timeoutMs = 30000);
+// For a run that should end without a message: waits for that end or the
+// box, which is answered with OK so that the run can end. "" when no box
+// came, else the box's text.
+std::string EndWithoutBox(const wintest::Process& p);
 // True when the box shows the system's error icon: its icon control is
 // read off the screen and compared with the system icons drawn here (an
 // icon handle of another process cannot be read).
@@ -56,6 +60,8 @@ bool BoxShowsErrorIcon(HWND box);
 
 // The registry that setup and uninstall touch, as a text for comparisons.
 std::string RegistrySnapshot();
+// A snapshot's lines, without their line ends.
+std::vector<std::string> SnapshotLines(const std::string& snapshot);
 // The same without the keys uninstall knowingly leaves: the empty handler
 // keys below the shared shell classes.
 std::string WithoutKnownLeftovers(const std::string& snapshot);

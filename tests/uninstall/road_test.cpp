@@ -192,9 +192,7 @@ TEST_F(UninstallRoad, WithoutSetupOnlyTheListedFilesGoAndNoMessageAppears)
 
     wintest::Process p = installation::StartProgram(install, " /s");
     ASSERT_TRUE(p.handle);
-    HWND box = installation::WaitForEndOrUninstallBox(p);
-    EXPECT_EQ(box, (HWND)NULL) << wintest::BoxText(box);
-    if (box) wintest::PressButton(box, IDOK);
+    EXPECT_EQ(installation::EndWithoutBox(p), "");
     ASSERT_EQ(wintest::WaitProcess(p), 0);
     ASSERT_TRUE(installation::WaitScriptDone(install));
 

@@ -152,12 +152,7 @@ std::string Without(const std::string& snapshot, const std::vector<std::string>&
 {
     std::string out;
     bool skipping = false;
-    size_t start = 0;
-    while (start < snapshot.size()) {
-        size_t end = snapshot.find('\n', start);
-        if (end == std::string::npos) end = snapshot.size();
-        std::string l = snapshot.substr(start, end - start);
-        start = end + 1;
+    for (const std::string& l : installation::SnapshotLines(snapshot)) {
         if (!l.empty() && (l[0] == '[' || l[0] == '#')) {
             skipping = false;
             for (const std::string& k : keys)
