@@ -253,6 +253,15 @@ std::string Plural(size_t n, const char* word)
     return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
 }
 
+// The language file (the last of the files) and the resource scripts before
+// it; false, the reason printed, when one of them cannot be read.
+bool ReadTranslation(const Arguments& a, std::string* bytes, rc::Script* script,
+                     std::vector<lng::ProgramText>* texts)
+{
+    if (!ReadFile(a.files.back(), bytes)) return false;
+    return ReadScripts(std::vector<std::string>(a.files.begin(), a.files.end() - 1), a.includeDirs, script, texts);
+}
+
 int RunTemplate(const Arguments& a)
 {
     if (a.files.empty()) return Usage();
@@ -269,11 +278,9 @@ int RunCheck(const Arguments& a)
     if (!CheckOrder("check", a.files, true)) return 2;
     const std::string lngPath = a.files.back();
     std::string bytes;
-    if (!ReadFile(lngPath, &bytes)) return 2;
     rc::Script script;
     std::vector<lng::ProgramText> texts;
-    if (!ReadScripts(std::vector<std::string>(a.files.begin(), a.files.end() - 1), a.includeDirs, &script, &texts))
-        return 2;
+    if (!ReadTranslation(a, &bytes, &script, &texts)) return 2;
     lng::CheckOptions options;
     options.codePage = a.codePage;
     options.moduleBeside = ModuleBeside(lngPath);
@@ -296,11 +303,9 @@ int RunModule(const Arguments& a)
     if (!CheckOrder("module", a.files, true)) return 2;
     std::string lngPath = a.files.back();
     std::string bytes;
-    if (!ReadFile(lngPath, &bytes)) return 2;
     rc::Script script;
     std::vector<lng::ProgramText> texts;
-    if (!ReadScripts(std::vector<std::string>(a.files.begin(), a.files.end() - 1), a.includeDirs, &script, &texts))
-        return 2;
+    if (!ReadTranslation(a, &bytes, &script, &texts)) return 2;
     int codePage = a.codePage ? a.codePage : lng::DeclaredCodePage(bytes);
     if (codePage == 0) {
         fprintf(stderr, "lngtool: %s does not say its code page: write a \"Code page: 1252\" line (or the "
