@@ -9,8 +9,6 @@
 
 namespace {
 
-const char kListName[] = "Uninstall.lst";
-
 typedef DWORD(WINAPI* GetFinalPathFn)(HANDLE, LPWSTR, DWORD, DWORD);
 typedef BOOL(WINAPI* SetFileInformationFn)(HANDLE, int, LPVOID, DWORD);
 const int kFileDispositionInfo = 4;

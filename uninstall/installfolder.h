@@ -6,6 +6,8 @@
 #include <windows.h>
 
 enum { kEntryPathSize = 1024 };
+// The installation list, in the installation folder.
+const char kListName[] = "Uninstall.lst";
 
 struct InstallFolder {
     char Program[kEntryPathSize];   // the running program's full path

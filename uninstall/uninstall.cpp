@@ -15,8 +15,8 @@
 
 namespace {
 
-enum { kPathSize = 1024, kLineSize = 2048, kTemporaryNames = 1000 };
-const char kListName[] = "Uninstall.lst";
+// Full names go to and come from the installation folder's: one size.
+enum { kPathSize = kEntryPathSize, kLineSize = 2048, kTemporaryNames = 1000 };
 const char kFolderUnusableText[] =
     "Cannot uninstall Quonzel from %s: the name of its folder cannot be used. Nothing was changed.";
 
