@@ -140,7 +140,8 @@ bool RemoveLink(const InstallFolder& f, const char* full)
         // Before file links existed: a junction, which RemoveDirectory
         // takes away itself.
         DWORD attributes = GetFileAttributesA(full);
-        return (attributes & FILE_ATTRIBUTE_DIRECTORY) && RemoveDirectoryA(full);
+        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+               RemoveDirectoryA(full);
     }
     HANDLE h = CreateFileA(full, DELETE, kShareAll, NULL, OPEN_EXISTING,
                            FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, NULL);
