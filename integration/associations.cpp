@@ -21,9 +21,6 @@ static unsigned char ZipArchiveTemplate[22] = {
     0x00, 'K', 0x05, 0x06,  // end of central directory, no entries, no comment
 };
 
-static const char kNativeClass[] = "Quonzel";
-static const char kZipClass[] = "Quonzel.ZIP";
-
 // Windows 98 and NT 4.0 (and older) take the New-menu template as bytes in
 // the registry; Windows Me, 2000 and later take a file named by FileName.
 bool NewMenuTakesTemplateData()

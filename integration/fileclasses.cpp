@@ -29,7 +29,6 @@ static void WriteFileClass(const char* name, int descriptionId, const char* comm
 }
 
 static const char kRecoveryExtension[] = ".rev";
-static const char kRecoveryClass[] = "Quonzel.REV";
 
 static bool OwnsRecoveryExtension()
 {
@@ -64,10 +63,10 @@ void RegisterFileClasses()
         (void)FormatText(archiveIcon, sizeof archiveIcon, "%s,0", program);
         (void)FormatText(volumeIcon, sizeof volumeIcon, "%s,1", program);
 
-        WriteFileClass("Quonzel", IDS_CLASS_ARCHIVE, command, archiveIcon);
-        WriteFileClass("Quonzel.ZIP", IDS_CLASS_ZIP, command, archiveIcon);
+        WriteFileClass(kNativeClass, IDS_CLASS_ARCHIVE, command, archiveIcon);
+        WriteFileClass(kZipClass, IDS_CLASS_ZIP, command, archiveIcon);
         TakeOverRecoveryExtension();
-        WriteFileClass("Quonzel.REV", IDS_CLASS_VOLUME, command, volumeIcon);
+        WriteFileClass(kRecoveryClass, IDS_CLASS_VOLUME, command, volumeIcon);
     }
     // Also covers the association changes made just before.
     SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, NULL, NULL);

@@ -69,7 +69,7 @@ bool IsOwnedByAnotherProgram(const char* extension)
 
 bool IsProductClass(const char* name)
 {
-    return CompareNamesNoCase(name, "Quonzel") == 0 || CompareNamesNoCase(name, "Quonzel.ZIP") == 0;
+    return CompareNamesNoCase(name, kNativeClass) == 0 || CompareNamesNoCase(name, kZipClass) == 0;
 }
 
 bool IsAssociatedWithProduct(const char* extension)

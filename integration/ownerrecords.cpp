@@ -38,7 +38,7 @@ bool FormatRecordKeys(const char* ext, RecordKeys* keys)
 // The recovery-volume class too: every class the uninstall deletes.
 bool IsProductClassName(const char* name)
 {
-    return IsProductClass(name) || CompareNamesNoCase(name, "Quonzel.REV") == 0;
+    return IsProductClass(name) || CompareNamesNoCase(name, kRecoveryClass) == 0;
 }
 
 // "exefile" for ".exe": the names Windows gives the classes of its program files.

@@ -17,9 +17,9 @@ struct ProductKey {
 
 // The product key goes last: earlier versions kept the previous owners there.
 const ProductKey kProductKeys[] = {
-    {HKEY_CLASSES_ROOT, "Quonzel", true},
-    {HKEY_CLASSES_ROOT, "Quonzel.ZIP", true},
-    {HKEY_CLASSES_ROOT, "Quonzel.REV", true},
+    {HKEY_CLASSES_ROOT, kNativeClass, true},
+    {HKEY_CLASSES_ROOT, kZipClass, true},
+    {HKEY_CLASSES_ROOT, kRecoveryClass, true},
     {HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quonzel archiver", false},
     {HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Quonzel.exe", false},
     {HKEY_CURRENT_USER, "", true},
