@@ -41,9 +41,9 @@ static void RunSetup(SetupRun& run)
         RunSetupSilently(run);  // no window: the dialogs would confirm themselves
         if (SUCCEEDED(com)) CoUninitialize();
     } else {
-        (void)OleInitialize(NULL);
+        HRESULT ole = OleInitialize(NULL);
         RunSetupDialogs(run);
-        OleUninitialize();
+        if (SUCCEEDED(ole)) OleUninitialize();
     }
 }
 
