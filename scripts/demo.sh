@@ -89,38 +89,35 @@ start_wine
 
 # Unix path of a Windows path on drive C.
 unix_path() { printf '%s/%s' "$drive" "$(printf '%s' "${1#C:\\}" | tr '\\' /)"; }
+# Runs the command every 0.1 s until it succeeds, for up to $1 seconds.
+wait_for() {
+  local seconds=$1 _
+  shift
+  for _ in $(seq $((seconds * 10))); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+# Prints the id of a visible window titled exactly $1 whose id is not $2.
+find_window() {
+  local id name
+  for id in $(xdotool search --onlyvisible --name . 2>/dev/null); do
+    [ "$id" = "$2" ] && continue
+    name=$(xdotool getwindowname "$id" 2>/dev/null) || continue
+    if [ "$name" = "$1" ]; then echo "$id"; return 0; fi
+  done
+  return 1
+}
+window_gone() { ! xwininfo -id "$1" 2>/dev/null | grep -q 'IsViewable'; }
+process_gone() { ! kill -0 "$1" 2>/dev/null; }
 # Waits up to $2 seconds for a visible window titled exactly $1 whose id is
 # not $3 and prints its id.
-wait_window() {
-  local title=$1 seconds=$2 not=${3:-} id name _
-  for _ in $(seq $((seconds * 10))); do
-    for id in $(xdotool search --onlyvisible --name . 2>/dev/null); do
-      [ "$id" = "$not" ] && continue
-      name=$(xdotool getwindowname "$id" 2>/dev/null) || continue
-      if [ "$name" = "$title" ]; then echo "$id"; return 0; fi
-    done
-    sleep 0.1
-  done
-  return 1
-}
+wait_window() { wait_for "$2" find_window "$1" "${3:-}"; }
 # Waits up to $2 seconds until the window $1 is no longer visible.
-wait_gone() {
-  local _
-  for _ in $(seq $(($2 * 10))); do
-    xwininfo -id "$1" 2>/dev/null | grep -q 'IsViewable' || return 0
-    sleep 0.1
-  done
-  return 1
-}
+wait_gone() { wait_for "$2" window_gone "$1"; }
 # Waits up to $2 seconds for process $1 to end.
-wait_process() {
-  local _
-  for _ in $(seq $(($2 * 10))); do
-    kill -0 "$1" 2>/dev/null || return 0
-    sleep 0.1
-  done
-  return 1
-}
+wait_process() { wait_for "$2" process_gone "$1"; }
 # Saves a picture of the window titled $1 as $2 once it has painted, with
 # the pointer away (over a control it would show it highlighted).
 shoot() {
