@@ -311,11 +311,11 @@ app_pid=
 problems=()
 problem() { say "  PROBLEM: $*"; problems+=("$*"); }
 # The self-removal script removes the program and the folder after the
-# program has ended (it waits 2 s for that).
-for _ in $(seq 150); do
-  [ -e "$folder" ] || break
-  sleep 0.1
-done
+# program has ended (it waits 2 s for that), and itself last of all.
+removal_done() {
+  [ ! -e "$folder" ] && [ -z "$(find "$drive/users" -iname Uninstall_Kvx.Bat 2>/dev/null)" ]
+}
+wait_for 20 removal_done || true
 if [ -e "$folder" ]; then
   problem "the folder is still there, holding: $(cd "$folder" && find . -mindepth 1 | sed 's|^\./||' | sort | tr '\n' ' ')"
 else
