@@ -70,7 +70,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
     run.Silent = SilentMode;
     switch (DecideRunMode(switches)) {
     case kRunSetup:
-        RunSetup(run);
+        // Before the first window or registry write.
+        if (ConfirmSetupFolder()) RunSetup(run);
         break;
     case kRunUninstall:
         // Without its script the program file stays: the user is told so.

@@ -11,6 +11,9 @@
 #include "util/sysload.h"
 #include "util/text.h"
 
+const char kSetupUnusableText[] =
+    "Cannot set up Quonzel in %s: the name of its folder cannot be used. Nothing was changed.";
+
 HMODULE LoadRichEditLibrary() { return LoadSystemLibrary("riched32.dll"); }
 
 HRESULT InitializeComWithoutWindow()
@@ -86,4 +89,15 @@ void ShowWarning()
     char text[512];
     (void)ComposeWarningText(text, sizeof text, path);
     (void)MessageBoxA(NULL, text, LoadMessage(IDS_UNINSTALL_CAPTION), MB_ICONINFORMATION | MB_SETFOREGROUND);
+}
+
+bool ConfirmSetupFolder()
+{
+    char path[1024];
+    // A path that does not fit names no sibling at all: nothing to refuse.
+    if (!GetProgramPath(path, sizeof path) || HasExactAnsiForm(path)) return true;
+    char folder[1024];
+    (void)GetProgramFolder(folder, sizeof folder);
+    (void)ShowNameMessage(IDS_SETUP_UNUSABLE, kSetupUnusableText, folder, IDS_DISPLAY_NAME, MB_ICONERROR);
+    return false;
 }

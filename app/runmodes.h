@@ -29,3 +29,7 @@ void PauseForScript();
 bool ComposeWarningText(char* dst, size_t size, const char* programPath);
 // The warning switch: the program file is still there, the user deletes it.
 void ShowWarning();
+// True when setup may act on the program's folder. When the program's path
+// has no exact ANSI form every name setup registers would lead to another
+// folder: the user is told so (in a silent run too) and false is returned.
+bool ConfirmSetupFolder();

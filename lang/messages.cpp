@@ -65,3 +65,12 @@ const char* LoadSingleNameFormat(int id, char* own, size_t ownSize, const char* 
     (void)LoadStringA(ProgramInstance, id, own, (int)ownSize);
     return HasSingleStringConversion(own) ? own : fallback;
 }
+
+int ShowNameMessage(int id, const char* english, const char* name, int captionId, UINT type)
+{
+    char own[kMessageSize];
+    const char* format = LoadSingleNameFormat(id, own, sizeof own, english);
+    char text[1600];
+    (void)FormatText(text, sizeof text, format, name);  // a cut message still informs
+    return MessageBoxA(NULL, text, LoadMessage(captionId), type | MB_SETFOREGROUND);
+}

@@ -23,3 +23,7 @@ char* LoadMessage(int id);
 // exactly one %s and no other conversion, else the program's own text (read
 // into own, ownSize bytes) when that does, else fallback.
 const char* LoadSingleNameFormat(int id, char* own, size_t ownSize, const char* fallback);
+// Message id formatted with name (through LoadSingleNameFormat, english
+// the last resort) in a box of the given type with no owner, captioned
+// with message captionId; the box's result.
+int ShowNameMessage(int id, const char* english, const char* name, int captionId, UINT type);

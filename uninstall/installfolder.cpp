@@ -69,19 +69,6 @@ void ReadLongName(const char* full, char* name, size_t size)
     while (n > 0 && (name[n - 1] == '.' || name[n - 1] == ' ')) name[--n] = 0;
 }
 
-// The path as MultiByteToWideChar reads it names the program the system
-// started: no best-fit character stands in for another one.
-bool HasExactAnsiForm(const char* program)
-{
-    if (!IsNtFamily()) return true;  // the 9x family has ANSI names only
-    WCHAR wide[kEntryPathSize];
-    WCHAR back[kEntryPathSize];
-    DWORD n = GetModuleFileNameW(NULL, wide, kEntryPathSize);
-    if (n == 0 || n >= kEntryPathSize) return false;
-    if (MultiByteToWideChar(CP_ACP, 0, program, -1, back, kEntryPathSize) == 0) return false;
-    return wcscmp(wide, back) == 0;
-}
-
 // True when a folder on the way from the installation folder to the entry
 // is a link or junction: what lies behind it is not the installation's.
 bool PassesThroughLink(const InstallFolder& f, char* full)

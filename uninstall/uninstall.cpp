@@ -34,14 +34,9 @@ int ShowUninstallMessage(const char* text, UINT type)
     return MessageBoxA(NULL, text, LoadMessage(IDS_UNINSTALL_CAPTION), type | MB_SETFOREGROUND);
 }
 
-// A translated text is a format only when it asks for the one name it gets.
 void ShowNameError(UINT id, const char* english, const char* name)
 {
-    char own[512];
-    const char* format = LoadSingleNameFormat(id, own, sizeof own, english);
-    char text[1600];
-    (void)FormatText(text, sizeof text, format, name);  // a cut message still informs
-    ShowUninstallMessage(text, MB_ICONERROR);
+    (void)ShowNameMessage(id, english, name, IDS_UNINSTALL_CAPTION, MB_ICONERROR);
 }
 
 // The first name "<full>.<N>.tmp" that is free; 999 when all are taken.

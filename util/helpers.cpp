@@ -1,6 +1,7 @@
 #include "util/helpers.h"
 
 #include <string.h>
+#include <wchar.h>
 
 #include "util/text.h"
 
@@ -157,6 +158,18 @@ bool GetProgramPath(char* dst, size_t size)
     return false;
 }
 
+bool HasExactAnsiForm(const char* programPath)
+{
+    if (!IsNtFamily()) return true;
+    enum { kWidePathSize = 1024 };
+    WCHAR wide[kWidePathSize];
+    WCHAR back[kWidePathSize];
+    DWORD n = GetModuleFileNameW(NULL, wide, kWidePathSize);
+    if (n == 0 || n >= kWidePathSize) return false;
+    if (MultiByteToWideChar(CP_ACP, 0, programPath, -1, back, kWidePathSize) == 0) return false;
+    return wcscmp(wide, back) == 0;
+}
+
 bool GetProgramFolder(char* dst, size_t size)
 {
     if (!GetProgramPath(dst, size)) return false;
@@ -182,7 +195,7 @@ bool BuildSiblingOf(const char* path, const char* siblingName, char* dst, size_t
 bool BuildSiblingPath(const char* siblingName, char* dst, size_t size)
 {
     char path[1024];
-    if (!GetProgramPath(path, sizeof path)) {
+    if (!GetProgramPath(path, sizeof path) || !HasExactAnsiForm(path)) {
         if (size > 0) dst[0] = 0;
         return false;
     }

@@ -182,7 +182,7 @@ TEST(LngtoolScript, ReadsEveryTextOfTheProgramsDialogsAndStringTable)
     EXPECT_EQ(perDialog["SETUPDLG"], 29);
     EXPECT_EQ(perDialog["CONTEXTITEMS"], 16);
     EXPECT_EQ(perDialog["DONEDLG"], 11);
-    EXPECT_EQ(messages, 15);
+    EXPECT_EQ(messages, 16);
     EXPECT_EQ(scales, 3);
     EXPECT_EQ(directions, 1);
 
@@ -467,7 +467,7 @@ TEST(LngtoolCheck, ShippedTranslationsAreCompleteInTheirCodePages)
             translated += t.english != out;
         }
         // Archive type names and "OK" may stay as they are; nearly everything else differs.
-        EXPECT_EQ(translated, c.lang == std::string("de") ? 55 : 57) << c.lang;
+        EXPECT_EQ(translated, c.lang == std::string("de") ? 56 : 58) << c.lang;
     }
     // German needs room where English does not.
     std::string german = ReadBytes(kRoot + "/translations/de/uninstall.lng");
@@ -530,11 +530,11 @@ TEST(LngtoolCheck, BrokenFileIsReportedLineByLine)
     std::map<int, std::string> by = ReportedLines(path, summed.output);
     EXPECT_FALSE(by.count(23)) << by[23];
     EXPECT_EQ(summed.output.find("no translation of"), std::string::npos) << summed.output;
-    size_t sum = summed.output.find(path + ": 61 texts not translated yet (1 with an empty entry, which the program "
-                                           "shows empty; 60 without an entry, which it shows in English)");
+    size_t sum = summed.output.find(path + ": 62 texts not translated yet (1 with an empty entry, which the program "
+                                           "shows empty; 61 without an entry, which it shows in English)");
     ASSERT_NE(sum, std::string::npos) << summed.output;
     EXPECT_GT(sum, summed.output.find(path + ":26: ")) << "after the faults";
-    EXPECT_NE(summed.output.find(path + ": 18 findings, 61 untranslated, 2 warnings\n"), std::string::npos)
+    EXPECT_NE(summed.output.find(path + ": 18 findings, 62 untranslated, 2 warnings\n"), std::string::npos)
         << summed.output;
 }
 
@@ -562,7 +562,7 @@ TEST(LngtoolCheck, PitfallsAreReportedWithWhatTheProgramShows)
         EXPECT_EQ(std::count(by[e.first].begin(), by[e.first].end(), '\n'), 1) << by[e.first];
     }
     for (const auto& b : by) EXPECT_TRUE(expected.count(b.first)) << "unexpected: " << b.second;
-    EXPECT_NE(r.output.find(path + ": 5 findings, 64 untranslated, 1 warning\n"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(path + ": 5 findings, 65 untranslated, 1 warning\n"), std::string::npos) << r.output;
 
     // What the messages say the program shows is what its loader gives.
     std::string bytes = ReadBytes(path);

@@ -376,13 +376,16 @@ std::wstring Wide(const std::string& s)
     return buf;
 }
 
-// The uninstaller in root\<name> (a wide name), started with cwd as current
-// directory; the box it shows, answered, and its exit code.
-std::string RunFromWideFolder(const std::wstring& folder, const std::wstring& cwd, int* exitCode)
+// A copy of the program in folder (a wide name) started with switches and
+// cwd as current directory; no handle when it could not start.
+wintest::Process StartFromWideFolder(const std::wstring& folder, const std::wstring& switches, const std::wstring& cwd)
 {
+    wintest::Process p;
+    p.handle = NULL;
+    p.pid = 0;
     std::wstring program = folder + L"\\uninstall.exe";
     EXPECT_TRUE(CopyFileW(Wide(wintest::ProgramPath()).c_str(), program.c_str(), FALSE));
-    std::wstring line = L"\"" + program + L"\" /s";
+    std::wstring line = L"\"" + program + L"\" " + switches;
     STARTUPINFOW si;
     memset(&si, 0, sizeof si);
     si.cb = sizeof si;
@@ -390,11 +393,19 @@ std::string RunFromWideFolder(const std::wstring& folder, const std::wstring& cw
     memset(&pi, 0, sizeof pi);
     std::vector<WCHAR> buffer(line.begin(), line.end());
     buffer.push_back(0);
-    if (!CreateProcessW(program.c_str(), buffer.data(), NULL, NULL, FALSE, 0, NULL, cwd.c_str(), &si, &pi)) return "";
+    if (!CreateProcessW(program.c_str(), buffer.data(), NULL, NULL, FALSE, 0, NULL, cwd.c_str(), &si, &pi)) return p;
     CloseHandle(pi.hThread);
-    wintest::Process p;
     p.handle = pi.hProcess;
     p.pid = pi.dwProcessId;
+    return p;
+}
+
+// The uninstaller in root\<name> (a wide name), started with cwd as current
+// directory; the box it shows, answered, and its exit code.
+std::string RunFromWideFolder(const std::wstring& folder, const std::wstring& cwd, int* exitCode)
+{
+    wintest::Process p = StartFromWideFolder(folder, L"/s", cwd);
+    if (!p.handle) return "";
     HWND box = installation::WaitForUninstallBox(p.pid);
     std::string text = box ? wintest::BoxText(box) : "";
     if (box) {
@@ -447,6 +458,115 @@ void FolderNameWithoutAnExactAnsiForm()
     wintest::RemoveTree(root);
 }
 
+// The names and sizes of the files in a folder (a wide name), one a line.
+std::string FolderListing(const std::wstring& folder)
+{
+    std::string out;
+    WIN32_FIND_DATAW found;
+    HANDLE h = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE) return "(none)";
+    do {
+        char name[MAX_PATH * 3];
+        WideCharToMultiByte(CP_UTF8, 0, found.cFileName, -1, name, sizeof name, NULL, NULL);
+        out += std::string(name) + " " + std::to_string(found.nFileSizeLow) + "\n";
+    } while (FindNextFileW(h, &found));
+    FindClose(h);
+    return out;
+}
+
+// What GetModuleFileNameA makes of a wide name: best fit, else "?".
+std::string AnsiForm(const std::wstring& wide)
+{
+    char buf[1024];
+    WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, buf, sizeof buf, NULL, NULL);
+    return buf;
+}
+
+struct RefusedSetup {
+    std::string firstWindow;  // "class 'title'" of the first window shown
+    std::string boxText;      // the refusal's text; empty without one
+    bool errorIcon;
+    int exitCode;
+};
+
+// Setup started from folder; the first window it shows (the refusal is
+// answered, a setup dialog cancelled) and how it ends.
+RefusedSetup RunSetupFromWideFolder(const std::wstring& folder, const std::wstring& switches)
+{
+    RefusedSetup r = {"", "", false, -5};
+    wintest::Process p = StartFromWideFolder(folder, switches, folder);
+    if (!p.handle) return r;
+    setupdriver::ShownWindows shown = setupdriver::WatchShownWindows(p, 15000, true);
+    if (!shown.seen.empty()) r.firstWindow = shown.seen[0];
+    if (shown.ended) {
+        r.exitCode = shown.exitCode;
+        return r;
+    }
+    if (HWND box = wintest::WaitForDialog(p.pid, "Quonzel archiver", 2000)) {
+        r.boxText = wintest::BoxText(box);
+        r.errorIcon = installation::BoxShowsErrorIcon(box);
+        wintest::PressButton(box, IDOK);
+    } else if (HWND dialog = setupdriver::WaitForSetupDialog(p.pid)) {
+        setupdriver::SendClose(dialog);  // the setup dialog instead: cancelled, nothing applied
+    }
+    r.exitCode = wintest::WaitProcess(p);
+    return r;
+}
+
+void SetupFromAFolderNameWithoutAnExactAnsiForm()
+{
+    const std::string root = wintest::MakeTempDir("ansi-setup");
+    // Where the best-fit form of the first name leads: a planted program and
+    // language module that setup would register and load.
+    const std::string decoy = root + "\\Omega";
+    CreateDirectoryA(decoy.c_str(), NULL);
+    ASSERT_TRUE(wintest::CopyFileTo(wintest::BuildPath("tests/doubles/recorder.exe"), decoy + "\\Quonzel.exe"));
+    Plant module(decoy, "kvxlng.dll");
+    setupdriver::DeleteProductKey();
+    ASSERT_FALSE(installation::AnyExists(installation::ProductLinks()));
+    const std::wstring names[] = {L"\x03a9mega", L"\x4e2d"};  // a best fit ("O") and none ("?")
+    for (const std::wstring& name : names) {
+        const std::wstring folder = Wide(root) + L"\\" + name;
+        ASSERT_TRUE(MakeFolderW(folder));
+        ASSERT_TRUE(CopyFileW(Wide(wintest::BuildPath("tests/doubles/recorder.exe")).c_str(),
+                              (folder + L"\\Quonzel.exe").c_str(), FALSE));
+        const std::string ansi = AnsiForm(folder);
+        ASSERT_NE(Wide(ansi), folder);
+        if (name == names[0]) ASSERT_EQ(ansi, decoy) << "the best fit leads elsewhere";
+        for (const wchar_t* switches : {L"/setup /s", L"/setup"}) {
+            SCOPED_TRACE(ansi + " " + AnsiForm(switches));
+            // The program in place before the listing (starting copies it again).
+            ASSERT_TRUE(CopyFileW(Wide(wintest::ProgramPath()).c_str(), (folder + L"\\uninstall.exe").c_str(), FALSE));
+            const std::string registry = installation::RegistrySnapshot();
+            const std::string own = FolderListing(folder);
+            const std::string decoys = FolderListing(Wide(decoy));
+            RefusedSetup r = RunSetupFromWideFolder(folder, switches);
+            EXPECT_EQ(r.firstWindow, "#32770 'Quonzel archiver'") << "another window came first";
+            EXPECT_EQ(r.boxText, "Cannot set up Quonzel in " + ansi +
+                                     ": the name of its folder cannot be used. Nothing was changed.");
+            EXPECT_TRUE(r.errorIcon);
+            EXPECT_EQ(r.exitCode, 0);
+            EXPECT_EQ(installation::SnapshotDifference(registry, installation::RegistrySnapshot()), "")
+                << "setup registered something";
+            EXPECT_FALSE(installation::AnyExists(installation::ProductLinks())) << "setup made links";
+            EXPECT_EQ(FolderListing(folder), own) << "setup wrote into its folder";
+            EXPECT_EQ(FolderListing(Wide(decoy)), decoys) << "setup wrote into the decoy";
+            EXPECT_FALSE(module.Ran()) << "the language module of the decoy ran";
+        }
+    }
+    // The control: the same program in a folder with a plain name sets up.
+    installation::Installation plain = installation::MakeInstallation("ansi-setup-plain", "Quonzel.exe\r\n");
+    ASSERT_EQ(installation::RunSilentSetup(plain), 0);
+    EXPECT_EQ(wintest::ReadString(HKEY_LOCAL_MACHINE,
+                                  "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Quonzel.exe", ""),
+              installation::In(plain, "Quonzel.exe"));
+    EXPECT_TRUE(installation::AnyExists(installation::ProductLinks())) << "no links in the plain folder's setup";
+    EXPECT_TRUE(installation::RunSilentUninstall(plain));
+    setupdriver::DeleteProductKey();
+    wintest::RemoveTree(plain.root);
+    wintest::RemoveTree(root);
+}
+
 // ---- The table ----
 
 struct HostileCase {
@@ -476,6 +596,9 @@ const HostileCase kCases[] = {
     {"FolderNameWithoutAnExactAnsiForm", "a folder of a similar name or the current directory is uninstalled, "
      "the integration removed", "\"Cannot uninstall Quonzel from <path>: ... Nothing was changed.\"",
      FolderNameWithoutAnExactAnsiForm},
+    {"SetupFromAFolderNameWithoutAnExactAnsiForm", "setup, silent or not, registers or links names of a folder of "
+     "a similar name (or broken ones), writes files, loads that folder's language module",
+     "\"Cannot set up Quonzel in <folder>: ... Nothing was changed.\"", SetupFromAFolderNameWithoutAnExactAnsiForm},
 };
 
 class Hostile : public ::testing::TestWithParam<HostileCase> {

@@ -151,6 +151,7 @@ const ExpectedString kEnglishStrings[] = {
     {IDS_LINK_DESCRIPTION, "Process KVX, ZIP and other archive formats"},
     {IDS_REBOOT_NEEDED, "You need to reboot Windows to uninstall Quonzel completely."},
     {IDS_FOLDER_UNUSABLE, "Cannot uninstall Quonzel from %s: the name of its folder cannot be used. Nothing was changed."},
+    {IDS_SETUP_UNUSABLE, "Cannot set up Quonzel in %s: the name of its folder cannot be used. Nothing was changed."},
 };
 
 // Texts of the German test module, UTF-8; 5107 is missing on purpose.
@@ -338,7 +339,7 @@ TEST_P(ProgramResources, StringTableHoldsTheEnglishMessages)
     bool found = true;
     restemplate::LoadStringUtf8(module_, 5100, &found);
     EXPECT_FALSE(found);
-    restemplate::LoadStringUtf8(module_, 5116, &found);
+    restemplate::LoadStringUtf8(module_, IDS_LAST_MESSAGE + 1, &found);
     EXPECT_FALSE(found);
 }
 
@@ -589,7 +590,7 @@ TEST(LanguageModules, HostileModuleCarriesFormatsAsMessages)
     EXPECT_TRUE(found);
     EXPECT_EQ(restemplate::LoadStringUtf8(m, IDS_CANNOT_OPEN_LIST, &found), "%d%s%s");
     EXPECT_TRUE(found);
-    for (UINT id = IDS_DISPLAY_NAME; id <= IDS_REBOOT_NEEDED; ++id) {
+    for (UINT id = IDS_DISPLAY_NAME; id <= IDS_LAST_MESSAGE; ++id) {
         if (id == IDS_DELETE_MANUALLY || id == IDS_CANNOT_OPEN_LIST) continue;
         SCOPED_TRACE(id);
         restemplate::LoadStringUtf8(m, id, &found);
@@ -626,7 +627,7 @@ TEST(LanguageModules, OnlyTheRtlModuleAsksForRightToLeft)
     ASSERT_TRUE(german != NULL);
     for (const char* name : {"SETUPDLG", "CONTEXTITEMS", "DONEDLG"})
         EXPECT_EQ(restemplate::Resource(rtl, RT_DIALOG, name), restemplate::Resource(german, RT_DIALOG, name)) << name;
-    for (UINT id = IDS_DISPLAY_NAME; id <= IDS_REBOOT_NEEDED; ++id) {
+    for (UINT id = IDS_DISPLAY_NAME; id <= IDS_LAST_MESSAGE; ++id) {
         bool a = false, b = false;
         EXPECT_EQ(restemplate::LoadStringUtf8(rtl, id, &a), restemplate::LoadStringUtf8(german, id, &b)) << id;
         EXPECT_EQ(a, b) << id;

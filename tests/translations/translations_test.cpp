@@ -206,7 +206,7 @@ TEST(GermanModule, CarriesEveryMessageTheProgramsIconAndNothingElse)
     HMODULE module = restemplate::OpenAsData(GermanModulePath());
     ASSERT_TRUE(program != NULL);
     ASSERT_TRUE(module != NULL);
-    for (UINT id = IDS_DISPLAY_NAME; id <= IDS_REBOOT_NEEDED; ++id) {
+    for (UINT id = IDS_DISPLAY_NAME; id <= IDS_LAST_MESSAGE; ++id) {
         SCOPED_TRACE(id);
         bool found = false;
         std::string english = FromUtf8(restemplate::LoadStringUtf8(program, id, &found), 1252);
