@@ -97,7 +97,10 @@ bool ConfirmSetupFolder()
     // A path that does not fit names no sibling at all: nothing to refuse.
     if (!GetProgramPath(path, sizeof path) || HasExactAnsiForm(path)) return true;
     char folder[1024];
+    WCHAR wideFolder[1024];
     (void)GetProgramFolder(folder, sizeof folder);
-    (void)ShowNameMessage(IDS_SETUP_UNUSABLE, kSetupUnusableText, folder, IDS_DISPLAY_NAME, MB_ICONERROR);
+    (void)GetProgramFolderW(wideFolder, sizeof wideFolder / sizeof wideFolder[0]);
+    (void)ShowWideNameMessage(IDS_SETUP_UNUSABLE, kSetupUnusableText, folder, wideFolder, IDS_DISPLAY_NAME,
+                              MB_ICONERROR);
     return false;
 }

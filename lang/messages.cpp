@@ -1,5 +1,7 @@
 #include "lang/messages.h"
 
+#include <wchar.h>
+
 #include "lang/language.h"
 #include "util/helpers.h"
 #include "util/text.h"
@@ -66,11 +68,46 @@ const char* LoadSingleNameFormat(int id, char* own, size_t ownSize, const char* 
     return HasSingleStringConversion(own) ? own : fallback;
 }
 
+enum { kBoxTextSize = 1600 };
+
+// ANSI text appended at wide[used]; the new length (a cut text still informs).
+static size_t AppendAnsi(WCHAR* wide, size_t used, const char* text)
+{
+    int n = MultiByteToWideChar(CP_ACP, 0, text, -1, wide + used, (int)(kBoxTextSize - used));
+    if (n > 0) return used + n - 1;
+    wide[kBoxTextSize - 1] = 0;
+    return wcslen(wide);
+}
+
 int ShowNameMessage(int id, const char* english, const char* name, int captionId, UINT type)
 {
     char own[kMessageSize];
     const char* format = LoadSingleNameFormat(id, own, sizeof own, english);
-    char text[1600];
+    char text[kBoxTextSize];
     (void)FormatText(text, sizeof text, format, name);  // a cut message still informs
     return MessageBoxA(NULL, text, LoadMessage(captionId), type | MB_SETFOREGROUND);
+}
+
+int ShowWideNameMessage(int id, const char* english, const char* name, const WCHAR* wideName, int captionId,
+                        UINT type)
+{
+    if (!IsNtFamily() || !wideName || !wideName[0]) return ShowNameMessage(id, english, name, captionId, type);
+    char own[kMessageSize];
+    char before[kMessageSize];
+    char after[kMessageSize];
+    // The fallback is a single-name format: it always splits.
+    if (!SplitNameFormat(LoadSingleNameFormat(id, own, sizeof own, english), before, sizeof before, after,
+                         sizeof after))
+        (void)SplitNameFormat(english, before, sizeof before, after, sizeof after);
+    WCHAR text[kBoxTextSize];
+    text[0] = 0;
+    size_t used = AppendAnsi(text, 0, before);
+    size_t n = wcslen(wideName);
+    if (n > kBoxTextSize - 1 - used) n = kBoxTextSize - 1 - used;
+    wmemcpy(text + used, wideName, n);
+    text[used + n] = 0;
+    (void)AppendAnsi(text, used + n, after);
+    WCHAR caption[kMessageSize];
+    if (MultiByteToWideChar(CP_ACP, 0, LoadMessage(captionId), -1, caption, kMessageSize) == 0) caption[0] = 0;
+    return MessageBoxW(NULL, text, caption, type | MB_SETFOREGROUND);
 }

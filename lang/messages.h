@@ -27,3 +27,8 @@ const char* LoadSingleNameFormat(int id, char* own, size_t ownSize, const char* 
 // the last resort) in a box of the given type with no owner, captioned
 // with message captionId; the box's result.
 int ShowNameMessage(int id, const char* english, const char* name, int captionId, UINT type);
+// The same for a name the ANSI code page may not spell: on the NT family
+// the message's text around its %s with wideName as the system has it;
+// name (its ANSI form) where there is no wide name.
+int ShowWideNameMessage(int id, const char* english, const char* name, const WCHAR* wideName, int captionId,
+                        UINT type);

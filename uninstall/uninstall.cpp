@@ -340,7 +340,11 @@ UninstallEnd RunUninstall(bool silent)
     if (state == kFolderUnusable) {
         // Acting on a folder of a similar name, or on the one it was started
         // from, would remove another installation: nothing is changed.
-        ShowNameError(IDS_FOLDER_UNUSABLE, kFolderUnusableText, r.Install.Program);
+        // Its name as the system has it: the ANSI form may name that other folder.
+        WCHAR program[kPathSize];
+        (void)GetProgramPathW(program, kPathSize);
+        (void)ShowWideNameMessage(IDS_FOLDER_UNUSABLE, kFolderUnusableText, r.Install.Program, program,
+                                  IDS_UNINSTALL_CAPTION, MB_ICONERROR);
         return kUninstallNotRun;
     }
     r.FolderLength = strlen(r.Install.Folder);

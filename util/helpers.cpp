@@ -158,14 +158,35 @@ bool GetProgramPath(char* dst, size_t size)
     return false;
 }
 
+bool GetProgramPathW(WCHAR* dst, size_t size)
+{
+    DWORD n = size > 0 ? GetModuleFileNameW(NULL, dst, (DWORD)size) : 0;
+    if (n > 0 && n < size) return true;
+    if (size > 0) dst[0] = 0;
+    return false;
+}
+
+bool GetProgramFolderW(WCHAR* dst, size_t size)
+{
+    if (!GetProgramPathW(dst, size)) return false;
+    WCHAR* name = wcsrchr(dst, L'\\');
+    if (!name) {
+        dst[0] = 0;
+        return false;
+    }
+    // A root keeps its backslash ("C:\", "\"), as StripFileName does.
+    if (name == dst || (name == dst + 2 && dst[1] == L':')) ++name;
+    *name = 0;
+    return true;
+}
+
 bool HasExactAnsiForm(const char* programPath)
 {
     if (!IsNtFamily()) return true;
     enum { kWidePathSize = 1024 };
     WCHAR wide[kWidePathSize];
     WCHAR back[kWidePathSize];
-    DWORD n = GetModuleFileNameW(NULL, wide, kWidePathSize);
-    if (n == 0 || n >= kWidePathSize) return false;
+    if (!GetProgramPathW(wide, kWidePathSize)) return false;
     if (MultiByteToWideChar(CP_ACP, 0, programPath, -1, back, kWidePathSize) == 0) return false;
     return wcscmp(wide, back) == 0;
 }

@@ -38,6 +38,11 @@ inline bool IsNt6OrLater() { return NtMajorVersion() >= 6; }
 // The running program's full path; false, with dst empty, when it does not
 // fit into size bytes (a cut path would name another file).
 bool GetProgramPath(char* dst, size_t size);
+// The running program's path as the system has it (wide); false, with dst
+// empty, when it does not fit into size characters.
+bool GetProgramPathW(WCHAR* dst, size_t size);
+// Its folder, cut as GetProgramFolder cuts.
+bool GetProgramFolderW(WCHAR* dst, size_t size);
 // True when programPath (GetProgramPath's) names the file the system
 // started: no best-fit or default character of the ANSI code page stands
 // in for one it lacks, so the name leads to no other file. Always true on

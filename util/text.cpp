@@ -49,3 +49,30 @@ bool HasSingleStringConversion(const char* format)
     }
     return strings == 1;
 }
+
+bool SplitNameFormat(const char* format, char* before, size_t beforeSize, char* after, size_t afterSize)
+{
+    if (beforeSize == 0 || afterSize == 0) return false;
+    before[0] = after[0] = 0;
+    if (!HasSingleStringConversion(format)) return false;
+    char* dst = before;
+    size_t room = beforeSize - 1;
+    for (const char* p = format; *p; ++p) {
+        if (*p == '%' && p[1] == 's') {
+            *dst = 0;
+            dst = after;
+            room = afterSize - 1;
+            ++p;
+            continue;
+        }
+        if (room == 0) {
+            *dst = 0;
+            return false;
+        }
+        *dst++ = *p;
+        --room;
+        if (*p == '%') ++p;  // "%%": the second is skipped, one % stays
+    }
+    *dst = 0;
+    return true;
+}

@@ -44,3 +44,30 @@ TEST(BoundedText, SingleStringConversionTable)
     };
     for (const Case& c : cases) EXPECT_EQ(HasSingleStringConversion(c.format), c.ok) << c.format;
 }
+
+TEST(BoundedText, NameFormatSplitsAroundItsOneName)
+{
+    struct Case { const char* format; bool ok; const char* before; const char* after; } cases[] = {
+        {"Cannot set up Quonzel in %s: nothing changed.", true, "Cannot set up Quonzel in ", ": nothing changed."},
+        {"%s", true, "", ""},
+        {"100%% in %s, 5%%", true, "100% in ", ", 5%"},
+        {"%%s is no name: %s", true, "%s is no name: ", ""},
+        {"%s and %s", false, "", ""},
+        {"%d %s", false, "", ""},
+        {"none", false, "", ""},
+    };
+    for (const Case& c : cases) {
+        char before[64], after[64];
+        EXPECT_EQ(SplitNameFormat(c.format, before, sizeof before, after, sizeof after), c.ok) << c.format;
+        EXPECT_STREQ(before, c.before) << c.format;
+        EXPECT_STREQ(after, c.after) << c.format;
+    }
+    // A part that does not fit is cut, terminated and reported.
+    char small[4], after[8];
+    EXPECT_FALSE(SplitNameFormat("abcdef%sxy", small, sizeof small, after, sizeof after));
+    EXPECT_STREQ(small, "abc");
+    EXPECT_FALSE(SplitNameFormat("a%sxyzxyzxyz", small, sizeof small, after, sizeof after));
+    EXPECT_STREQ(small, "a");
+    EXPECT_STREQ(after, "xyzxyzx");
+    EXPECT_FALSE(SplitNameFormat("%s", small, 0, after, sizeof after));
+}

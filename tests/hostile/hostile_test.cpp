@@ -400,14 +400,23 @@ wintest::Process StartFromWideFolder(const std::wstring& folder, const std::wstr
     return p;
 }
 
+// A message box's text as the box has it (wide).
+std::wstring BoxTextW(HWND box)
+{
+    WCHAR buf[2048];
+    buf[0] = 0;
+    GetWindowTextW(GetDlgItem(box, 0xFFFF), buf, 2048);
+    return buf;
+}
+
 // The uninstaller in root\<name> (a wide name), started with cwd as current
 // directory; the box it shows, answered, and its exit code.
-std::string RunFromWideFolder(const std::wstring& folder, const std::wstring& cwd, int* exitCode)
+std::wstring RunFromWideFolder(const std::wstring& folder, const std::wstring& cwd, int* exitCode)
 {
     wintest::Process p = StartFromWideFolder(folder, L"/s", cwd);
-    if (!p.handle) return "";
+    if (!p.handle) return L"";
     HWND box = installation::WaitForUninstallBox(p.pid);
-    std::string text = box ? wintest::BoxText(box) : "";
+    std::wstring text = box ? BoxTextW(box) : L"";
     if (box) {
         EXPECT_TRUE(installation::BoxShowsErrorIcon(box));
         wintest::PressButton(box, IDOK);
@@ -442,10 +451,11 @@ void FolderNameWithoutAnExactAnsiForm()
         WriteFile(list, "Quonzel.exe\r\n", 13, &written, NULL);
         CloseHandle(list);
         int rc = -5;
-        std::string text = RunFromWideFolder(folder, Wide(start), &rc);
+        std::wstring text = RunFromWideFolder(folder, Wide(start), &rc);
         EXPECT_EQ(rc, 0);
-        EXPECT_EQ(text.find("Cannot uninstall Quonzel from "), 0u) << text;
-        EXPECT_NE(text.find("Nothing was changed."), std::string::npos) << text;
+        // The program under its own name: its ANSI form would name the other folder.
+        EXPECT_EQ(text, L"Cannot uninstall Quonzel from " + folder +
+                            L"\\uninstall.exe: the name of its folder cannot be used. Nothing was changed.");
         EXPECT_NE(GetFileAttributesW((folder + L"\\Quonzel.exe").c_str()), INVALID_FILE_ATTRIBUTES);
         EXPECT_NE(GetFileAttributesW((folder + L"\\Uninstall.lst").c_str()), INVALID_FILE_ATTRIBUTES);
         EXPECT_NE(GetFileAttributesW((folder + L"\\uninstall.exe").c_str()), INVALID_FILE_ATTRIBUTES);
@@ -484,7 +494,7 @@ std::string AnsiForm(const std::wstring& wide)
 
 struct RefusedSetup {
     std::string firstWindow;  // "class 'title'" of the first window shown
-    std::string boxText;      // the refusal's text; empty without one
+    std::wstring boxText;     // the refusal's text; empty without one
     bool errorIcon;
     int exitCode;
 };
@@ -493,7 +503,7 @@ struct RefusedSetup {
 // answered, a setup dialog cancelled) and how it ends.
 RefusedSetup RunSetupFromWideFolder(const std::wstring& folder, const std::wstring& switches)
 {
-    RefusedSetup r = {"", "", false, -5};
+    RefusedSetup r = {"", L"", false, -5};
     wintest::Process p = StartFromWideFolder(folder, switches, folder);
     if (!p.handle) return r;
     setupdriver::ShownWindows shown = setupdriver::WatchShownWindows(p, 15000, true);
@@ -503,7 +513,7 @@ RefusedSetup RunSetupFromWideFolder(const std::wstring& folder, const std::wstri
         return r;
     }
     if (HWND box = wintest::WaitForDialog(p.pid, "Quonzel archiver", 2000)) {
-        r.boxText = wintest::BoxText(box);
+        r.boxText = BoxTextW(box);
         r.errorIcon = installation::BoxShowsErrorIcon(box);
         wintest::PressButton(box, IDOK);
     } else if (HWND dialog = setupdriver::WaitForSetupDialog(p.pid)) {
@@ -542,8 +552,9 @@ void SetupFromAFolderNameWithoutAnExactAnsiForm()
             const std::string decoys = FolderListing(Wide(decoy));
             RefusedSetup r = RunSetupFromWideFolder(folder, switches);
             EXPECT_EQ(r.firstWindow, "#32770 'Quonzel archiver'") << "another window came first";
-            EXPECT_EQ(r.boxText, "Cannot set up Quonzel in " + ansi +
-                                     ": the name of its folder cannot be used. Nothing was changed.");
+            // The folder under its own name, not the one its ANSI form names.
+            EXPECT_EQ(r.boxText, L"Cannot set up Quonzel in " + folder +
+                                     L": the name of its folder cannot be used. Nothing was changed.");
             EXPECT_TRUE(r.errorIcon);
             EXPECT_EQ(r.exitCode, 0);
             EXPECT_EQ(installation::SnapshotDifference(registry, installation::RegistrySnapshot()), "")
@@ -594,11 +605,13 @@ const HostileCase kCases[] = {
     {"OtherNamesOfTheProgramAndTheList", "the running program or the list is renamed and scheduled under "
      "another name", "nothing: program and folder are gone", OtherNamesOfTheProgramAndTheList},
     {"FolderNameWithoutAnExactAnsiForm", "a folder of a similar name or the current directory is uninstalled, "
-     "the integration removed", "\"Cannot uninstall Quonzel from <path>: ... Nothing was changed.\"",
+     "the integration removed", "\"Cannot uninstall Quonzel from <path>: ... Nothing was changed.\" "
+     "with the path's own name",
      FolderNameWithoutAnExactAnsiForm},
     {"SetupFromAFolderNameWithoutAnExactAnsiForm", "setup, silent or not, registers or links names of a folder of "
      "a similar name (or broken ones), writes files, loads that folder's language module",
-     "\"Cannot set up Quonzel in <folder>: ... Nothing was changed.\"", SetupFromAFolderNameWithoutAnExactAnsiForm},
+     "\"Cannot set up Quonzel in <folder>: ... Nothing was changed.\" with the folder's own name",
+     SetupFromAFolderNameWithoutAnExactAnsiForm},
 };
 
 class Hostile : public ::testing::TestWithParam<HostileCase> {
