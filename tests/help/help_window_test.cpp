@@ -78,17 +78,6 @@ private:
     size_t start_;
 };
 
-HWND WaitForHelpWindow(DWORD pid, DWORD timeoutMs = 15000)
-{
-    HWND found = nullptr;
-    wintest::WaitUntil([&] {
-        std::vector<HWND> w = wintest::HelpWindows(pid);
-        if (!w.empty()) found = w[0];
-        return found != nullptr;
-    }, timeoutMs);
-    return found;
-}
-
 // A key as the keyboard would type it, into the dialog made the foreground window.
 void TypeKey(HWND dialog, WORD key)
 {
@@ -154,7 +143,7 @@ protected:
     // The viewer shows the help file's window and was asked for exactly these topics.
     void ExpectHelpShown(const std::vector<std::string>& topics)
     {
-        HWND help = WaitForHelpWindow(proc.pid);
+        HWND help = wintest::WaitForHelpWindow(proc.pid);
         ASSERT_TRUE(help) << "no help window";
         EXPECT_EQ(wintest::WindowText(help), kHelpTitle);
         EXPECT_TRUE(reader.WaitForTopics(topics.size()));

@@ -114,17 +114,6 @@ void PlantedRichEditImportInTheCurrentDirectory()
     wintest::RemoveTree(elsewhere);
 }
 
-BOOL CALLBACK FindHelpWindow(HWND w, LPARAM lp)
-{
-    std::pair<DWORD, HWND>* found = (std::pair<DWORD, HWND>*)lp;
-    DWORD pid = 0;
-    GetWindowThreadProcessId(w, &pid);
-    char cls[64];
-    GetClassNameA(w, cls, sizeof cls);
-    if (pid == found->first && strcmp(cls, "HH Parent") == 0) found->second = w;
-    return TRUE;
-}
-
 void PlantedImportOnTheHelpViewersRoad()
 {
     NativeFirst nativeFirst;
@@ -141,12 +130,10 @@ void PlantedImportOnTheHelpViewersRoad()
     HWND dialog = setupdriver::WaitForSetupDialog(p.pid);
     ASSERT_TRUE(dialog);
     setupdriver::PostClick(dialog, IDC_HELP_BUTTON);
-    std::pair<DWORD, HWND> help(p.pid, (HWND)NULL);
-    EXPECT_TRUE(wintest::WaitUntil([&] {
-        EnumWindows(FindHelpWindow, (LPARAM)&help);
-        return help.second != NULL;
-    }, 15000)) << "the help viewer did not open";
-    Sleep(500);  // the viewer loads its page machinery after its window
+    HWND help = wintest::WaitForHelpWindow(p.pid);
+    EXPECT_TRUE(help) << "the help viewer did not open";
+    // Both libraries would be loaded by then: the page comes last.
+    EXPECT_TRUE(help && wintest::WaitForHelpPage(help)) << "the help viewer did not show its page";
     EXPECT_FALSE(controls.Ran()) << "comctl32.dll beside the program ran";
     EXPECT_FALSE(plant.Ran()) << "mpr.dll beside the program ran";
     setupdriver::SendClose(dialog);

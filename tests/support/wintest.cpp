@@ -234,6 +234,35 @@ std::vector<HWND> HelpWindows(DWORD pid)
 
 int HelpWindowCount() { return (int)HelpWindows(GetCurrentProcessId()).size(); }
 
+HWND WaitForHelpWindow(DWORD pid, DWORD timeoutMs)
+{
+    HWND found = nullptr;
+    WaitUntil([&] {
+        std::vector<HWND> w = HelpWindows(pid);
+        if (!w.empty()) found = w[0];
+        return found != nullptr;
+    }, timeoutMs);
+    return found;
+}
+
+static BOOL CALLBACK FindDocumentView(HWND w, LPARAM lp)
+{
+    char cls[64];
+    GetClassNameA(w, cls, sizeof cls);
+    if (strcmp(cls, "Shell DocObject View") != 0) return TRUE;
+    *(bool*)lp = true;
+    return FALSE;
+}
+
+bool WaitForHelpPage(HWND help, DWORD timeoutMs)
+{
+    return WaitUntil([&] {
+        bool found = false;
+        EnumChildWindows(help, FindDocumentView, (LPARAM)&found);
+        return found;
+    }, timeoutMs);
+}
+
 RegValue ReadValue(HKEY root, const std::string& key, const std::string& name, REGSAM extraSam)
 {
     RegValue v;

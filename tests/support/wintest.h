@@ -53,6 +53,10 @@ void PressButton(HWND box, int id);
 // Visible windows of the help viewer of a process; their count in this one.
 std::vector<HWND> HelpWindows(DWORD pid);
 int HelpWindowCount();
+HWND WaitForHelpWindow(DWORD pid, DWORD timeoutMs = 15000);
+// The viewer's browser shows its document view: the viewer has loaded all
+// it loads to show a page, on the thread that asked for help.
+bool WaitForHelpPage(HWND help, DWORD timeoutMs = 15000);
 
 // Registry, in the process's own view unless extraSam adds KEY_WOW64_64KEY/32KEY.
 struct RegValue {
