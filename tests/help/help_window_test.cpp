@@ -102,13 +102,15 @@ HWND FocusOf(HWND dialog)
     return GetGUIThreadInfo(GetWindowThreadProcessId(dialog, NULL), &gui) ? gui.hwndFocus : NULL;
 }
 
-// Tab typed after other input: once the focus has moved on, the dialog has
-// handled everything typed and posted to it before.
+// Tab typed after other input: once the focus is on the next control, the
+// dialog's own loop has handled everything typed and posted to it before (a
+// window that takes the focus meanwhile does not count).
 bool TypeTabAndWaitForFocusToMove(HWND dialog)
 {
     HWND before = FocusOf(dialog);
+    HWND next = GetNextDlgTabItem(dialog, before, FALSE);
     TypeKey(dialog, VK_TAB);
-    return wintest::WaitUntil([&] { return FocusOf(dialog) != before; }, 10000);
+    return next && next != before && wintest::WaitUntil([&] { return FocusOf(dialog) == next; }, 10000);
 }
 
 class HelpWindowTest : public ::testing::Test {
@@ -234,10 +236,11 @@ TEST_F(HelpWindowTest, WithoutAHelpFileHelpShowsNothingAndTheDialogGoesOn)
     HWND dlg = StartSetup();
     ASSERT_TRUE(dlg);
     setupdriver::PostClick(dlg, IDC_HELP_BUTTON);
+    // The click focuses the button before it asks for help; the Tab after F1
+    // then moves on only once both requests were handled.
+    EXPECT_TRUE(wintest::WaitUntil([&] { return FocusOf(dlg) == GetDlgItem(dlg, IDC_HELP_BUTTON); }, 10000));
     TypeF1(dlg);
-    // No typed key reaches the dialog after this help request under Wine, so
-    // nothing typed can show that F1 was handled: a fixed wait stays here.
-    Sleep(2000);
+    EXPECT_TRUE(TypeTabAndWaitForFocusToMove(dlg));
     EXPECT_TRUE(wintest::HelpWindows(proc.pid).empty());
     EXPECT_TRUE(reader.Topics().empty());
     setupdriver::Click(dlg, IDC_SELECT_ALL);
