@@ -107,7 +107,11 @@ HWND FocusOf(HWND dialog)
 // window that takes the focus meanwhile does not count).
 bool TypeTabAndWaitForFocusToMove(HWND dialog)
 {
-    HWND before = FocusOf(dialog);
+    // A help window may hold the focus: the dialog gets it back when made
+    // the foreground window.
+    SetForegroundWindow(dialog);
+    HWND before = NULL;
+    if (!wintest::WaitUntil([&] { return IsChild(dialog, before = FocusOf(dialog)); }, 3000)) return false;
     HWND next = GetNextDlgTabItem(dialog, before, FALSE);
     TypeKey(dialog, VK_TAB);
     return next && next != before && wintest::WaitUntil([&] { return FocusOf(dialog) == next; }, 10000);
@@ -143,16 +147,22 @@ protected:
     }
     std::string Topic(const char* name) { return chm + "::/html/" + name + ".htm"; }
     // The viewer shows the help file's window and was asked for exactly these topics.
-    void ExpectHelpShown(const std::vector<std::string>& topics)
+    void ExpectHelpShown(HWND dialog, const std::vector<std::string>& topics)
     {
         HWND help = wintest::WaitForHelpWindow(proc.pid);
         ASSERT_TRUE(help) << "no help window";
         EXPECT_EQ(wintest::WindowText(help), kHelpTitle);
+        ExpectTopics(dialog, topics);
+    }
+    // The viewer was asked for exactly these topics from dialog: once they
+    // came, a Tab the dialog handles shows that no further request is on its way.
+    void ExpectTopics(HWND dialog, const std::vector<std::string>& topics)
+    {
         EXPECT_TRUE(reader.WaitForTopics(topics.size()));
-        Sleep(200);
+        EXPECT_TRUE(TypeTabAndWaitForFocusToMove(dialog));
         EXPECT_EQ(reader.Topics(), topics);
     }
-    // The help window has the keyboard focus now: close the dialog itself.
+    // A help window may hold the keyboard focus: close the dialog itself.
     void EndSetupRun(HWND dialog)
     {
         setupdriver::SendClose(dialog);
@@ -169,7 +179,7 @@ TEST_F(HelpWindowTest, SetupHelpButtonOpensTheIntegrationSettingsTopic)
     HWND dlg = StartSetup();
     ASSERT_TRUE(dlg);
     setupdriver::PostClick(dlg, IDC_HELP_BUTTON);
-    ExpectHelpShown({Topic("HELPIntegrationSettings")});
+    ExpectHelpShown(dlg, {Topic("HELPIntegrationSettings")});
     EXPECT_TRUE(IsWindow(dlg));
     EndSetupRun(dlg);
 }
@@ -179,7 +189,7 @@ TEST_F(HelpWindowTest, SetupF1OpensTheIntegrationSettingsTopic)
     HWND dlg = StartSetup();
     ASSERT_TRUE(dlg);
     TypeF1(dlg);
-    ExpectHelpShown({Topic("HELPIntegrationSettings")});
+    ExpectHelpShown(dlg, {Topic("HELPIntegrationSettings")});
     EndSetupRun(dlg);
 }
 
@@ -191,10 +201,9 @@ TEST_F(HelpWindowTest, ContextItemsHelpButtonAndF1OpenTheContextItemsTopic)
     HWND items = setupdriver::WaitForContextItems(proc.pid);
     ASSERT_TRUE(items);
     setupdriver::PostClick(items, IDC_HELP_BUTTON);
-    ExpectHelpShown({Topic("HELPContextItems")});
+    ExpectHelpShown(items, {Topic("HELPContextItems")});
     TypeF1(items);
-    EXPECT_TRUE(reader.WaitForTopics(2));
-    EXPECT_EQ(reader.Topics(), (std::vector<std::string>{Topic("HELPContextItems"), Topic("HELPContextItems")}));
+    ExpectTopics(items, {Topic("HELPContextItems"), Topic("HELPContextItems")});
     EXPECT_TRUE(IsWindow(items)) << "help ended the dialog";
     setupdriver::PostClick(items, IDCANCEL);
     ASSERT_TRUE(wintest::WaitWindowGone(items));
@@ -208,9 +217,10 @@ TEST_F(HelpWindowTest, ReadHelpOpensTheTableOfContentsEachTime)
     setupdriver::PostClick(done, IDC_READ_HELP);
     // The table of contents: the help file without a topic, shown at the
     // default topic its project names ("html/contents.htm").
-    ExpectHelpShown({chm + "::html/contents.htm"});
+    ExpectHelpShown(done, {chm + "::html/contents.htm"});
     setupdriver::PostClick(done, IDC_READ_HELP);
     EXPECT_TRUE(reader.WaitForTopics(2));
+    EXPECT_TRUE(TypeTabAndWaitForFocusToMove(done));
     EXPECT_EQ(reader.Topics().size(), 2u);
     EXPECT_TRUE(IsWindowVisible(done));
     setupdriver::PostClick(done, IDOK);
@@ -267,7 +277,7 @@ TEST_F(HelpWindowTest, AViewerPlantedBesideTheProgramIsNotLoaded)
     HWND dlg = StartSetup();
     ASSERT_TRUE(dlg);
     setupdriver::PostClick(dlg, IDC_HELP_BUTTON);
-    ExpectHelpShown({Topic("HELPIntegrationSettings")});
+    ExpectHelpShown(dlg, {Topic("HELPIntegrationSettings")});
     EXPECT_FALSE(wintest::FileExists(planted + ".loaded"));
     EndSetupRun(dlg);
     wintest::ClearWineVersion("bare_load.exe");
