@@ -367,24 +367,9 @@ std::wstring Wide(const std::string& s)
 // cwd as current directory; no handle when it could not start.
 wintest::Process StartFromWideFolder(const std::wstring& folder, const std::wstring& switches, const std::wstring& cwd)
 {
-    wintest::Process p;
-    p.handle = NULL;
-    p.pid = 0;
     std::wstring program = folder + L"\\uninstall.exe";
     EXPECT_TRUE(CopyFileW(Wide(wintest::ProgramPath()).c_str(), program.c_str(), FALSE));
-    std::wstring line = L"\"" + program + L"\" " + switches;
-    STARTUPINFOW si;
-    memset(&si, 0, sizeof si);
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi;
-    memset(&pi, 0, sizeof pi);
-    std::vector<WCHAR> buffer(line.begin(), line.end());
-    buffer.push_back(0);
-    if (!CreateProcessW(program.c_str(), buffer.data(), NULL, NULL, FALSE, 0, NULL, cwd.c_str(), &si, &pi)) return p;
-    CloseHandle(pi.hThread);
-    p.handle = pi.hProcess;
-    p.pid = pi.dwProcessId;
-    return p;
+    return wintest::StartProcess(L"\"" + program + L"\" " + switches, cwd);
 }
 
 // A message box's text as the box has it (wide).

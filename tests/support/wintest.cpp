@@ -94,6 +94,17 @@ static std::vector<char> MakeEnvironment(const std::vector<std::string>& changes
     return out;
 }
 
+// The process CreateProcess made (none when created is false); its thread is not needed.
+static Process Started(BOOL created, const PROCESS_INFORMATION& pi)
+{
+    Process p;
+    if (!created) return p;
+    CloseHandle(pi.hThread);
+    p.handle = pi.hProcess;
+    p.pid = pi.dwProcessId;
+    return p;
+}
+
 Process StartProcess(const std::string& commandLine, const std::string& currentDir,
                      const std::vector<std::string>& environment)
 {
@@ -106,14 +117,23 @@ Process StartProcess(const std::string& commandLine, const std::string& currentD
     cmd.push_back(0);
     std::vector<char> env;
     if (!environment.empty()) env = MakeEnvironment(environment);
-    Process p;
-    if (!CreateProcessA(NULL, cmd.data(), NULL, NULL, FALSE, 0, env.empty() ? NULL : env.data(),
-                        currentDir.empty() ? NULL : currentDir.c_str(), &si, &pi))
-        return p;
-    CloseHandle(pi.hThread);
-    p.handle = pi.hProcess;
-    p.pid = pi.dwProcessId;
-    return p;
+    return Started(CreateProcessA(NULL, cmd.data(), NULL, NULL, FALSE, 0, env.empty() ? NULL : env.data(),
+                                  currentDir.empty() ? NULL : currentDir.c_str(), &si, &pi),
+                   pi);
+}
+
+Process StartProcess(const std::wstring& commandLine, const std::wstring& currentDir)
+{
+    STARTUPINFOW si;
+    memset(&si, 0, sizeof si);
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi;
+    memset(&pi, 0, sizeof pi);
+    std::vector<WCHAR> cmd(commandLine.begin(), commandLine.end());
+    cmd.push_back(0);
+    return Started(CreateProcessW(NULL, cmd.data(), NULL, NULL, FALSE, 0, NULL,
+                                  currentDir.empty() ? NULL : currentDir.c_str(), &si, &pi),
+                   pi);
 }
 
 int WaitProcess(Process& p, DWORD timeoutMs)

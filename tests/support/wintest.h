@@ -31,6 +31,8 @@ struct Process {
 };
 Process StartProcess(const std::string& commandLine, const std::string& currentDir = "",
                      const std::vector<std::string>& environment = {});
+// The same for names outside the ANSI code page.
+Process StartProcess(const std::wstring& commandLine, const std::wstring& currentDir = L"");
 // Exit code, or -1 when it did not end within timeoutMs (then it is killed).
 int WaitProcess(Process& p, DWORD timeoutMs = 30000);
 int RunProcess(const std::string& commandLine, const std::string& currentDir = "",
