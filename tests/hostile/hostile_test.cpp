@@ -22,6 +22,7 @@ namespace {
 // Wine prefers a native file it finds on the search path for the planted
 // names while this lives, as Windows does for every library that is no
 // KnownDLL (the environment's WINEDLLOVERRIDES does not reach the children).
+// A name that does not end in ".dll" is written with its ending.
 class NativeFirst {
 public:
     NativeFirst()
@@ -38,7 +39,28 @@ public:
 
 private:
     static constexpr const char* kKey = "Software\\Wine\\DllOverrides";
-    static constexpr const char* kNames[] = {"riched20", "mpr", "comctl32"};
+    static constexpr const char* kNames[] = {"riched20", "comctl32", "hhctrl.ocx"};
+};
+
+// The current directory searched right after the program's folder, before
+// the system folder, while this lives (for the processes started meanwhile):
+// so older systems search, and any with SafeDllSearchMode 0. Wine otherwise
+// searches it after the system folder, which holds every name planted here,
+// and a plant in the current directory could never be reached.
+class CurrentDirectoryBeforeSystem {
+public:
+    CurrentDirectoryBeforeSystem() { wintest::WriteDword(HKEY_LOCAL_MACHINE, kKey, kName, 0); }
+    ~CurrentDirectoryBeforeSystem()
+    {
+        HKEY key;
+        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kKey, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
+        RegDeleteValueA(key, kName);
+        RegCloseKey(key);
+    }
+
+private:
+    static constexpr const char* kKey = "System\\CurrentControlSet\\Control\\Session Manager";
+    static constexpr const char* kName = "SafeDllSearchMode";
 };
 
 std::string Planted(const std::string& name) { return wintest::BuildPath("tests/hostile/planted/" + name); }
@@ -56,22 +78,39 @@ struct Plant {
     Plant(const std::string& folder, const std::string& name) : path(folder + "\\" + name)
     {
         EXPECT_TRUE(wintest::CopyFileTo(Planted(name), path)) << path;
-        DeleteFileA((path + ".loaded").c_str());
+        Forget();
     }
     bool Ran() const { return wintest::FileExists(path + ".loaded"); }
+    void Forget() const { DeleteFileA((path + ".loaded").c_str()); }
 };
 
-// The unplanted road, to show the plant works: a plain LoadLibraryA of the
-// system library, from the folder that holds the plant.
-bool NaiveLoadRunsPlant(const std::string& folder, const std::string& systemLibrary, const Plant& plant)
+// A copy of the loader program (tests/hostile/<loader>.exe) in folder, started
+// in currentDir with the arguments; whether the library loaded and the plant
+// ran. The plant's mark is taken away again.
+struct Load {
+    bool loaded;
+    bool plantRan;
+};
+Load RunLoader(const char* loader, const std::string& folder, const std::string& currentDir,
+               const std::string& arguments, const Plant& plant)
 {
-    std::string loader = folder + "\\naive_load.exe";
-    wintest::CopyFileTo(wintest::BuildPath("tests/hostile/naive_load.exe"), loader);
-    int rc = wintest::RunProcess(wintest::Quote(loader) + " " + SystemFolder() + "\\" + systemLibrary, folder);
-    bool ran = plant.Ran();
-    DeleteFileA((plant.path + ".loaded").c_str());
-    DeleteFileA(loader.c_str());
-    return rc == 0 && ran;
+    std::string copy = folder + "\\" + loader + ".exe";
+    EXPECT_TRUE(wintest::CopyFileTo(wintest::BuildPath(std::string("tests/hostile/") + loader + ".exe"), copy));
+    int rc = wintest::RunProcess(wintest::Quote(copy) + " " + arguments, currentDir);
+    Load load = {rc == 0, plant.Ran()};
+    plant.Forget();
+    DeleteFileA(copy.c_str());
+    return load;
+}
+
+// The unprotected road, to show the plant would be reached: a plain
+// LoadLibraryA of library (a full path or a bare name) by a program in
+// folder started in currentDir.
+bool NaiveLoadRunsPlant(const std::string& folder, const std::string& currentDir, const std::string& library,
+                        const Plant& plant)
+{
+    Load load = RunLoader("naive_load", folder, currentDir, library, plant);
+    return load.loaded && load.plantRan;
 }
 
 // ---- Planted libraries ----
@@ -92,7 +131,8 @@ void PlantedRichEditImportBesideTheProgram()
     setupdriver::DeleteProductKey();
     setupdriver::Install in = setupdriver::MakeInstall("plant-re");
     Plant plant(in.dir, "riched20.dll");
-    ASSERT_TRUE(NaiveLoadRunsPlant(in.dir, "riched32.dll", plant)) << "the plant would not be picked up at all";
+    ASSERT_TRUE(NaiveLoadRunsPlant(in.dir, in.dir, SystemFolder() + "\\riched32.dll", plant))
+        << "the plant would not be picked up at all";
     EXPECT_TRUE(ShowAndCancelSetup(in, ""));
     EXPECT_FALSE(plant.Ran()) << "riched20.dll beside the program ran";
     setupdriver::DeleteProductKey();
@@ -102,11 +142,14 @@ void PlantedRichEditImportBesideTheProgram()
 void PlantedRichEditImportInTheCurrentDirectory()
 {
     NativeFirst nativeFirst;
+    CurrentDirectoryBeforeSystem currentFirst;
     setupdriver::DeleteProductKey();
     setupdriver::Install in = setupdriver::MakeInstall("plant-cwd");
     std::string elsewhere = wintest::MakeTempDir("plant-elsewhere");
     Plant plant(elsewhere, "riched20.dll");
-    ASSERT_TRUE(NaiveLoadRunsPlant(elsewhere, "riched32.dll", plant)) << "the plant would not be picked up at all";
+    // The program's own road: started from its folder in the other one.
+    ASSERT_TRUE(NaiveLoadRunsPlant(in.dir, elsewhere, SystemFolder() + "\\riched32.dll", plant))
+        << "the plant would not be picked up at all";
     EXPECT_TRUE(ShowAndCancelSetup(in, elsewhere));
     EXPECT_FALSE(plant.Ran()) << "riched20.dll of the current directory ran";
     setupdriver::DeleteProductKey();
@@ -114,32 +157,86 @@ void PlantedRichEditImportInTheCurrentDirectory()
     wintest::RemoveTree(elsewhere);
 }
 
-void PlantedImportOnTheHelpViewersRoad()
+// The viewer itself under its name, beside the program or in the current
+// directory. Its own imports are loaded before it in this process (the
+// program's manifest brings comctl32 6, the dialogs the rest), and what it
+// loads for its pages comes through COM, which searches the system folder
+// first: no plant on that road is reached under Wine, so the imports are
+// shown with the program's loading code alone (below).
+void PlantedHelpViewer()
 {
     NativeFirst nativeFirst;
+    CurrentDirectoryBeforeSystem currentFirst;
     setupdriver::DeleteProductKey();
     setupdriver::Install in = setupdriver::MakeInstall("plant-help");
+    const std::string elsewhere = wintest::MakeTempDir("plant-help-cwd");
     ASSERT_TRUE(wintest::CopyFileTo(wintest::BuildPath("tests/help/quonzel.chm"), in.dir + "\\quonzel.chm"));
-    // comctl32.dll is the viewer's own import that nothing before it loads;
-    // its page loader reaches mpr.dll by name (urlmon, wininet).
-    Plant controls(in.dir, "comctl32.dll");
-    Plant plant(in.dir, "mpr.dll");
-    ASSERT_TRUE(NaiveLoadRunsPlant(in.dir, "hhctrl.ocx", controls)) << "the plant would not be picked up at all";
-    ASSERT_TRUE(NaiveLoadRunsPlant(in.dir, "urlmon.dll", plant)) << "the plant would not be picked up at all";
-    wintest::Process p = setupdriver::StartSetup(in, "/setup", "");
-    HWND dialog = setupdriver::WaitForSetupDialog(p.pid);
-    ASSERT_TRUE(dialog);
-    setupdriver::PostClick(dialog, IDC_HELP_BUTTON);
-    HWND help = wintest::WaitForHelpWindow(p.pid);
-    EXPECT_TRUE(help) << "the help viewer did not open";
-    // Both libraries would be loaded by then: the page comes last.
-    EXPECT_TRUE(help && wintest::WaitForHelpPage(help)) << "the help viewer did not show its page";
-    EXPECT_FALSE(controls.Ran()) << "comctl32.dll beside the program ran";
-    EXPECT_FALSE(plant.Ran()) << "mpr.dll beside the program ran";
-    setupdriver::SendClose(dialog);
-    EXPECT_EQ(wintest::WaitProcess(p, 15000), 0);
+    const struct {
+        std::string folder;
+        const char* where;
+    } places[] = {{in.dir, "beside the program"}, {elsewhere, "of the current directory"}};
+    for (const auto& place : places) {
+        SCOPED_TRACE(place.where);
+        Plant plant(place.folder, "hhctrl.ocx");
+        // The program's own road: started from its folder in the other one.
+        ASSERT_TRUE(NaiveLoadRunsPlant(in.dir, elsewhere, "hhctrl.ocx", plant)) << "the plant would not be picked up at all";
+        wintest::Process p = setupdriver::StartSetup(in, "/setup", elsewhere);
+        HWND dialog = setupdriver::WaitForSetupDialog(p.pid);
+        ASSERT_TRUE(dialog);
+        setupdriver::PostClick(dialog, IDC_HELP_BUTTON);
+        HWND help = wintest::WaitForHelpWindow(p.pid);
+        EXPECT_TRUE(help) << "the help viewer did not open";
+        EXPECT_TRUE(help && wintest::WaitForHelpPage(help)) << "the help viewer did not show its page";
+        EXPECT_FALSE(plant.Ran()) << "hhctrl.ocx " << place.where << " ran";
+        setupdriver::SendClose(dialog);
+        EXPECT_EQ(wintest::WaitProcess(p, 15000), 0);
+        DeleteFileA(plant.path.c_str());
+    }
     setupdriver::DeleteProductKey();
     wintest::RemoveTree(in.dir);
+    wintest::RemoveTree(elsewhere);
+}
+
+// The two system libraries' own imports, planted where a process that has
+// loaded none of them yet would look (beside it, in its current directory),
+// met by the program's loading code on each of its roads.
+void PlantedImportsMetByTheProgramsLoadingCode()
+{
+    NativeFirst nativeFirst;
+    CurrentDirectoryBeforeSystem currentFirst;
+    const std::string root = wintest::MakeTempDir("plant-load");
+    const std::string folder = root + "\\Program";
+    const std::string elsewhere = root + "\\Current";
+    const std::string clean = root + "\\Clean";
+    for (const std::string& f : {folder, elsewhere, clean}) CreateDirectoryA(f.c_str(), NULL);
+    const struct {
+        const char* library;
+        const char* import;
+    } roads[] = {{"riched32.dll", "riched20.dll"}, {"hhctrl.ocx", "comctl32.dll"}};
+    const char* ways[] = {"", "/alone ", "/bare "};
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.library);
+        const std::string path = SystemFolder() + "\\" + road.library;
+        {
+            Plant beside(folder, road.import);
+            ASSERT_TRUE(NaiveLoadRunsPlant(folder, clean, path, beside)) << "the plant would not be picked up at all";
+            for (const char* way : ways) {
+                Load load = RunLoader("system_load", folder, clean, way + std::string(road.library), beside);
+                EXPECT_TRUE(load.loaded) << "'" << way << "': the library did not load";
+                EXPECT_FALSE(load.plantRan) << "'" << way << "': " << road.import << " beside the program ran";
+            }
+            DeleteFileA(beside.path.c_str());
+        }
+        Plant current(elsewhere, road.import);
+        ASSERT_TRUE(NaiveLoadRunsPlant(clean, elsewhere, path, current)) << "the plant would not be picked up at all";
+        for (const char* way : ways) {
+            Load load = RunLoader("system_load", clean, elsewhere, way + std::string(road.library), current);
+            EXPECT_TRUE(load.loaded) << "'" << way << "': the library did not load";
+            EXPECT_FALSE(load.plantRan) << "'" << way << "': " << road.import << " of the current directory ran";
+        }
+        DeleteFileA(current.path.c_str());
+    }
+    wintest::RemoveTree(root);
 }
 
 // ---- TEMP and folder names the command interpreter would misread ----
@@ -564,9 +661,12 @@ const HostileCase kCases[] = {
      "the setup dialog as always, its rich edit from the system", PlantedRichEditImportBesideTheProgram},
     {"PlantedRichEditImportInTheCurrentDirectory", "riched20.dll of the current directory runs",
      "the setup dialog as always", PlantedRichEditImportInTheCurrentDirectory},
-    {"PlantedImportOnTheHelpViewersRoad", "comctl32.dll (the viewer's import) or mpr.dll (reached when it loads "
-     "its pages) beside the program runs",
-     "the help window as always", PlantedImportOnTheHelpViewersRoad},
+    {"PlantedHelpViewer", "hhctrl.ocx beside the program or in the current directory runs instead of the "
+     "system's viewer", "the help window as always", PlantedHelpViewer},
+    {"PlantedImportsMetByTheProgramsLoadingCode", "riched20.dll or comctl32.dll (imports of riched32.dll and "
+     "hhctrl.ocx) beside the loading program or in its current directory runs, the search restricted or not "
+     "(older systems), a library loaded from the system folder or by name after the restriction",
+     "nothing: the libraries load from the system folder", PlantedImportsMetByTheProgramsLoadingCode},
     {"ShellCharactersInTemp", "a batch file named by a piece of the TEMP path runs instead of the script; "
      "AutoRun commands run; %VAR% or !VAR! in TEMP is expanded", "nothing: program and folder are gone",
      ShellCharactersInTemp},
