@@ -214,27 +214,26 @@ void PlantedImportsMetByTheProgramsLoadingCode()
         const char* import;
     } roads[] = {{"riched32.dll", "riched20.dll"}, {"hhctrl.ocx", "comctl32.dll"}};
     const char* ways[] = {"", "/alone ", "/bare "};
+    // Where the plant lies, the loader's folder and its current directory.
+    const struct {
+        const char* where;
+        std::string plantFolder, programFolder, currentDir;
+    } places[] = {{"beside the program", folder, folder, clean}, {"of the current directory", elsewhere, clean, elsewhere}};
     for (const auto& road : roads) {
         SCOPED_TRACE(road.library);
         const std::string path = SystemFolder() + "\\" + road.library;
-        {
-            Plant beside(folder, road.import);
-            ASSERT_TRUE(NaiveLoadRunsPlant(folder, clean, path, beside)) << "the plant would not be picked up at all";
+        for (const auto& place : places) {
+            Plant plant(place.plantFolder, road.import);
+            ASSERT_TRUE(NaiveLoadRunsPlant(place.programFolder, place.currentDir, path, plant))
+                << "the plant would not be picked up at all";
             for (const char* way : ways) {
-                Load load = RunLoader("system_load", folder, clean, way + std::string(road.library), beside);
+                Load load = RunLoader("system_load", place.programFolder, place.currentDir,
+                                      way + std::string(road.library), plant);
                 EXPECT_TRUE(load.loaded) << "'" << way << "': the library did not load";
-                EXPECT_FALSE(load.plantRan) << "'" << way << "': " << road.import << " beside the program ran";
+                EXPECT_FALSE(load.plantRan) << "'" << way << "': " << road.import << " " << place.where << " ran";
             }
-            DeleteFileA(beside.path.c_str());
+            DeleteFileA(plant.path.c_str());
         }
-        Plant current(elsewhere, road.import);
-        ASSERT_TRUE(NaiveLoadRunsPlant(clean, elsewhere, path, current)) << "the plant would not be picked up at all";
-        for (const char* way : ways) {
-            Load load = RunLoader("system_load", clean, elsewhere, way + std::string(road.library), current);
-            EXPECT_TRUE(load.loaded) << "'" << way << "': the library did not load";
-            EXPECT_FALSE(load.plantRan) << "'" << way << "': " << road.import << " of the current directory ran";
-        }
-        DeleteFileA(current.path.c_str());
     }
     wintest::RemoveTree(root);
 }
