@@ -383,6 +383,27 @@ TEST_F(Associations, AnOwnersTemplateBytesStayWithoutShellIntegration)
     EXPECT_EQ(wintest::DumpTree(CR, ".zip"), before);
 }
 
+// Template bytes another program wrote into the New-menu entry after setup
+// are its own: giving back takes only the product's template away, also
+// bytes of the template's size that differ from it in the last byte.
+TEST_F(Associations, NewMenuBytesAnotherProgramWroteMeanwhileStay)
+{
+    std::string zipLike("PK\x05\x06", 4);
+    zipLike += std::string(17, '\0') + "\x01";
+    for (const std::string& bytes : {std::string("FooPack blank"), zipLike}) {
+        ResetAssociationState();
+        wintest::WriteString(CR, ".zip", "", "OtherArc.Zip");
+        SetupOptions setup = Options({kZip, kFlagShellIntegration});
+        ApplyAssociations(&setup);
+        wintest::WriteBinary(CR, ".zip\\ShellNew", "Data", bytes);
+        SetupOptions giveBack = NoOptions();
+        ApplyAssociations(&giveBack);
+        ExpectString(CR, ".zip", "", "OtherArc.Zip");
+        ExpectValue(CR, ".zip\\ShellNew", "Data", REG_BINARY, bytes);
+        EXPECT_EQ(ValueNames(CR, ".zip\\ShellNew"), std::vector<std::string>({"Data"})) << bytes.size();
+    }
+}
+
 TEST_F(Associations, NewMenuTemplateFollowsTheWindowsVersion)
 {
     EXPECT_EQ(NewMenuTakesTemplateData(), VersionTakesTemplateData()) << wintest::WinVersionUnderTest();
