@@ -391,10 +391,15 @@ void LinksInsideTheFolder()
     ASSERT_TRUE(MakeUnixLink(installation::In(i, "dirlink"), outside));
     ASSERT_TRUE(MakeUnixLink(installation::In(i, "filelink"), lone));
     ASSERT_TRUE(MakeUnixLink(installation::In(i, "sub"), outside));
+    // A link to a folder of the installation itself is a link all the same.
+    const std::string real = installation::In(i, "real");
+    CreateDirectoryA(real.c_str(), NULL);
+    ASSERT_TRUE(wintest::WriteFileBytes(real + "\\kept.txt", "stays"));
+    ASSERT_TRUE(MakeUnixLink(installation::In(i, "inner"), real));
     ASSERT_NE(GetFileAttributesA(installation::In(i, "dirlink").c_str()) & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
     ASSERT_TRUE(wintest::WriteFileBytes(installation::In(i, "Uninstall.lst"),
                                    "dirlink\\victim.txt\r\nsub\\victim.txt\r\nsub\\..\\sub\\victim.txt\r\n"
-                                   "dirlink\r\nfilelink\r\nsub\r\nQuonzel.exe\r\nuninstall.exe\r\n"));
+                                   "inner\\kept.txt\r\ndirlink\r\nfilelink\r\nsub\r\nQuonzel.exe\r\nuninstall.exe\r\n"));
     ASSERT_TRUE(installation::RunSilentUninstall(i));
     EXPECT_FALSE(wintest::FileExists(installation::In(i, "Quonzel.exe"))) << "the run happened";
     EXPECT_EQ(wintest::ReadFileBytes(victim), "stays") << "a file behind a folder link was deleted";
@@ -402,6 +407,8 @@ void LinksInsideTheFolder()
     EXPECT_EQ(wintest::ReadFileBytes(lone), "stays") << "the file behind a file link was deleted";
     EXPECT_EQ(GetFileAttributesA(lone.c_str()) & FILE_ATTRIBUTE_READONLY, (DWORD)FILE_ATTRIBUTE_READONLY)
         << "the attributes of the file behind a link were cleared";
+    EXPECT_EQ(wintest::ReadFileBytes(real + "\\kept.txt"), "stays")
+        << "a file reached through a link to a folder of the installation was deleted";
     SetFileAttributesA(lone.c_str(), FILE_ATTRIBUTE_NORMAL);
     // Wine removes a link's target, never the link, whatever it is asked:
     // there the links stay, and with them the folder.
@@ -409,11 +416,13 @@ void LinksInsideTheFolder()
     // The test's own clean-up must not follow them either.
     wintest::RunProcess("/bin/rm -f " + wintest::Quote(UnixPath(installation::In(i, "dirlink"))) + " " +
                         wintest::Quote(UnixPath(installation::In(i, "sub"))) + " " +
+                        wintest::Quote(UnixPath(installation::In(i, "inner"))) + " " +
                         wintest::Quote(UnixPath(installation::In(i, "filelink"))));
     wintest::WaitUntil(
         [&] {
             return !wintest::FileExists(installation::In(i, "dirlink")) &&
-                   !wintest::FileExists(installation::In(i, "sub"));
+                   !wintest::FileExists(installation::In(i, "sub")) &&
+                   !wintest::FileExists(installation::In(i, "inner"));
         },
         5000);
     wintest::RemoveTree(i.root);
