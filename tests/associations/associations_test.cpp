@@ -271,6 +271,25 @@ TEST_F(Associations, NothingThatRunsIsGivenBackFromAnEarlierRecord)
     for (const char* k : {"Runner.File", "Viewer.File", ".cmd"}) wintest::DeleteTree(CR, k);
 }
 
+// Without a class to give back (none recorded, or one refused) the volumes
+// an earlier version made go whole, while the native extension keeps its
+// content type.
+TEST_F(Associations, VolumesWithoutAnEarlierClassAreDeleted)
+{
+    for (const char* recorded : {"", "exefile"}) {
+        ResetAssociationState();
+        SetupOptions setup = Options({kKvx});
+        ApplyAssociations(&setup);
+        wintest::DeleteTree(LM, "Software\\Quonzel");
+        WriteEarlierRecord(".kvx", 1, recorded, "application/x-kvx", "");
+        SetupOptions giveBack = NoOptions();
+        ApplyAssociations(&giveBack);
+        ExpectNoValue(CR, ".kvx", "");
+        ExpectString(CR, ".kvx", "Content Type", "application/x-kvx");
+        for (int n = 0; n < 100; ++n) EXPECT_FALSE(wintest::KeyExists(CR, Volume(n))) << recorded << Volume(n);
+    }
+}
+
 TEST_F(Associations, ARecordNamingTheProductInAnyCaseCountsAsNoPreviousClass)
 {
     for (const char* recorded : {"quonzel", "QUONZEL.zip"}) {
