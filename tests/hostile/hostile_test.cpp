@@ -396,10 +396,18 @@ void LinksInsideTheFolder()
     CreateDirectoryA(real.c_str(), NULL);
     ASSERT_TRUE(wintest::WriteFileBytes(real + "\\kept.txt", "stays"));
     ASSERT_TRUE(MakeUnixLink(installation::In(i, "inner"), real));
+    // A folder beside it whose name begins with the installation's is outside.
+    const std::string twinFolder = i.folder + "-old";
+    CreateDirectoryA(twinFolder.c_str(), NULL);
+    const std::string twin = twinFolder + "\\twin.txt";
+    ASSERT_TRUE(wintest::WriteFileBytes(twin, "stays"));
+    SetFileAttributesA(twin.c_str(), FILE_ATTRIBUTE_READONLY);
+    ASSERT_TRUE(MakeUnixLink(installation::In(i, "twin.txt"), twin));
     ASSERT_NE(GetFileAttributesA(installation::In(i, "dirlink").c_str()) & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
     ASSERT_TRUE(wintest::WriteFileBytes(installation::In(i, "Uninstall.lst"),
                                    "dirlink\\victim.txt\r\nsub\\victim.txt\r\nsub\\..\\sub\\victim.txt\r\n"
-                                   "inner\\kept.txt\r\ndirlink\r\nfilelink\r\nsub\r\nQuonzel.exe\r\nuninstall.exe\r\n"));
+                                   "inner\\kept.txt\r\ntwin.txt\r\n"
+                                   "dirlink\r\nfilelink\r\nsub\r\nQuonzel.exe\r\nuninstall.exe\r\n"));
     ASSERT_TRUE(installation::RunSilentUninstall(i));
     EXPECT_FALSE(wintest::FileExists(installation::In(i, "Quonzel.exe"))) << "the run happened";
     EXPECT_EQ(wintest::ReadFileBytes(victim), "stays") << "a file behind a folder link was deleted";
@@ -409,6 +417,10 @@ void LinksInsideTheFolder()
         << "the attributes of the file behind a link were cleared";
     EXPECT_EQ(wintest::ReadFileBytes(real + "\\kept.txt"), "stays")
         << "a file reached through a link to a folder of the installation was deleted";
+    EXPECT_EQ(wintest::ReadFileBytes(twin), "stays") << "the file behind a link into a like-named folder was deleted";
+    EXPECT_EQ(GetFileAttributesA(twin.c_str()) & FILE_ATTRIBUTE_READONLY, (DWORD)FILE_ATTRIBUTE_READONLY)
+        << "the attributes of the file behind a link into a like-named folder were cleared";
+    SetFileAttributesA(twin.c_str(), FILE_ATTRIBUTE_NORMAL);
     SetFileAttributesA(lone.c_str(), FILE_ATTRIBUTE_NORMAL);
     // Wine removes a link's target, never the link, whatever it is asked:
     // there the links stay, and with them the folder.
@@ -417,12 +429,14 @@ void LinksInsideTheFolder()
     wintest::RunProcess("/bin/rm -f " + wintest::Quote(UnixPath(installation::In(i, "dirlink"))) + " " +
                         wintest::Quote(UnixPath(installation::In(i, "sub"))) + " " +
                         wintest::Quote(UnixPath(installation::In(i, "inner"))) + " " +
+                        wintest::Quote(UnixPath(installation::In(i, "twin.txt"))) + " " +
                         wintest::Quote(UnixPath(installation::In(i, "filelink"))));
     wintest::WaitUntil(
         [&] {
             return !wintest::FileExists(installation::In(i, "dirlink")) &&
                    !wintest::FileExists(installation::In(i, "sub")) &&
-                   !wintest::FileExists(installation::In(i, "inner"));
+                   !wintest::FileExists(installation::In(i, "inner")) &&
+                   !wintest::FileExists(installation::In(i, "twin.txt"));
         },
         5000);
     wintest::RemoveTree(i.root);
