@@ -403,10 +403,15 @@ void LinksInsideTheFolder()
     ASSERT_TRUE(wintest::WriteFileBytes(twin, "stays"));
     SetFileAttributesA(twin.c_str(), FILE_ATTRIBUTE_READONLY);
     ASSERT_TRUE(MakeUnixLink(installation::In(i, "twin.txt"), twin));
+    // A listed link to an unlisted empty folder of the installation: only
+    // the link may go, never the folder it leads to.
+    const std::string unlisted = installation::In(i, "unlisted");
+    CreateDirectoryA(unlisted.c_str(), NULL);
+    ASSERT_TRUE(MakeUnixLink(installation::In(i, "alias"), unlisted));
     ASSERT_NE(GetFileAttributesA(installation::In(i, "dirlink").c_str()) & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
     ASSERT_TRUE(wintest::WriteFileBytes(installation::In(i, "Uninstall.lst"),
                                    "dirlink\\victim.txt\r\nsub\\victim.txt\r\nsub\\..\\sub\\victim.txt\r\n"
-                                   "inner\\kept.txt\r\ntwin.txt\r\n"
+                                   "inner\\kept.txt\r\ntwin.txt\r\nalias\r\n"
                                    "dirlink\r\nfilelink\r\nsub\r\nQuonzel.exe\r\nuninstall.exe\r\n"));
     ASSERT_TRUE(installation::RunSilentUninstall(i));
     EXPECT_FALSE(wintest::FileExists(installation::In(i, "Quonzel.exe"))) << "the run happened";
@@ -421,6 +426,7 @@ void LinksInsideTheFolder()
     EXPECT_EQ(GetFileAttributesA(twin.c_str()) & FILE_ATTRIBUTE_READONLY, (DWORD)FILE_ATTRIBUTE_READONLY)
         << "the attributes of the file behind a link into a like-named folder were cleared";
     SetFileAttributesA(twin.c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_TRUE(wintest::FileExists(unlisted)) << "the folder a listed link leads to was removed";
     SetFileAttributesA(lone.c_str(), FILE_ATTRIBUTE_NORMAL);
     // Wine removes a link's target, never the link, whatever it is asked:
     // there the links stay, and with them the folder.
@@ -430,13 +436,15 @@ void LinksInsideTheFolder()
                         wintest::Quote(UnixPath(installation::In(i, "sub"))) + " " +
                         wintest::Quote(UnixPath(installation::In(i, "inner"))) + " " +
                         wintest::Quote(UnixPath(installation::In(i, "twin.txt"))) + " " +
+                        wintest::Quote(UnixPath(installation::In(i, "alias"))) + " " +
                         wintest::Quote(UnixPath(installation::In(i, "filelink"))));
     wintest::WaitUntil(
         [&] {
             return !wintest::FileExists(installation::In(i, "dirlink")) &&
                    !wintest::FileExists(installation::In(i, "sub")) &&
                    !wintest::FileExists(installation::In(i, "inner")) &&
-                   !wintest::FileExists(installation::In(i, "twin.txt"));
+                   !wintest::FileExists(installation::In(i, "twin.txt")) &&
+                   !wintest::FileExists(installation::In(i, "alias"));
         },
         5000);
     wintest::RemoveTree(i.root);
