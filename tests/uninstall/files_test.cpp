@@ -126,6 +126,49 @@ TEST_F(UninstallFiles, FilesInUseAreRenamedOrKeptAndScheduledForTheRestart)
 
 // A folder kept only by files deleted at the restart is removed then too,
 // each after what it holds; folders nothing keeps are not scheduled.
+// The names the restart list deletes, each entry's source in NT form.
+std::vector<std::string> PendingSources(const std::string& pending)
+{
+    std::vector<std::string> sources;
+    size_t begin = 0;
+    for (size_t end; (end = pending.find('|', begin)) != std::string::npos; begin = end + 1) {
+        std::string part = pending.substr(begin, end - begin);
+        if (part.compare(0, 4, "\\??\\") == 0) sources.push_back(part);
+    }
+    return sources;
+}
+
+// An installation in a drive root: a file there deleted at the restart is
+// scheduled, the root itself never.
+TEST_F(UninstallFiles, ADriveRootIsNotScheduledWhenAFileInItIs)
+{
+    if (wintest::Is9xUnderTest()) GTEST_SKIP() << "the 9x restart list removes no folders";
+    install.root = wintest::MakeTempDir("root-restart");
+    install.folder = "C:";
+    install.program = "C:\\uninstall.exe";
+    const std::string dll = "C:\\rootprobe.dll";
+    outside = {install.program, "C:\\Quonzel.exe", "C:\\Uninstall.lst", dll, dll + ".0.tmp"};
+    ASSERT_TRUE(wintest::CopyFileTo(wintest::ProgramPath(), install.program));
+    ASSERT_TRUE(wintest::CopyFileTo(wintest::BuildPath("tests/doubles/recorder.exe"), "C:\\Quonzel.exe"));
+    ASSERT_TRUE(wintest::CopyFileTo(wintest::BuildPath("tests/uninstall/probe.dll"), dll));
+    ASSERT_TRUE(wintest::WriteFileBytes("C:\\Uninstall.lst", "Quonzel.exe\r\nrootprobe.dll\r\nuninstall.exe\r\n"));
+    module = LoadLibraryA(dll.c_str());
+    ASSERT_TRUE(module);
+    const std::vector<std::string> before = PendingSources(installation::PendingRenames());
+
+    wintest::Process p = installation::StartProgram(install, " /s");
+    ASSERT_TRUE(p.handle);
+    ASSERT_EQ(wintest::WaitProcess(p), 0);
+    ASSERT_TRUE(installation::WaitScriptDone(install));
+
+    ASSERT_TRUE(wintest::FileExists(dll + ".0.tmp"));
+    std::vector<std::string> added = PendingSources(installation::PendingRenames());
+    ASSERT_GE(added.size(), before.size());
+    added.erase(added.begin(), added.begin() + before.size());
+    EXPECT_EQ(added, std::vector<std::string>({"\\??\\" + dll + ".0.tmp"}));
+    EXPECT_TRUE(wintest::FileExists("C:\\windows"));
+}
+
 TEST_F(UninstallFiles, FoldersKeptByScheduledFilesAreScheduledAfterThem)
 {
     install = installation::MakeInstallation("keptfolders",
