@@ -1,6 +1,7 @@
 // The self-removal script as written and as started: its exact text, the
 // interpreter's command line, the system's interpreter when COMSPEC is
-// missing, and the warning when the program file cannot be deleted.
+// missing, and the warning when the program file cannot be deleted or the
+// interpreter cannot be started.
 #include <gtest/gtest.h>
 #include "tests/uninstall/installation.h"
 
@@ -104,6 +105,25 @@ TEST_F(UninstallScript, MissingComspecStartsTheSystemsOwnInterpreter)
     ASSERT_TRUE(installation::WaitScriptGone());
     EXPECT_FALSE(wintest::FileExists(install.program));
     EXPECT_FALSE(wintest::FileExists(install.folder));
+}
+
+// An interpreter that cannot be started: the user is told to delete the
+// program file by hand, and no script is left behind to run later.
+TEST_F(UninstallScript, InterpreterThatCannotStartLeavesNoScriptAndTellsTheUser)
+{
+    install = installation::MakeInstallation("nostart", "Quonzel.exe\r\n");
+    const std::string missing = install.root + "\\Missing\\cmd.exe";
+    wintest::Process p =
+        wintest::StartProcess(wintest::Quote(install.program) + " /s", install.folder, {"COMSPEC=" + missing});
+    ASSERT_TRUE(p.handle);
+    HWND box = installation::WaitForEndOrUninstallBox(p);
+    ASSERT_TRUE(box) << "no word about the program file left";
+    EXPECT_EQ(wintest::BoxText(box), "Uninstall completed\nYou should delete " + install.program + " manually");
+    wintest::PressButton(box, IDOK);
+    ASSERT_EQ(wintest::WaitProcess(p), 0);
+    EXPECT_FALSE(wintest::FileExists(installation::ScriptPath()));
+    EXPECT_TRUE(wintest::FileExists(install.program));
+    EXPECT_FALSE(wintest::FileExists(installation::In(install, "Quonzel.exe")));
 }
 
 TEST_F(UninstallScript, ProgramInADriveRootIsStillRemovedWhileTheRootStays)
