@@ -127,6 +127,26 @@ TEST_F(Associations, ASecondSetupKeepsTheFirstRecordAndRewritesTheRest)
     EXPECT_EQ(ValueNames(CR, ".kvx\\ShellNew").size(), 1u);
 }
 
+// A record from an earlier takeover describes an owner that is gone: after
+// another program took the extension back, a new takeover records only it.
+TEST_F(Associations, ATakeoverAfterAnotherOwnerCameBackRecordsOnlyThatOwner)
+{
+    wintest::WriteString(CR, ".zip", "", "OtherArc.Zip");
+    wintest::WriteString(CR, ".zip", "Content Type", "application/x-other-zip");
+    wintest::WriteString(CR, ".zip\\ShellNew", "NullFile", "");
+    SetupOptions setup = Options({kZip, kFlagShellIntegration});
+    ApplyAssociations(&setup);
+    // FooPack takes it, without a content type or a New-menu entry.
+    wintest::DeleteTree(CR, ".zip");
+    wintest::WriteString(CR, ".zip", "", "FooPack.Zip");
+    const std::string before = wintest::DumpTree(CR, ".zip");
+    ApplyAssociations(&setup);
+    ExpectString(LM, Previous(".zip"), "", "FooPack.Zip");
+    SetupOptions giveBack = NoOptions();
+    ApplyAssociations(&giveBack);
+    EXPECT_EQ(wintest::DumpTree(CR, ".zip"), before);
+}
+
 TEST_F(Associations, TypesNotChosenThatAnotherProgramOwnsAreUntouched)
 {
     wintest::WriteString(CR, ".kvx", "", "Other.Kvx");
@@ -288,6 +308,25 @@ TEST_F(Associations, VolumesWithoutAnEarlierClassAreDeleted)
         ExpectString(CR, ".kvx", "Content Type", "application/x-kvx");
         for (int n = 0; n < 100; ++n) EXPECT_FALSE(wintest::KeyExists(CR, Volume(n))) << recorded << Volume(n);
     }
+}
+
+// An earlier installation without shell integration wrote no New-menu
+// entry: template bytes there are the owner's own and stay.
+TEST_F(Associations, AnEarlierSetupWithoutShellIntegrationLeavesTheOwnersTemplateBytes)
+{
+    std::string zip("PK\x05\x06", 4);
+    zip += std::string(18, '\0');
+    wintest::WriteString(CR, ".zip", "", "OtherArc.Zip");
+    wintest::WriteBinary(CR, ".zip\\ShellNew", "Data", zip);
+    SetupOptions setup = Options({kZip});
+    ApplyAssociations(&setup);
+    wintest::DeleteTree(LM, "Software\\Quonzel");
+    WriteEarlierRecord(".zip", 1, "OtherArc.Zip", "", "");
+    wintest::WriteDword(CU, "Software\\Quonzel\\Setup", "ShellExt", 0);
+    SetupOptions giveBack = NoOptions();
+    ApplyAssociations(&giveBack);
+    ExpectString(CR, ".zip", "", "OtherArc.Zip");
+    ExpectValue(CR, ".zip\\ShellNew", "Data", REG_BINARY, zip);
 }
 
 TEST_F(Associations, ARecordNamingTheProductInAnyCaseCountsAsNoPreviousClass)
