@@ -95,6 +95,15 @@ TEST(WininitRename, LineGoesToTheEndOfTheExistingSectionOnly)
               "[Other]\r\nNUL=keep\r\n[rename]\r\nNUL=C:\\OLD\r\nC:\\NEW=C:\\SRC\r\nNUL=C:\\ADD\r\n\r\n[Last]\r\nx=1");
 }
 
+// The profile functions read the first section of a name: a later
+// [Rename] section is not where the line goes.
+TEST(WininitRename, LineJoinsTheFirstOfTwoSections)
+{
+    std::string text = "[Rename]\r\nNUL=C:\\A\r\n[Other]\r\nx=1\r\n[Rename]\r\nNUL=C:\\B\r\n";
+    EXPECT_EQ(AddEntry(text, "C:\\ADD"),
+              "[Rename]\r\nNUL=C:\\A\r\nNUL=C:\\ADD\r\n[Other]\r\nx=1\r\n[Rename]\r\nNUL=C:\\B\r\n");
+}
+
 TEST(WininitRename, TextWithoutFinalLineEndAndWithoutSection)
 {
     EXPECT_EQ(AddEntry("[Other]\r\nx=1", "C:\\F"), "[Other]\r\nx=1\r\n[Rename]\r\nNUL=C:\\F\r\n");
