@@ -329,6 +329,23 @@ TEST_F(Associations, AnEarlierSetupWithoutShellIntegrationLeavesTheOwnersTemplat
     ExpectValue(CR, ".zip\\ShellNew", "Data", REG_BINARY, zip);
 }
 
+// Nor does a per-user record of an earlier version give the product's own
+// class back, which the uninstall deletes.
+TEST_F(Associations, AnEarlierRecordNamingTheProductCountsAsNoPreviousClass)
+{
+    for (const char* recorded : {"quonzel", "QUONZEL.zip"}) {
+        ResetAssociationState();
+        SetupOptions setup = Options({kKvx});
+        ApplyAssociations(&setup);
+        wintest::DeleteTree(LM, "Software\\Quonzel");
+        WriteEarlierRecord(".kvx", 1, recorded, "", "");
+        SetupOptions giveBack = NoOptions();
+        ApplyAssociations(&giveBack);
+        ExpectNoValue(CR, ".kvx", "");
+        for (int n = 0; n < 100; ++n) EXPECT_FALSE(wintest::KeyExists(CR, Volume(n))) << recorded << Volume(n);
+    }
+}
+
 TEST_F(Associations, ARecordNamingTheProductInAnyCaseCountsAsNoPreviousClass)
 {
     for (const char* recorded : {"quonzel", "QUONZEL.zip"}) {
@@ -460,6 +477,19 @@ TEST_F(Associations, NewMenuBytesAnotherProgramWroteMeanwhileStay)
         ExpectValue(CR, ".zip\\ShellNew", "Data", REG_BINARY, bytes);
         EXPECT_EQ(ValueNames(CR, ".zip\\ShellNew"), std::vector<std::string>({"Data"})) << bytes.size();
     }
+}
+
+// So is a template file another program named there after setup.
+TEST_F(Associations, NewMenuFileNameAnotherProgramWroteMeanwhileStays)
+{
+    wintest::WriteString(CR, ".zip", "", "OtherArc.Zip");
+    SetupOptions setup = Options({kZip, kFlagShellIntegration});
+    ApplyAssociations(&setup);
+    wintest::WriteString(CR, ".zip\\ShellNew", "FileName", "C:\\FooPack\\blank.zip");
+    SetupOptions giveBack = NoOptions();
+    ApplyAssociations(&giveBack);
+    ExpectString(CR, ".zip\\ShellNew", "FileName", "C:\\FooPack\\blank.zip");
+    EXPECT_EQ(ValueNames(CR, ".zip\\ShellNew"), std::vector<std::string>({"FileName"}));
 }
 
 TEST_F(Associations, NewMenuTemplateFollowsTheWindowsVersion)
