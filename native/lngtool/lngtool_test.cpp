@@ -597,6 +597,7 @@ TEST(LngtoolCheck, Utf8RunsInASingleByteCodePage)
         {1251, "\xCF\xF0\xE8", false},                // Cyrillic "Pri" in cp1251
         {1255, "\xF9\xEC\xE5\xED", false},            // Hebrew "shalom" in cp1255
         {932, "\x83\x65\x83\x58\x83\x67", false},    // a multi-byte code page is left alone
+        {932, "\xE3\x81\x82\xE3\x81\x84", false},    // Shift-JIS text that is valid UTF-8 too
     };
     // A file in a code page with its own letters: not UTF-8 as a whole.
     const std::string german = ReadBytes(kRoot + "/translations/de/uninstall.lng");
