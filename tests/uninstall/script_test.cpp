@@ -62,6 +62,8 @@ TEST_F(UninstallScript, ScriptIsWrittenExactlyAndStartedHiddenWithTheInterpreter
         // Standard handles on the NUL device, which is a character device.
         const std::string commandLine = recorder + " /c \"" + installation::ScriptPath() + "\"\r\n";
         EXPECT_EQ(started.substr(0, started.find(" cwd=")), commandLine + "flags=100 show=0 stdout=char");
+        // It inherits the current directory: the folder's parent, or it could never remove the folder.
+        EXPECT_EQ(started.substr(started.find(" cwd=")), " cwd=" + install.root + "\r\n");
     } else {
         // The script by a name no path can spoil, from the temporary folder;
         // cmd's documented form for a quoted command: /s with outer quotes.
