@@ -291,22 +291,26 @@ TEST_F(Associations, NothingThatRunsIsGivenBackFromAnEarlierRecord)
     for (const char* k : {"Runner.File", "Viewer.File", ".cmd"}) wintest::DeleteTree(CR, k);
 }
 
-// Without a class to give back (none recorded, or one refused) the volumes
-// an earlier version made go whole, while the native extension keeps its
-// content type.
+// Without a class to give back (none recorded, one refused, or the
+// product's own, which the uninstall deletes) the volumes an earlier
+// version made go whole, while the native extension keeps its content type.
 TEST_F(Associations, VolumesWithoutAnEarlierClassAreDeleted)
 {
-    for (const char* recorded : {"", "exefile"}) {
+    const struct {
+        const char* recorded;
+        const char* contentType;
+    } cases[] = {{"", "application/x-kvx"}, {"exefile", "application/x-kvx"}, {"quonzel", ""}, {"QUONZEL.zip", ""}};
+    for (const auto& c : cases) {
         ResetAssociationState();
         SetupOptions setup = Options({kKvx});
         ApplyAssociations(&setup);
         wintest::DeleteTree(LM, "Software\\Quonzel");
-        WriteEarlierRecord(".kvx", 1, recorded, "application/x-kvx", "");
+        WriteEarlierRecord(".kvx", 1, c.recorded, c.contentType, "");
         SetupOptions giveBack = NoOptions();
         ApplyAssociations(&giveBack);
         ExpectNoValue(CR, ".kvx", "");
-        ExpectString(CR, ".kvx", "Content Type", "application/x-kvx");
-        for (int n = 0; n < 100; ++n) EXPECT_FALSE(wintest::KeyExists(CR, Volume(n))) << recorded << Volume(n);
+        if (c.contentType[0]) ExpectString(CR, ".kvx", "Content Type", c.contentType);
+        for (int n = 0; n < 100; ++n) EXPECT_FALSE(wintest::KeyExists(CR, Volume(n))) << c.recorded << Volume(n);
     }
 }
 
@@ -327,23 +331,6 @@ TEST_F(Associations, AnEarlierSetupWithoutShellIntegrationLeavesTheOwnersTemplat
     ApplyAssociations(&giveBack);
     ExpectString(CR, ".zip", "", "OtherArc.Zip");
     ExpectValue(CR, ".zip\\ShellNew", "Data", REG_BINARY, zip);
-}
-
-// Nor does a per-user record of an earlier version give the product's own
-// class back, which the uninstall deletes.
-TEST_F(Associations, AnEarlierRecordNamingTheProductCountsAsNoPreviousClass)
-{
-    for (const char* recorded : {"quonzel", "QUONZEL.zip"}) {
-        ResetAssociationState();
-        SetupOptions setup = Options({kKvx});
-        ApplyAssociations(&setup);
-        wintest::DeleteTree(LM, "Software\\Quonzel");
-        WriteEarlierRecord(".kvx", 1, recorded, "", "");
-        SetupOptions giveBack = NoOptions();
-        ApplyAssociations(&giveBack);
-        ExpectNoValue(CR, ".kvx", "");
-        for (int n = 0; n < 100; ++n) EXPECT_FALSE(wintest::KeyExists(CR, Volume(n))) << recorded << Volume(n);
-    }
 }
 
 TEST_F(Associations, ARecordNamingTheProductInAnyCaseCountsAsNoPreviousClass)
