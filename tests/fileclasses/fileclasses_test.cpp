@@ -90,6 +90,20 @@ TEST_F(FileClasses, RevOwnedByAnotherProgramIsTakenOverWithoutARecord)
     EXPECT_FALSE(wintest::KeyExists(HKEY_CURRENT_USER, "Software\\Quonzel\\Setup\\.rev"));
 }
 
+// A second setup finds .rev already the product's: the owner from before the
+// first one is still the one given back.
+TEST_F(FileClasses, SetupAgainKeepsTheRevOwnerFromBeforeTheFirstSetup)
+{
+    wintest::WriteString(CR, ".rev", "", "FooPack.Volume");
+    wintest::WriteString(CR, ".rev", "Content Type", "application/x-foopack-volume");
+    RegisterFileClasses();
+    RegisterFileClasses();
+    ExpectString(CR, ".rev", "", "Quonzel.REV");
+    GiveBackRecoveryExtension();
+    ExpectString(CR, ".rev", "", "FooPack.Volume");
+    ExpectString(CR, ".rev", "Content Type", "application/x-foopack-volume");
+}
+
 TEST_F(FileClasses, DescriptionsComeFromTheLanguageModule)
 {
     std::string module = installedcopy::ProgramFolder() + "\\kvxlng.dll";
