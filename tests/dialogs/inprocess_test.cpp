@@ -71,6 +71,35 @@ TEST(DoneDialogSilent, ClosesDuringItsInitialisation)
     EXPECT_LT(GetTickCount() - start, 5000u);
 }
 
+// A silent run's setup dialog confirms itself: the stored choices are applied
+// and the uninstall entry names this program.
+TEST(SetupDialogSilent, ConfirmsItselfDuringItsInitialisation)
+{
+    ASSERT_TRUE(LoadLibraryA("riched32.dll"));
+    const std::string entry = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quonzel archiver";
+    wintest::DeleteTree(HKEY_CURRENT_USER, "Software\\Quonzel");
+    wintest::DeleteTree(HKEY_LOCAL_MACHINE, entry);
+    // Every choice off: nothing is taken over, linked or registered in the shell.
+    for (const char* type : {".kvx", ".zip", ".cab", ".arj", ".lzh", ".ace", ".7z", ".tar", ".gz", ".uue", ".bz2",
+                             ".jar", ".iso", ".z"})
+        wintest::WriteDword(HKEY_CURRENT_USER, std::string("Software\\Quonzel\\Setup\\") + type, "Set", 0);
+    for (const char* link : {"Desktop", "StartMenu", "Programs"})
+        wintest::WriteDword(HKEY_CURRENT_USER, "Software\\Quonzel\\Setup\\Links", link, 0);
+    wintest::WriteDword(HKEY_CURRENT_USER, "Software\\Quonzel\\Setup", "ShellExt", 0);
+    ResourceModule = GetModuleHandleA(NULL);
+    SetupRun run = {};
+    run.Silent = true;
+    DWORD start = GetTickCount();
+    INT_PTR result = DialogBoxParamA(ResourceModule, "SETUPDLG", NULL, SetupDialogProc, (LPARAM)&run);
+    EXPECT_EQ(result, 1);
+    EXPECT_LT(GetTickCount() - start, 5000u);
+    char self[MAX_PATH];
+    ASSERT_NE(GetModuleFileNameA(NULL, self, sizeof self), 0u);
+    EXPECT_EQ(wintest::ReadString(HKEY_LOCAL_MACHINE, entry, "UninstallString"), std::string("\"") + self + "\"");
+    wintest::DeleteTree(HKEY_LOCAL_MACHINE, entry);
+    wintest::DeleteTree(HKEY_CURRENT_USER, "Software\\Quonzel");
+}
+
 TEST(SetupDialogInProcess, ShowsTheDialogIconAndTheStoredChoices)
 {
     ASSERT_TRUE(LoadLibraryA("riched32.dll"));
