@@ -31,13 +31,18 @@ protected:
     }
     void TearDown() override { ResetAssociationState(); }
     static std::string Template(const char* name) { return installedcopy::ProgramFolder() + "\\" + name; }
+    // Another program owns .zip with a content type and an empty New-menu file.
+    static void WriteOtherArcZip()
+    {
+        wintest::WriteString(CR, ".zip", "", "OtherArc.Zip");
+        wintest::WriteString(CR, ".zip", "Content Type", "application/x-other-zip");
+        wintest::WriteString(CR, ".zip\\ShellNew", "NullFile", "");
+    }
 };
 
 TEST_F(Associations, TakingOverZipRecordsItsOwnerAndGivingBackRestoresIt)
 {
-    wintest::WriteString(CR, ".zip", "", "OtherArc.Zip");
-    wintest::WriteString(CR, ".zip", "Content Type", "application/x-other-zip");
-    wintest::WriteString(CR, ".zip\\ShellNew", "NullFile", "");
+    WriteOtherArcZip();
 
     SetupOptions setup = Options({kZip, kFlagShellIntegration});
     ApplyAssociations(&setup);
@@ -131,9 +136,7 @@ TEST_F(Associations, ASecondSetupKeepsTheFirstRecordAndRewritesTheRest)
 // another program took the extension back, a new takeover records only it.
 TEST_F(Associations, ATakeoverAfterAnotherOwnerCameBackRecordsOnlyThatOwner)
 {
-    wintest::WriteString(CR, ".zip", "", "OtherArc.Zip");
-    wintest::WriteString(CR, ".zip", "Content Type", "application/x-other-zip");
-    wintest::WriteString(CR, ".zip\\ShellNew", "NullFile", "");
+    WriteOtherArcZip();
     SetupOptions setup = Options({kZip, kFlagShellIntegration});
     ApplyAssociations(&setup);
     // FooPack takes it, without a content type or a New-menu entry.

@@ -60,16 +60,20 @@ TEST_F(DoneDialogInProcess, ShowsTheCurrentDirectoryAndTheDialogIcon)
     EXPECT_EQ((HICON)SendMessageA(dialog, WM_GETICON, ICON_BIG, 0), run.DialogIcon);
 }
 
-TEST(DoneDialogSilent, ClosesDuringItsInitialisation)
+// A dialog of a silent run, made as the program makes it: it must confirm
+// itself (result 1) during its initialisation, not wait for the user.
+void ExpectSilentDialogConfirmsItself(const char* name, DLGPROC proc)
 {
     ResourceModule = GetModuleHandleA(NULL);
     SetupRun run = {};
     run.Silent = true;
     DWORD start = GetTickCount();
-    INT_PTR result = DialogBoxParamA(ResourceModule, "DONEDLG", NULL, DoneDialogProc, (LPARAM)&run);
-    EXPECT_EQ(result, 1);
-    EXPECT_LT(GetTickCount() - start, 5000u);
+    INT_PTR result = DialogBoxParamA(ResourceModule, name, NULL, proc, (LPARAM)&run);
+    EXPECT_EQ(result, 1) << name;
+    EXPECT_LT(GetTickCount() - start, 5000u) << name;
 }
+
+TEST(DoneDialogSilent, ClosesDuringItsInitialisation) { ExpectSilentDialogConfirmsItself("DONEDLG", DoneDialogProc); }
 
 // A silent run's setup dialog confirms itself: the stored choices are applied
 // and the uninstall entry names this program.
@@ -86,13 +90,7 @@ TEST(SetupDialogSilent, ConfirmsItselfDuringItsInitialisation)
     for (const char* link : {"Desktop", "StartMenu", "Programs"})
         wintest::WriteDword(HKEY_CURRENT_USER, "Software\\Quonzel\\Setup\\Links", link, 0);
     wintest::WriteDword(HKEY_CURRENT_USER, "Software\\Quonzel\\Setup", "ShellExt", 0);
-    ResourceModule = GetModuleHandleA(NULL);
-    SetupRun run = {};
-    run.Silent = true;
-    DWORD start = GetTickCount();
-    INT_PTR result = DialogBoxParamA(ResourceModule, "SETUPDLG", NULL, SetupDialogProc, (LPARAM)&run);
-    EXPECT_EQ(result, 1);
-    EXPECT_LT(GetTickCount() - start, 5000u);
+    ExpectSilentDialogConfirmsItself("SETUPDLG", SetupDialogProc);
     char self[MAX_PATH];
     ASSERT_NE(GetModuleFileNameA(NULL, self, sizeof self), 0u);
     EXPECT_EQ(wintest::ReadString(HKEY_LOCAL_MACHINE, entry, "UninstallString"), std::string("\"") + self + "\"");
