@@ -15,7 +15,7 @@ export QZ_PREFIXES="$build/prefixes"
 "$root/tests/make-prefix.sh" "$QZ_PREFIXES/win32" win32 & boot32=$!
 wait "$boot64" "$boot32" || exit 1
 
-jobs=$(nproc)
+jobs=${QZ_JOBS:-$(nproc)}
 status=0
 ctest --test-dir "$build-native" --output-on-failure -j "$jobs" || status=1
 # A Wine test that fails is run once more, and fails the run only if it
