@@ -381,20 +381,44 @@ TEST(LngtoolTemplate, HasACommentedEntryForEveryTextAndNoKeyTwice)
     while (start < t.size()) {
         size_t end = t.find("\r\n", start);
         std::string line = t.substr(start, end - start);
-        if (line.size() > 9 && line[8] == '=') {
-            EXPECT_TRUE(keys.insert(line.substr(0, 8)).second) << line;
+        size_t at = line.compare(0, 1, ";") == 0 ? 1 : 0;
+        if (line.size() > at + 9 && line[at + 8] == '=') {
+            EXPECT_TRUE(keys.insert(line.substr(at, 8)).second) << line;
             EXPECT_EQ(previous.compare(0, 2, "; "), 0) << "no comment above " << line;
         }
         previous = line;
         start = end + 2;
     }
     EXPECT_EQ(keys.size(), TheProgram().texts.size());
-    EXPECT_NE(t.find("; SETUPDLG: \"Select &all\"\r\n981282e8=\"\"\r\n"), std::string::npos);
-    EXPECT_NE(t.find("; message 5105: \"Uninstall completed\"\r\n29b544f7=\"\"\r\n"), std::string::npos);
+    // Texts are commented out with their English, so that the program shows it.
+    EXPECT_NE(t.find("; SETUPDLG control 5121: \"Select &all\"\r\n;981282e8=\"Select &all\"\r\n"), std::string::npos);
+    EXPECT_NE(t.find("; message 5105: \"Uninstall completed\"\r\n;29b544f7=\"Uninstall completed\"\r\n"),
+              std::string::npos);
+    EXPECT_NE(t.find("; DONEDLG label 1: \"Quonzel has been successfully installed to the folder\"\r\n"),
+              std::string::npos);
     EXPECT_NE(t.find("9b889d24=\"100*100\"\r\n"), std::string::npos);
     EXPECT_NE(t.find("50a17ae8=\"LTR\"\r\n"), std::string::npos);
     EXPECT_NE(t.find("disable it.\\r\\n   Press \\\"Help\\\" button"), std::string::npos)
         << "texts in the comments are escaped onto one line";
+    EXPECT_NE(t.find("    lngtool check res/uninstall.rc translations/xx/uninstall.lng\r\n"), std::string::npos)
+        << "the command as the README writes it";
+}
+
+// The program's own loader shows the English of every text of the skeleton.
+TEST(LngtoolTemplate, TheProgramShowsTheSkeletonInEnglish)
+{
+    ASSERT_TRUE(TheProgram().ok);
+    std::string t = lng::MakeTemplate(TheProgram().texts);
+    LanguageResources res;
+    MemorySource source(t.data(), t.size());
+    ASSERT_TRUE(LoadBodyFrom(res, source));
+    char out[1024];
+    for (const lng::ProgramText& x : TheProgram().texts) {
+        if (x.sort != lng::ProgramText::kText) continue;
+        EXPECT_EQ(FindEntryLine(res, x.key.c_str()), nullptr) << x.english;
+        TranslateWith(res, out, sizeof out, x.english.c_str(), x.context.empty() ? nullptr : x.context.c_str(), x.kind);
+        EXPECT_EQ(std::string(out), x.english);
+    }
 }
 
 TEST(LngtoolTemplate, TheSkeletonIsReportedUntilEveryTextIsFilledIn)
@@ -404,12 +428,12 @@ TEST(LngtoolTemplate, TheSkeletonIsReportedUntilEveryTextIsFilledIn)
     std::vector<lng::Finding> findings = lng::CheckFile(lng::MakeTemplate(texts), texts);
     size_t textCount = 0;
     for (const lng::ProgramText& t : texts) textCount += t.sort == lng::ProgramText::kText;
-    // Every text untranslated, and the code page still the placeholder.
+    // Every text untranslated at its line, and the code page still the placeholder.
     ASSERT_EQ(findings.size(), textCount + 1);
     for (const lng::Finding& f : findings) {
         EXPECT_GT(f.line, 0);
         if (f.sort == lng::Finding::kUntranslated) {
-            EXPECT_EQ(f.message.rfind("empty translation of ", 0), 0u) << f.message;
+            EXPECT_EQ(f.message.rfind("not translated yet: ", 0), 0u) << f.message;
         } else {
             EXPECT_EQ(f.line, 3);
             EXPECT_NE(f.message.find("\"Code page:\" line holds no number"), std::string::npos) << f.message;
@@ -528,13 +552,15 @@ TEST(LngtoolCheck, BrokenFileIsReportedLineByLine)
     ToolRun summed = RunTool("check " + kProgramScript + " " + path);
     EXPECT_EQ(summed.status, 1);
     std::map<int, std::string> by = ReportedLines(path, summed.output);
-    EXPECT_FALSE(by.count(23)) << by[23];
+    // An empty entry blanks its control: a fault, not a text still to translate.
+    ASSERT_TRUE(by.count(23)) << summed.output;
+    EXPECT_NE(by[23].find("the program shows the text empty"), std::string::npos) << by[23];
     EXPECT_EQ(summed.output.find("no translation of"), std::string::npos) << summed.output;
-    size_t sum = summed.output.find(path + ": 62 texts not translated yet (1 with an empty entry, which the program "
-                                           "shows empty; 61 without an entry, which it shows in English)");
+    size_t sum = summed.output.find(path + ": 61 texts not translated yet, which the program shows in English: "
+                                           "--list-untranslated lists them\n");
     ASSERT_NE(sum, std::string::npos) << summed.output;
     EXPECT_GT(sum, summed.output.find(path + ":26: ")) << "after the faults";
-    EXPECT_NE(summed.output.find(path + ": 18 findings, 62 untranslated, 2 warnings\n"), std::string::npos)
+    EXPECT_NE(summed.output.find(path + ": 19 findings, 61 untranslated, 2 warnings\n"), std::string::npos)
         << summed.output;
 }
 

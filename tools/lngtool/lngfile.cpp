@@ -21,6 +21,7 @@ namespace {
 const char kMarker[] = "***messages**";
 const size_t kMarkerSearchEnd = (size_t)kMarkerBlockCount * (kMarkerBlockSize - kMarkerBlockOverlap);
 const int kScaleMin = 50, kScaleMax = 300;
+const long kNoId = 65535;  // IDC_STATIC_NOID: a control the program never addresses
 
 bool IsHex(char c)
 {
@@ -372,7 +373,13 @@ private:
         size_t w = s.find_first_not_of(" \t");
         if (w == std::string::npos) return;
         std::string trimmed = s.substr(w);
-        if (trimmed[0] == ';' || trimmed[0] == '#' || trimmed[0] == '[' || trimmed.compare(0, 2, "//") == 0) return;
+        bool comment = trimmed[0] == ';' || trimmed[0] == '#' || trimmed[0] == '[' || trimmed.compare(0, 2, "//") == 0;
+        std::string previous = previous_;
+        previous_ = comment ? trimmed : std::string();
+        if (comment) {
+            if (w == 0) NoteCommentedEntry(s, line, previous);
+            return;
+        }
         if (w > 0) {
             Add(line, "the key must stand at the very start of its line: the program never finds this entry");
             return;
@@ -439,6 +446,40 @@ private:
         if (!known_.count(key)) Add(line, "the key " + key + " matches no text of the program");
     }
 
+    // ;key="..." : an entry the program skips, so it shows the English
+    // text; below a review note its English changed since it was translated.
+    void NoteCommentedEntry(const std::string& s, int line, const std::string& previous)
+    {
+        if (s.size() < 11 || s[0] != ';' || s[9] != '=' || s[10] != '"') return;
+        std::string key = s.substr(1, 8);
+        for (char c : key)
+            if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return;
+        if (!known_.count(key) || commented_.count(key)) return;
+        Commented c;
+        c.line = line;
+        c.review = previous.compare(0, strlen(kReviewNote), kReviewNote) == 0;
+        if (c.review) c.note = previous.substr(2);
+        commented_[key] = c;
+    }
+
+    void AddUntranslated(const ProgramText& t)
+    {
+        auto c = commented_.find(t.key);
+        if (c == commented_.end()) {
+            Add(0, "no translation of " + Describe(t), Finding::kUntranslated);
+            return;
+        }
+        if (c->second.review)
+            Add(c->second.line, "marked for review: " + Describe(t) + " (" + c->second.note +
+                                    "): the program shows the English text until the \";\" before the entry is deleted",
+                Finding::kUntranslated);
+        else
+            Add(c->second.line, "not translated yet: " + Describe(t) + ", which the program shows in English; write "
+                                "the translation and delete the \";\" before the entry",
+                Finding::kUntranslated);
+        findings_.back().review = c->second.review;
+    }
+
     void CheckLimits()
     {
         if (nulStop_ != std::string::npos) {
@@ -479,7 +520,7 @@ private:
         for (const ProgramText& t : texts_) {
             const char* line = FindEntryLine(res_, t.key.c_str());
             if (!line) {
-                if (t.sort == ProgramText::kText) Add(0, "no translation of " + Describe(t), Finding::kUntranslated);
+                if (t.sort == ProgramText::kText) AddUntranslated(t);
                 continue;
             }
             int at = LineOfProcessed((size_t)(line - res_.Text));
@@ -516,7 +557,8 @@ private:
                 break;
             case ProgramText::kText:
                 if (value.empty()) {
-                    Add(at, "empty translation of " + Describe(t), Finding::kUntranslated);
+                    Add(at, "empty translation of " + Describe(t) + ": the program shows the text empty; write the "
+                            "translation, or put \";\" before the entry to show the English text");
                     break;
                 }
                 CheckControlCharacters(t, value, at);
@@ -562,6 +604,13 @@ private:
     LineMap lines_;
     std::map<std::string, const ProgramText*> known_;
     std::map<std::string, int> entries_;
+    struct Commented {
+        int line = 0;
+        bool review = false;
+        std::string note;
+    };
+    std::map<std::string, Commented> commented_;
+    std::string previous_;  // the comment line before the current one
     LanguageResources res_;
     size_t marker_ = 0, bodyEnd_ = 0, nulStop_ = std::string::npos;
     int codePage_ = 0;
@@ -694,6 +743,7 @@ std::vector<ProgramText> ProgramTexts(const rc::Script& script, std::vector<std:
         out.push_back(t);
     };
     for (const std::string& d : script.dialogs) {
+        int labels = 0;
         ProgramText scale;
         scale.sort = ProgramText::kScale;
         scale.context = d;
@@ -710,6 +760,9 @@ std::vector<ProgramText> ProgramTexts(const rc::Script& script, std::vector<std:
                 t.role = x.role;
                 t.where = x.where;
                 t.key = KeyOf(x.text, d, 1);
+                t.place = x.role == rc::kCaption      ? "caption"
+                          : x.id == kNoId || x.id == -1 ? "label " + std::to_string(++labels)
+                                                        : "control " + std::to_string(x.id);
                 add(t);
             }
         }
@@ -727,6 +780,7 @@ std::vector<ProgramText> ProgramTexts(const rc::Script& script, std::vector<std:
         t.where = x->where;
         t.buffer = kMessageBuffer;
         t.key = KeyOf(x->text, std::string(), 0);
+        t.place = "message " + std::to_string(x->id);
         add(t);
     }
     ProgramText direction;
@@ -739,6 +793,36 @@ std::vector<ProgramText> ProgramTexts(const rc::Script& script, std::vector<std:
     return out;
 }
 
+const char kReviewNote[] = "; review: the English was ";
+
+std::string CommentLine(const ProgramText& t)
+{
+    switch (t.sort) {
+    case ProgramText::kScale: return "; " + t.context + ": size in percent of the English dialog, width*height";
+    case ProgramText::kDirection: return "; LTR for left to right, RTL to mirror every dialog";
+    default: break;
+    }
+    std::string where = t.kind == 0 ? t.place : t.context + " " + t.place;
+    return "; " + where + ": \"" + EscapeForFile(t.english) + "\"";
+}
+
+std::string UntranslatedEntry(const ProgramText& t)
+{
+    switch (t.sort) {
+    case ProgramText::kScale: return t.key + "=\"100*100\"";
+    case ProgramText::kDirection: return t.key + "=\"LTR\"";
+    default: return ";" + t.key + "=\"" + EscapeForFile(t.english) + "\"";
+    }
+}
+
+std::string SectionLine(const ProgramText& t)
+{
+    std::string title = t.sort == ProgramText::kDirection ? "Direction"
+                        : t.kind == 0                     ? "Messages"
+                                                          : "Dialog " + t.context;
+    return "; ---- " + title + " ----";
+}
+
 std::string MakeTemplate(const std::vector<ProgramText>& texts)
 {
     std::string out =
@@ -747,45 +831,29 @@ std::string MakeTemplate(const std::vector<ProgramText>& texts)
         "Code page:  <the Windows code page this file is saved in, e.g. 1252>\r\n"
         "Translator: <your name>\r\n"
         "\r\n"
-        "Translate the text between the quotes of each entry; the comment line\r\n"
-        "above an entry names its dialog (or message) and gives the English text.\r\n"
-        "Leave the eight digits before \"=\" as they are. Inside a text write \\\" for\r\n"
-        "a double quote, \\\\ for a backslash, \\r\\n for a line break, \\t for a tab.\r\n"
-        "Keep one & in a text that has one: it marks the keyboard shortcut.\r\n"
-        "The scaling entry of a dialog makes it wider and taller in percent\r\n"
-        "(width*height, e.g. 115*100); the direction entry is LTR or RTL.\r\n"
-        "Lines that begin with ; are comments. Everything above the marker line\r\n"
-        "below is ignored. Check the finished file with\r\n"
-        "    lngtool check uninstall.rc uninstall.lng\r\n"
+        "Each entry below the marker line is commented out with the English text\r\n"
+        "as its value, and the program shows the English text: write the\r\n"
+        "translation between the quotes, then delete the \";\" at the start of the\r\n"
+        "line. The comment line above an entry names its dialog (or message) and\r\n"
+        "gives the English text. Leave the eight digits before \"=\" as they are.\r\n"
+        "Inside a text write \\\" for a double quote, \\\\ for a backslash, \\r\\n for\r\n"
+        "a line break, \\t for a tab. Keep one & in a text that has one: it marks\r\n"
+        "the keyboard shortcut. The scaling entry of a dialog makes it wider and\r\n"
+        "taller in percent (width*height, e.g. 115*100); the direction entry is\r\n"
+        "LTR or RTL. Everything above the marker line below is ignored. Check the\r\n"
+        "file, and bring it up to date when the program's English changes, with\r\n"
+        "    lngtool check res/uninstall.rc translations/xx/uninstall.lng\r\n"
+        "    lngtool update res/uninstall.rc translations/xx/uninstall.lng\r\n"
         "\r\n"
         "***messages**\r\n";
     std::string section;
     for (const ProgramText& t : texts) {
-        std::string title = t.sort == ProgramText::kDirection ? "Direction"
-                            : t.kind == 0                     ? "Messages"
-                                                              : "Dialog " + t.context;
+        std::string title = SectionLine(t);
         if (title != section) {
-            out += "\r\n; ---- " + title + " ----\r\n";
+            out += "\r\n" + title + "\r\n";
             section = title;
         }
-        switch (t.sort) {
-        case ProgramText::kScale:
-            out += "; " + t.context + ": size in percent of the English dialog, width*height\r\n";
-            out += t.key + "=\"100*100\"\r\n";
-            break;
-        case ProgramText::kDirection:
-            out += "; LTR for left to right, RTL to mirror every dialog\r\n";
-            out += t.key + "=\"LTR\"\r\n";
-            break;
-        case ProgramText::kText:
-            if (t.kind == 0)
-                out += "; message " + std::to_string(t.id) + ": \"" + EscapeForFile(t.english) + "\"\r\n";
-            else
-                out += "; " + t.context + (t.role == rc::kCaption ? " caption" : "") + ": \"" + EscapeForFile(t.english) +
-                       "\"\r\n";
-            out += t.key + "=\"\"\r\n";
-            break;
-        }
+        out += CommentLine(t) + "\r\n" + UntranslatedEntry(t) + "\r\n";
     }
     return out;
 }

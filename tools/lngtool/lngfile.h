@@ -25,6 +25,10 @@ struct ProgramText {
     rc::Role role = rc::kControl;
     size_t buffer = kDialogTextBuffer;  // the program's buffer for the value
     std::string where;                  // "file:line" in the script
+    // What finds the text again when its English changes: "caption",
+    // "control 5121", "label 2" (the second text of a control without an
+    // id), "message 5106"; empty for the scaling and direction entries.
+    std::string place;
 };
 
 // Every entry of the program once, in the order of the template: per
@@ -32,10 +36,26 @@ struct ProgramText {
 // direction entry. Two different texts with one key go into errors.
 std::vector<ProgramText> ProgramTexts(const rc::Script& script, std::vector<std::string>* errors);
 
-// A complete skeleton: header, marker, and for each entry a comment with
-// its context and English text above the entry, whose value is empty
+// A complete skeleton: header, marker, and for each text a comment with
+// its dialog, place and English text above the entry, which is commented
+// out with the English as its value, so that the program shows the English
+// text until the translator writes the translation and deletes the ";"
 // (the scaling entries say 100*100, the direction entry LTR).
 std::string MakeTemplate(const std::vector<ProgramText>& texts);
+
+// The comment line above a text's entry, without its line break:
+// ; SETUPDLG control 5121: "Select &all"
+std::string CommentLine(const ProgramText& t);
+
+// The entry of a text not translated yet: commented out, the English as
+// its value (the live default for the scaling and direction entries).
+std::string UntranslatedEntry(const ProgramText& t);
+
+// "; ---- Dialog SETUPDLG ----": the title of the part a text stands in.
+std::string SectionLine(const ProgramText& t);
+
+// The first line of the note above an entry whose English changed.
+extern const char kReviewNote[];
 
 struct Finding {
     // A fault; a text without its translation yet; a warning, which does
@@ -44,6 +64,7 @@ struct Finding {
     int line = 0;  // 0: about the file as a whole
     std::string message;
     Sort sort = kFault;
+    bool review = false;  // untranslated: its English changed, the old translation awaits review
 };
 
 struct CheckOptions {

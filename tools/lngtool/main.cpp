@@ -3,10 +3,13 @@
 // first, the language file last.
 //   lngtool template <rc files...> [-I dir] [-o uninstall.lng]
 //   lngtool check <rc files...> <file.lng> [-I dir] [--codepage N] [--list-untranslated]
+//   lngtool update <rc files...> <file.lng> [-I dir]
 //   lngtool key <kind 0|1> <context or -> <text>
 //   lngtool module <rc files...> <file.lng> -o <module.rc> [-I dir] [--codepage N]
-// Exit status: 0 done (a file without findings), 1 findings, 2 usage or file errors.
+// Exit status: 0 done (a file without findings; texts not translated yet
+// and warnings do not count), 1 findings, 2 usage or file errors.
 #include <dirent.h>
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -17,19 +20,26 @@
 
 #include "tools/lngtool/lngfile.h"
 #include "tools/lngtool/rcscript.h"
+#include "tools/lngtool/update.h"
 
 namespace {
 
 const size_t kLargestFile = 64u << 20;  // far beyond what the program reads
 
+const char kUsage[] =
+    "usage:\n"
+    "  lngtool template <rc files...> [-I dir] [-o uninstall.lng]\n"
+    "  lngtool check <rc files...> <file.lng> [-I dir] [--codepage N] [--list-untranslated]\n"
+    "  lngtool update <rc files...> <file.lng> [-I dir]\n"
+    "  lngtool key <kind 0|1> <context or -> <text>\n"
+    "  lngtool module <rc files...> <file.lng> -o <module.rc> [-I dir] [--codepage N]\n"
+    "for example:\n"
+    "  lngtool template res/uninstall.rc -o translations/xx/uninstall.lng\n"
+    "  lngtool check res/uninstall.rc translations/xx/uninstall.lng\n";
+
 int Usage()
 {
-    fputs("usage:\n"
-          "  lngtool template <rc files...> [-I dir] [-o uninstall.lng]\n"
-          "  lngtool check <rc files...> <file.lng> [-I dir] [--codepage N] [--list-untranslated]\n"
-          "  lngtool key <kind 0|1> <context or -> <text>\n"
-          "  lngtool module <rc files...> <file.lng> -o <module.rc> [-I dir] [--codepage N]\n",
-          stderr);
+    fputs(kUsage, stderr);
     return 2;
 }
 
@@ -100,7 +110,16 @@ bool WriteFile(const std::string& path, const std::string& bytes)
     std::string temporary = path + ".tmp";
     FILE* f = fopen(temporary.c_str(), "wb");
     if (!f) {
-        fprintf(stderr, "lngtool: cannot write %s\n", path.c_str());
+        int why = errno;
+        size_t slash = path.find_last_of('/');
+        std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+        DIR* d = why == ENOENT ? opendir(folder.c_str()) : nullptr;
+        if (d) closedir(d);
+        if (why == ENOENT && !d)
+            fprintf(stderr, "lngtool: cannot write %s: the folder %s does not exist (make it first)\n", path.c_str(),
+                    folder.c_str());
+        else
+            fprintf(stderr, "lngtool: cannot write %s: %s\n", path.c_str(), strerror(why));
         return false;
     }
     bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
@@ -212,25 +231,20 @@ void PrintOne(FILE* to, const std::string& file, const lng::Finding& f)
 // after them, listed or summed up.
 void PrintFindings(FILE* to, const std::string& file, const std::vector<lng::Finding>& findings, bool listUntranslated)
 {
-    size_t empty = 0, missing = 0;
+    size_t untranslated = 0, review = 0;
     for (const lng::Finding& f : findings) {
         if (f.sort != lng::Finding::kUntranslated) PrintOne(to, file, f);
-        else if (f.line > 0) ++empty;
-        else ++missing;
+        else ++untranslated, review += f.review;
     }
-    if (empty + missing == 0) return;
+    if (untranslated == 0) return;
     if (listUntranslated) {
         for (const lng::Finding& f : findings)
             if (f.sort == lng::Finding::kUntranslated) PrintOne(to, file, f);
         return;
     }
-    std::string parts;
-    if (empty) parts = std::to_string(empty) + " with an empty entry, which the program shows empty";
-    if (missing)
-        parts += (parts.empty() ? "" : "; ") + std::to_string(missing) + " without an entry, which " +
-                 (empty ? "it" : "the program") + " shows in English";
-    fprintf(to, "%s: %zu text%s not translated yet (%s): --list-untranslated lists them\n", file.c_str(),
-            empty + missing, empty + missing == 1 ? "" : "s", parts.c_str());
+    std::string marked = review ? ", " + std::to_string(review) + " of them marked for review" : std::string();
+    fprintf(to, "%s: %zu text%s not translated yet, which the program shows in English%s: --list-untranslated lists "
+                "them\n", file.c_str(), untranslated, untranslated == 1 ? "" : "s", marked.c_str());
 }
 
 struct Tally {
@@ -288,8 +302,10 @@ int RunCheck(const Arguments& a)
     PrintFindings(stdout, lngPath, findings, a.listUntranslated);
     Tally t = Count(findings);
     std::string warnings = t.warnings ? ", " + Plural(t.warnings, "warning") : std::string();
-    if (t.faults + t.untranslated == 0) {
-        printf("%s: no findings%s, %zu entries checked\n", lngPath.c_str(), warnings.c_str(), texts.size());
+    if (t.faults == 0) {
+        std::string untranslated = t.untranslated ? ", " + std::to_string(t.untranslated) + " untranslated" : std::string();
+        printf("%s: no findings%s%s, %zu entries checked\n", lngPath.c_str(), untranslated.c_str(), warnings.c_str(),
+               texts.size());
         return 0;
     }
     printf("%s: %s, %zu untranslated%s\n", lngPath.c_str(), Plural(t.faults, "finding").c_str(), t.untranslated,
@@ -317,19 +333,47 @@ int RunModule(const Arguments& a)
     options.codePage = codePage;
     std::vector<lng::Finding> findings = lng::CheckFile(bytes, texts, options);
     Tally t = Count(findings);
-    if (t.faults + t.untranslated > 0) {
+    if (t.faults > 0) {
         PrintFindings(stdout, lngPath, findings, false);
-        fprintf(stderr, "lngtool: no module script made: %s has %s, %zu untranslated\n", lngPath.c_str(),
-                Plural(t.faults, "finding").c_str(), t.untranslated);
+        fprintf(stderr, "lngtool: no module script made: %s has %s\n", lngPath.c_str(),
+                Plural(t.faults, "finding").c_str());
         return 1;
     }
     PrintFindings(stderr, lngPath, findings, false);
+    if (t.untranslated)
+        fprintf(stderr, "%s: warning: %s not translated yet, kept in English in the module\n", lngPath.c_str(),
+                Plural(t.untranslated, "text").c_str());
     std::string out, error;
     if (!lng::WriteModuleScript(script, bytes, codePage, &out, &error)) {
         fprintf(stderr, "lngtool: %s\n", error.c_str());
         return 2;
     }
     return WriteFile(a.output, out) ? 0 : 2;
+}
+
+// Rewrites the file in place, the old one kept beside it as <file>.bak.
+int RunUpdate(const Arguments& a)
+{
+    if (a.files.size() < 2 || !a.output.empty() || a.codePage || a.listUntranslated) return Usage();
+    if (!CheckOrder("update", a.files, true)) return 2;
+    const std::string lngPath = a.files.back();
+    std::string bytes, out, error;
+    rc::Script script;
+    std::vector<lng::ProgramText> texts;
+    if (!ReadTranslation(a, &bytes, &script, &texts)) return 2;
+    lng::UpdateTally tally;
+    if (!lng::UpdateFile(bytes, texts, &out, &tally, &error)) {
+        fprintf(stderr, "lngtool: %s: %s\n", lngPath.c_str(), error.c_str());
+        return 2;
+    }
+    if (out == bytes) {
+        printf("%s: up to date, %zu entries\n", lngPath.c_str(), tally.kept);
+        return 0;
+    }
+    if (!WriteFile(lngPath + ".bak", bytes) || !WriteFile(lngPath, out)) return 2;
+    printf("%s: %zu kept, %zu marked for review, %zu new, %zu gone to the end; the old file is %s.bak\n",
+           lngPath.c_str(), tally.kept, tally.review, tally.added, tally.gone, lngPath.c_str());
+    return 0;
 }
 
 int RunKey(int argc, char** argv)
@@ -348,11 +392,16 @@ int main(int argc, char** argv)
 {
     if (argc < 2) return Usage();
     std::string command = argv[1];
+    if (command == "--help" || command == "-h" || command == "help") {
+        fputs(kUsage, stdout);
+        return 0;
+    }
     if (command == "key") return RunKey(argc, argv);
     Arguments a = ParseArguments(argc, argv, 2);
     if (!a.ok) return Usage();
     if (command == "template") return RunTemplate(a);
     if (command == "check") return RunCheck(a);
+    if (command == "update") return RunUpdate(a);
     if (command == "module") return RunModule(a);
     return Usage();
 }
