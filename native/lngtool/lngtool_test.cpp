@@ -18,6 +18,7 @@
 #include "lang/memsource.h"
 #include "tools/lngtool/lngfile.h"
 #include "tools/lngtool/rcscript.h"
+#include "tools/lngtool/update.h"
 
 namespace {
 
@@ -878,6 +879,172 @@ TEST(LngtoolScript, DamagedScriptsNeverCrashTheReader)
 
 // ---------------------------------------------------------------------------
 
+// The program's resource script with its English changed as a developer
+// changes it, read as lngtool reads the real one.
+struct ChangedProgram {
+    std::string path;
+    Program program;
+};
+
+ChangedProgram ChangeProgram(const std::vector<std::pair<std::string, std::string>>& edits)
+{
+    ChangedProgram c;
+    std::string script = ReadBytes(kProgramScript);
+    for (const auto& e : edits) {
+        size_t at = script.find(e.first);
+        EXPECT_NE(at, std::string::npos) << e.first;
+        if (at != std::string::npos) script.replace(at, e.first.size(), e.second);
+    }
+    c.path = TempPath("changed.rc");
+    WriteBytes(c.path, script);
+    std::vector<std::string> errors;
+    c.program.ok = rc::ReadScript(c.program.script, c.path, {kRoot});
+    c.program.texts = lng::ProgramTexts(c.program.script, &errors);
+    c.program.ok = c.program.ok && errors.empty();
+    return c;
+}
+
+std::string Translated(const std::string& lngBytes, const char* english, const char* context, int kind = 1)
+{
+    LanguageResources res;
+    MemorySource source(lngBytes.data(), lngBytes.size());
+    if (!LoadBodyFrom(res, source)) return "<no body>";
+    char out[1024];
+    TranslateWith(res, out, sizeof out, english, context, kind);
+    return out;
+}
+
+const char kOkLine[] = "    CONTROL \"OK\", IDOK, QZ_BUTTON_CLASS, QZ_BUTTON, 111, 209, 50, 14\n";
+const char kSelectAllLine[] =
+    "    CONTROL \"Select &all\", IDC_SELECT_ALL, QZ_BUTTON_CLASS, QZ_BUTTON, 16, 119, 108, 14\n";
+const char kOrderLine[] = "    CONTROL \"&Order\", IDC_ORDER, QZ_BUTTON_CLASS, QZ_BUTTON, 198, 134, 60, 14\n";
+const char kHomeLine[] = "    CONTROL \"Ho&me page\", IDC_HOME_PAGE, QZ_BUTTON_CLASS, QZ_BUTTON, 259, 134, 60, 14\n";
+
+// One English change of each kind, applied to the German translation.
+TEST(LngtoolUpdate, EachEnglishChangeLeavesTheTranslationAsTheTranslatorNeedsIt)
+{
+    const std::string german = ReadBytes(kRoot + "/translations/de/uninstall.lng");
+    ChangedProgram changed = ChangeProgram({
+        {"CONTROL \"Done\", IDOK,", "CONTROL \"Finish\", IDOK,"},                            // changed text
+        {kHomeLine, std::string(kHomeLine) + "    CONTROL \"Visit the &forum\", 5999, QZ_BUTTON_CLASS, "
+                                              "QZ_BUTTON, 259, 150, 60, 14\n"},                 // new text
+        {kOrderLine, ""},                                                                      // removed text
+        {kSelectAllLine, ""},                                                                  // changed, and moved
+        {kOkLine, "    CONTROL \"Select &every type\", IDC_SELECT_ALL, QZ_BUTTON_CLASS, QZ_BUTTON, 16, 140, 108, "
+                  "14\n" + std::string(kOkLine)},
+    });
+    ASSERT_TRUE(changed.program.ok);
+    const std::vector<lng::ProgramText>& texts = changed.program.texts;
+    std::string updated, error;
+    lng::UpdateTally tally;
+    ASSERT_TRUE(lng::UpdateFile(german, texts, &updated, &tally, &error)) << error;
+
+    const std::string review = "; review: the English was ";
+    const struct {
+        const char* what;
+        std::string written;     // in the updated file, as one piece
+        const char* english;     // the program's text now
+        const char* context;
+        std::string shown;       // what the program shows for it from the updated file
+        bool marked;             // check: marked for review
+    } cases[] = {
+        {"changed text", "; DONEDLG control 1: \"Finish\"\r\n" + review + "\"Done\"; check the translation, then delete "
+                         "the ; before the entry\r\n;" + lng::KeyOf("Finish", "DONEDLG", 1) + "=\"" +
+                         Translated(german, "Done", "DONEDLG") + "\"\r\n",
+         "Finish", "DONEDLG", "Finish", true},
+        {"new text", "; DONEDLG control 5999: \"Visit the &forum\"\r\n;" + lng::KeyOf("Visit the &forum", "DONEDLG", 1) +
+                     "=\"Visit the &forum\"\r\n",
+         "Visit the &forum", "DONEDLG", "Visit the &forum", false},
+        {"changed text, control moved", "; SETUPDLG control 5121: \"Select &every type\"\r\n" + review +
+                                        "\"Select &all\"; check the translation, then delete the ; before the entry\r\n;" +
+                                        lng::KeyOf("Select &every type", "SETUPDLG", 1) + "=\"" +
+                                        Translated(german, "Select &all", "SETUPDLG") + "\"\r\n",
+         "Select &every type", "SETUPDLG", "Select &every type", true},
+    };
+    std::vector<lng::Finding> findings = lng::CheckFile(updated, texts);
+    std::map<int, const lng::Finding*> untranslated;
+    for (const lng::Finding& f : findings) {
+        EXPECT_NE(f.sort, lng::Finding::kFault) << f.line << ": " << f.message;
+        if (f.sort == lng::Finding::kUntranslated) untranslated[f.line] = &f;
+    }
+    for (const auto& c : cases) {
+        size_t at = updated.find(c.written);
+        ASSERT_NE(at, std::string::npos) << c.what << "\n" << updated;
+        EXPECT_EQ(Translated(updated, c.english, c.context), c.shown) << c.what;
+        int line = 1 + (int)std::count(updated.begin(), updated.begin() + (long)(at + c.written.size() - 2), '\n');
+        ASSERT_TRUE(untranslated.count(line)) << c.what << " at line " << line;
+        EXPECT_EQ(untranslated[line]->review, c.marked) << c.what << ": " << untranslated[line]->message;
+    }
+    EXPECT_EQ(untranslated.size(), 3u);
+    // Removed text: its translation waits in the comment block at the end, out of the program's reach.
+    std::string order = Translated(german, "&Order", "DONEDLG");
+    ASSERT_NE(order, "&Order");
+    size_t gone = updated.find("; ---- Entries whose English text is gone");
+    ASSERT_NE(gone, std::string::npos);
+    EXPECT_NE(updated.find("; DONEDLG control 5105: \"&Order\"\r\n;" + lng::KeyOf("&Order", "DONEDLG", 1) + "=\"" +
+                               lng::EscapeForFile(order) + "\"\r\n",
+                           gone),
+              std::string::npos)
+        << updated.substr(gone);
+    EXPECT_EQ(Translated(updated, "&Order", "DONEDLG"), "&Order");
+    EXPECT_EQ(tally.review, 2u);
+    EXPECT_EQ(tally.added, 1u);
+    EXPECT_EQ(tally.gone, 1u);
+    // Every translation whose English is unchanged stays as it was written.
+    size_t unchanged = 0;
+    for (const lng::ProgramText& t : texts) {
+        size_t line = german.find("\n" + t.key + "=\"");
+        if (line == std::string::npos) continue;
+        std::string entry = german.substr(line, german.find('\n', line + 1) - line + 1);
+        EXPECT_NE(updated.find(entry), std::string::npos) << entry;
+        ++unchanged;
+    }
+    EXPECT_EQ(unchanged, texts.size() - 3);
+    // A second run changes nothing; deleting the mark makes the old translation count again.
+    std::string again;
+    ASSERT_TRUE(lng::UpdateFile(updated, texts, &again, &tally, &error));
+    EXPECT_EQ(again, updated);
+    std::string key = lng::KeyOf("Finish", "DONEDLG", 1);
+    std::string accepted = updated;
+    accepted.replace(accepted.find(";" + key), 1, "");
+    EXPECT_EQ(Translated(accepted, "Finish", "DONEDLG"), Translated(german, "Done", "DONEDLG"));
+    size_t left = 0;
+    for (const lng::Finding& f : lng::CheckFile(accepted, texts)) left += f.sort == lng::Finding::kUntranslated;
+    EXPECT_EQ(left, 2u);
+    remove(changed.path.c_str());
+}
+
+TEST(LngtoolUpdate, CommandRewritesTheFileAndKeepsTheOldOne)
+{
+    ChangedProgram changed = ChangeProgram({{"CONTROL \"Done\", IDOK,", "CONTROL \"Finish\", IDOK,"}});
+    ASSERT_TRUE(changed.program.ok);
+    const std::string german = ReadBytes(kRoot + "/translations/de/uninstall.lng");
+    std::string lng = TempPath("update.lng");
+    WriteBytes(lng, german);
+    ToolRun r = RunTool("update " + changed.path + " " + lng + " -I " + kRoot);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("75 kept, 1 marked for review, 0 new, 0 gone"), std::string::npos) << r.output;
+    EXPECT_EQ(ReadBytes(lng + ".bak"), german);
+    std::string expected, error;
+    lng::UpdateTally tally;
+    ASSERT_TRUE(lng::UpdateFile(german, changed.program.texts, &expected, &tally, &error));
+    EXPECT_EQ(ReadBytes(lng), expected);
+    ToolRun check = RunTool("check " + changed.path + " " + lng + " -I " + kRoot);
+    EXPECT_EQ(check.status, 0) << "a text marked for review alone does not fail the check:\n" << check.output;
+    EXPECT_NE(check.output.find("1 text not translated yet, which the program shows in English, 1 of them marked "
+                                "for review"),
+              std::string::npos)
+        << check.output;
+    r = RunTool("update " + kProgramScript + " " + lng);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(RunTool("update " + lng + " " + kProgramScript).status, 2) << "the script comes first";
+    remove(lng.c_str());
+    remove((lng + ".bak").c_str());
+    remove(changed.path.c_str());
+}
+
+// ---------------------------------------------------------------------------
+
 TEST(LngtoolModule, ScriptHasTheTranslationsTheScaledLayoutAndOnlyTheModulesResources)
 {
     ASSERT_TRUE(TheProgram().ok);
@@ -954,6 +1121,35 @@ TEST(LngtoolModule, CommandRefusesAFileWithFindings)
     EXPECT_NE(ReadBytes(out).find("Quonzel-Einrichtung"), std::string::npos);
     remove(out.c_str());
     EXPECT_EQ(RunTool("module " + kProgramScript + " " + kRoot + "/translations/de/uninstall.lng").status, 2);
+}
+
+// A change of an English text never breaks the build of a shipped module:
+// the texts not translated yet keep their English, and the count is a warning.
+TEST(LngtoolModule, UntranslatedTextsKeepTheirEnglish)
+{
+    std::string half = ReadBytes(kRoot + "/translations/de/uninstall.lng");
+    for (const char* key : {"adb98b19", "981282e8"}) {  // DONEDLG "Done", SETUPDLG "Select &all"
+        size_t at = half.find(std::string("\n") + key + "=\"");
+        ASSERT_NE(at, std::string::npos) << key;
+        half.insert(at + 1, ";");
+    }
+    std::string lng = TempPath("half.lng"), out = TempPath("half.rc");
+    WriteBytes(lng, half);
+    ToolRun r = RunTool("module " + kProgramScript + " " + lng + " -o " + out);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find(lng + ": warning: 2 texts not translated yet, kept in English in the module"),
+              std::string::npos)
+        << r.output;
+    std::string script = ReadBytes(out);
+    EXPECT_NE(script.find("CONTROL \"Done\", IDOK,"), std::string::npos);
+    EXPECT_NE(script.find("CONTROL \"Select &all\", IDC_SELECT_ALL,"), std::string::npos);
+    EXPECT_NE(script.find("CAPTION \"Quonzel-Einrichtung\""), std::string::npos);
+    ToolRun check = RunTool("check " + kProgramScript + " " + lng);
+    EXPECT_EQ(check.status, 0) << check.output;
+    EXPECT_NE(check.output.find(lng + ": no findings, 2 untranslated, 76 entries checked"), std::string::npos)
+        << check.output;
+    remove(lng.c_str());
+    remove(out.c_str());
 }
 
 }  // namespace
