@@ -3,6 +3,7 @@
 // script, through its functions and as the command a translator runs.
 #include <gtest/gtest.h>
 
+#include <iconv.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -429,15 +430,20 @@ TEST(LngtoolTemplate, TheSkeletonIsReportedUntilEveryTextIsFilledIn)
     std::vector<lng::Finding> findings = lng::CheckFile(lng::MakeTemplate(texts), texts);
     size_t textCount = 0;
     for (const lng::ProgramText& t : texts) textCount += t.sort == lng::ProgramText::kText;
-    // Every text untranslated at its line, and the code page still the placeholder.
-    ASSERT_EQ(findings.size(), textCount + 1);
+    // Every text untranslated at its line, and the header's lines still placeholders.
+    ASSERT_EQ(findings.size(), textCount + 3);
+    const std::map<int, const char*> header = {
+        {2, "the header's \"Language:\" line is not filled in"},
+        {3, "\"Code page:\" line holds no number"},
+        {4, "the header's \"Translator:\" line is not filled in"},
+    };
     for (const lng::Finding& f : findings) {
         EXPECT_GT(f.line, 0);
         if (f.sort == lng::Finding::kUntranslated) {
             EXPECT_EQ(f.message.rfind("not translated yet: ", 0), 0u) << f.message;
         } else {
-            EXPECT_EQ(f.line, 3);
-            EXPECT_NE(f.message.find("\"Code page:\" line holds no number"), std::string::npos) << f.message;
+            ASSERT_TRUE(header.count(f.line)) << f.line << ": " << f.message;
+            EXPECT_NE(f.message.find(header.at(f.line)), std::string::npos) << f.message;
         }
     }
     EXPECT_TRUE(lng::CheckFile(CompleteFile(), texts).empty());
@@ -639,6 +645,87 @@ TEST(LngtoolCheck, Utf8RunsInASingleByteCodePage)
         bool reported = by.count(line) && by[line].find("are UTF-8") != std::string::npos;
         EXPECT_EQ(reported, c.utf8) << c.codePage << " " << c.value << ": " << by[line];
     }
+}
+
+std::string FromUtf8(const std::string& text, int codePage)
+{
+    std::string name = "CP" + std::to_string(codePage);
+    iconv_t cd = iconv_open(name.c_str(), "UTF-8");
+    if (cd == (iconv_t)-1) return "<no " + name + ">";
+    std::vector<char> out(text.size() * 2 + 16);
+    char* in = const_cast<char*>(text.data());
+    size_t inLeft = text.size(), outLeft = out.size();
+    char* o = out.data();
+    bool ok = iconv(cd, &in, &inLeft, &o, &outLeft) != (size_t)-1;
+    iconv_close(cd);
+    return ok ? std::string(out.data(), (size_t)(o - out.data())) : "<not " + name + ">";
+}
+
+// Real translations saved in their code page, declared in another: the
+// table of languages and the words themselves tell.
+TEST(LngtoolCheck, TheCodePageFitsTheLanguageAndTheText)
+{
+    const struct {
+        const char* done;  // DONEDLG "Done"
+        const char* all;   // SETUPDLG "Select &all"
+        const char* completed;  // message "Uninstall completed"
+        int saved;
+    } russian = {"Готово", "Выбрать &все", "Удаление программы завершено", 1251},
+      french = {"Terminé", "Tout &sélectionner", "Désinstallation terminée", 1252},
+      japanese = {"完了", "すべて選択(&A)", "アンインストールが完了しました", 932},
+      german = {"Fertig", "Alle &auswählen", "Deinstallation abgeschlossen", 1252};
+    enum { kTable = 1, kWords = 2, kDirection = 4 };
+    const struct {
+        const char* language;  // UTF-8, saved in the file's code page; NULL: no such line
+        decltype(russian) text;
+        int declared;
+        const char* direction;
+        int expected;
+    } cases[] = {
+        {"Русский", russian, 1251, "LTR", 0},
+        {"Русский", russian, 1252, "LTR", kTable | kWords},
+        {"Russian", russian, 1250, "LTR", kTable | kWords},
+        {"Russian", russian, 866, "LTR", kTable | kWords},
+        {"ru", russian, 65001, "LTR", kTable | kWords},
+        {nullptr, russian, 1252, "LTR", kWords},
+        {"Français", french, 1252, "LTR", 0},
+        {"French", french, 1251, "LTR", kTable | kWords},
+        {"Français", french, 932, "LTR", kTable | kWords},
+        {"日本語", japanese, 932, "LTR", 0},
+        {"Japanese", japanese, 1252, "LTR", kTable | kWords},
+        {"Japanese", japanese, 1251, "LTR", kTable | kWords},
+        {"Deutsch (German)", german, 1252, "RTL", kDirection},
+        {"Klingon", german, 1252, "LTR", 0},
+    };
+    for (const auto& c : cases) {
+        std::string file = "Language file\r\n";
+        if (c.language) file += "Language:   " + FromUtf8(c.language, c.text.saved) + "\r\n";
+        file += "Code page:  " + std::to_string(c.declared) + "\r\nTranslator: Quonzel team\r\n***messages**\r\n";
+        file += "adb98b19=\"" + FromUtf8(c.text.done, c.text.saved) + "\"\r\n";
+        file += "981282e8=\"" + FromUtf8(c.text.all, c.text.saved) + "\"\r\n";
+        file += "29b544f7=\"" + FromUtf8(c.text.completed, c.text.saved) + "\"\r\n";
+        file += "50a17ae8=\"" + std::string(c.direction) + "\"\r\n";
+        int found = 0;
+        std::string said;
+        for (const lng::Finding& f : lng::CheckFile(file, TheProgram().texts)) {
+            if (f.sort != lng::Finding::kFault) continue;
+            said += std::to_string(f.line) + ": " + f.message + "\n";
+            if (f.message.find("is not the Windows code page of") != std::string::npos) found |= kTable;
+            else if (f.message.find("no word of any language") != std::string::npos) found |= kWords;
+            else if (f.message.find("asks for right-to-left layout") != std::string::npos) found |= kDirection;
+            else if (f.message.find("no character") == std::string::npos) ADD_FAILURE() << "unexpected: " << f.message;
+        }
+        EXPECT_EQ(found, c.expected) << (c.language ? c.language : "-") << " " << c.declared << "\n" << said;
+    }
+    // The words are one finding for the file, at its first line, with the count of the others.
+    std::string file = "Code page: 1252\r\n***messages**\r\nadb98b19=\"" + FromUtf8(russian.done, 1251) +
+                       "\"\r\n981282e8=\"" + FromUtf8(russian.all, 1251) + "\"\r\n";
+    std::map<int, std::string> by = ByLine(lng::CheckFile(file, TheProgram().texts));
+    ASSERT_TRUE(by.count(3));
+    EXPECT_NE(by[3].find("in code page 1252 this text reads \"Ãîòîâî\" (and 1 more line like it)"),
+              std::string::npos)
+        << by[3];
+    EXPECT_FALSE(by.count(4)) << by[4];
 }
 
 // A file's scaling entries would scale a module's dialogs a second time.

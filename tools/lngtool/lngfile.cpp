@@ -1,5 +1,6 @@
 #include "tools/lngtool/lngfile.h"
 
+#include <ctype.h>
 #include <errno.h>
 #include <iconv.h>
 #include <stdio.h>
@@ -7,11 +8,13 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "lang/dialogscale.h"
 #include "lang/langbody.h"
 #include "lang/langkey.h"
 #include "lang/memsource.h"
+#include "tools/lngtool/codepage.h"
 #include "util/text.h"
 
 namespace lng {
@@ -148,19 +151,35 @@ std::string HexBytes(const std::string& bytes, size_t most)
     return out;
 }
 
-// The start of the header's "Code page:" line, or npos.
-size_t FindCodePageLine(const std::string& bytes)
+// The start of the header's line that begins with name ("code page:",
+// any case), or npos.
+size_t FindHeaderLine(const std::string& bytes, const char* name)
 {
     size_t end = bytes.find(kMarker);
     if (end == std::string::npos) end = bytes.size();
+    size_t n = strlen(name);
     for (size_t start = 0; start < end;) {
-        if (end - start > 10 && strncasecmp(bytes.c_str() + start, "code page:", 10) == 0) return start;
+        if (end - start > n && strncasecmp(bytes.c_str() + start, name, n) == 0) return start;
         size_t stop = bytes.find_first_of("\r\n", start);
         if (stop == std::string::npos || stop >= end) break;
         start = bytes.find_first_not_of("\r\n", stop);
         if (start == std::string::npos) break;
     }
     return std::string::npos;
+}
+
+size_t FindCodePageLine(const std::string& bytes)
+{
+    return FindHeaderLine(bytes, "code page:");
+}
+
+// What follows "name:" on the header line at start, without blanks around it.
+std::string HeaderValue(const std::string& bytes, size_t start, const char* name)
+{
+    size_t b = start + strlen(name), e = bytes.find_first_of("\r\n", b);
+    std::string v = bytes.substr(b, e == std::string::npos ? std::string::npos : e - b);
+    size_t first = v.find_first_not_of(" \t"), last = v.find_last_not_of(" \t");
+    return first == std::string::npos ? std::string() : v.substr(first, last - first + 1);
 }
 
 bool StartsLikeEntry(const std::string& bytes, size_t at, size_t end)
@@ -194,9 +213,11 @@ public:
         MapBreaks();
         CheckEncoding();
         CheckCodePage();
+        CheckHeader();
         CheckLines();
         CheckLimits();
         CheckTexts();
+        AddNonsense();
         std::stable_sort(findings_.begin(), findings_.end(), [](const Finding& a, const Finding& b) {
             return (a.line ? a.line : 1 << 30) < (b.line ? b.line : 1 << 30);
         });
@@ -302,6 +323,61 @@ private:
         }
     }
 
+    // The Language: and Translator: lines filled in, and the code page one
+    // of the language's own.
+    void CheckHeader()
+    {
+        static const struct {
+            const char* name;
+            const char* write;
+        } lines[] = {{"language:", "the language, such as Deutsch"}, {"translator:", "your name"}};
+        for (const auto& l : lines) {
+            size_t at = FindHeaderLine(bytes_, l.name);
+            if (at == std::string::npos) continue;
+            std::string value = HeaderValue(bytes_, at, l.name);
+            if (value.empty() || value[0] == '<')
+                Add(lines_.LineOf(at), "the header's \"" + std::string(1, (char)toupper(l.name[0])) +
+                                           std::string(l.name + 1, strlen(l.name) - 1) + "\" line is not filled in: "
+                                           "write " + l.write + " there");
+        }
+        size_t at = FindHeaderLine(bytes_, "language:");
+        if (at == std::string::npos || wholeUtf8_) return;
+        std::string value = HeaderValue(bytes_, at, "language:"), utf8;
+        if (codePage_ != 0 && ToUtf8(value, codePage_, &utf8)) language_ = FindLanguage(utf8);
+        // A native name saved in another code page than the header says.
+        for (int page : {1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258, 874, 932, 936, 949, 950})
+            if (!language_ && ToUtf8(value, page, &utf8)) language_ = FindLanguage(utf8);
+        if (!language_ || codePage_ == 0 || UsesCodePage(*language_, codePage_)) return;
+        size_t page = FindCodePageLine(bytes_);
+        Add(page == std::string::npos ? lines_.LineOf(at) : lines_.LineOf(page),
+            "code page " + std::to_string(codePage_) + " is not the Windows code page of " + EnglishName(*language_) +
+                ", which the \"Language:\" line names: save the file in " + CodePagesOf(*language_) +
+                " and write that number here");
+    }
+
+    // Texts that read as no words of the code page: the file is saved in another.
+    void CheckWords(const std::string& value, int at)
+    {
+        if (wholeUtf8_ || codePage_ == 0 || utf8Lines_.count(at)) return;  // said already
+        std::string word = NonsenseWord(value, codePage_);
+        if (word.empty()) return;
+        if (nonsenseLines_++ == 0 || at < nonsenseLine_) {
+            nonsenseLine_ = at;
+            nonsenseWord_ = word.size() > 40 ? word.substr(0, 40) + "..." : word;
+        }
+    }
+
+    void AddNonsense()
+    {
+        if (nonsenseLines_ == 0) return;
+        std::string more = nonsenseLines_ > 1 ? " (and " + std::to_string(nonsenseLines_ - 1) + " more line" +
+                                                    (nonsenseLines_ > 2 ? "s" : "") + " like it)"
+                                              : std::string();
+        Add(nonsenseLine_, "in code page " + std::to_string(codePage_) + " this text reads \"" + nonsenseWord_ +
+                               "\"" + more + ", no word of any language: the file seems saved in another code page than "
+                               "its header names");
+    }
+
     // A run of bytes from 0x80 that is UTF-8 as a whole is text pasted from
     // a UTF-8 source; a single-byte code page shows each byte as a character.
     // Runs are taken between ASCII bytes, so that a letter of the code page
@@ -321,6 +397,7 @@ private:
                 std::string run = value.substr(i, j - i), shown;
                 std::string page = codePage_ ? "code page " + std::to_string(codePage_) : "the Windows code page";
                 std::string as = codePage_ && ToUtf8(run, codePage_, &shown) ? " \"" + shown + "\"" : " one character each";
+                utf8Lines_.insert(line);
                 Add(line, "the bytes " + HexBytes(run, 8) + " are UTF-8 (\"" + run + "\"): the program shows them in " +
                               page + " as" + as + "; write the text in the file's code page, not in UTF-8");
             }
@@ -554,6 +631,9 @@ private:
             case ProgramText::kDirection:
                 if (value != "LTR" && value != "RTL")
                     Add(at, "the direction entry must be \"LTR\" or \"RTL\" (capitals), not " + Shorten(value));
+                else if (value == "RTL" && language_ && !language_->rightToLeft)
+                    Add(at, "the direction entry asks for right-to-left layout, but " + EnglishName(*language_) +
+                                ", which the \"Language:\" line names, is written left to right: write LTR");
                 break;
             case ProgramText::kText:
                 if (value.empty()) {
@@ -562,6 +642,7 @@ private:
                     break;
                 }
                 CheckControlCharacters(t, value, at);
+                CheckWords(value, at);
                 if (t.kind == 0 && HasSingleStringConversion(t.english.c_str()) &&
                     !HasSingleStringConversion(value.c_str()))
                     Add(at, "the translation of " + Describe(t) +
@@ -611,6 +692,10 @@ private:
     };
     std::map<std::string, Commented> commented_;
     std::string previous_;  // the comment line before the current one
+    const Language* language_ = nullptr;  // the one the Language: line names
+    int nonsenseLines_ = 0, nonsenseLine_ = 0;
+    std::string nonsenseWord_;
+    std::set<int> utf8Lines_;  // lines with text pasted from UTF-8
     LanguageResources res_;
     size_t marker_ = 0, bodyEnd_ = 0, nulStop_ = std::string::npos;
     int codePage_ = 0;

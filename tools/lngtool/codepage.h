@@ -1,0 +1,36 @@
+// Which Windows code page a language is written in, and whether a text
+// reads as words of the code page it is said to be in: a file saved in one
+// code page and declared in another shows mojibake in every control.
+#pragma once
+#include <string>
+
+namespace lng {
+
+struct Language {
+    const char* names;     // English, native (UTF-8) and other names, "|" between them
+    const char* code;      // ISO 639-1
+    int codePages[2];      // its Windows ANSI code pages (the second 0 when it has one)
+    bool rightToLeft;
+};
+
+// The language a header's "Language:" value (UTF-8) names: by the name that
+// stands first in it, or by the value being its two-letter code; NULL for
+// a language lngtool does not know.
+const Language* FindLanguage(const std::string& value);
+
+// The language's English name.
+std::string EnglishName(const Language& language);
+
+bool UsesCodePage(const Language& language, int codePage);
+
+// "1251", or "1250 or 1251".
+std::string CodePagesOf(const Language& language);
+
+// The first word of text (bytes of codePage) that no language writes in
+// that code page: runs of accented letters or capitals after small letters
+// in a Latin code page, Latin and other letters mixed in one word, box
+// drawing inside a word, half-width katakana or private characters in a
+// multi-byte code page. Empty when the text reads as words.
+std::string NonsenseWord(const std::string& text, int codePage);
+
+}  // namespace lng
