@@ -143,6 +143,17 @@ std::string CompleteFile()
     return out;
 }
 
+// What the program shows for a text with this language file.
+std::string Translated(const std::string& lngBytes, const char* english, const char* context, int kind = 1)
+{
+    LanguageResources res;
+    MemorySource source(lngBytes.data(), lngBytes.size());
+    if (!LoadBodyFrom(res, source)) return "<no body>";
+    char out[1024];
+    TranslateWith(res, out, sizeof out, english, context, kind);
+    return out;
+}
+
 // ---------------------------------------------------------------------------
 
 TEST(LngtoolKey, PrintsTheKeysOfTheWorkedExamples)
@@ -458,6 +469,14 @@ TEST(LngtoolTemplate, CommandWritesTheSkeleton)
     remove(out.c_str());
     EXPECT_EQ(RunTool("template").status, 2);
     EXPECT_EQ(RunTool("template " + kProgramScript + " -x").status, 2);
+    // Into a folder that is not there: says so, and writes nothing.
+    std::string missing = TempPath("no-such-folder") + "/xx/uninstall.lng";
+    r = RunTool("template " + kProgramScript + " -o " + missing);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.output.find("cannot write " + missing + ": the folder " + TempPath("no-such-folder") +
+                            "/xx does not exist"),
+              std::string::npos)
+        << r.output;
 }
 
 // ---------------------------------------------------------------------------
@@ -519,7 +538,7 @@ TEST(LngtoolCheck, BrokenFileIsReportedLineByLine)
         {10, "must keep exactly one %s"},
         {11, "must keep exactly one %s"},
         {12, "must be width*height in percent"},
-        {15, "is also on line 14: the program may use either"},
+        {15, "is also on line 14: the program uses the entry on line 15"},
         {16, "neither an entry"},
         {17, "must be \"LTR\" or \"RTL\""},
         {18, "lost its keyboard shortcut"},
@@ -782,10 +801,41 @@ TEST(LngtoolCheck, SwappedFilesAreToldApart)
     remove(noMarker.c_str());
 }
 
+// Of two entries with one key the check names the one the program's loader takes.
+TEST(LngtoolCheck, ADuplicateKeyNamesTheEntryTheProgramUses)
+{
+    const std::string complete = CompleteFile();
+    for (int copies : {2, 3, 5}) {
+        std::string file = complete;
+        size_t at = file.find("\n29b544f7=\"") + 1;
+        std::string extra;
+        for (int k = 1; k < copies; ++k) extra += "29b544f7=\"copy " + std::to_string(k) + "\"\r\n";
+        file.insert(at, extra);
+        std::string shown = Translated(file, "Uninstall completed", nullptr, 0);
+        int firstLine = 1 + (int)std::count(file.begin(), file.begin() + (long)at, '\n');
+        std::vector<std::string> values;
+        for (int k = 1; k < copies; ++k) values.push_back("copy " + std::to_string(k));
+        values.push_back("[Uninstall completed]");
+        auto it = std::find(values.begin(), values.end(), shown);
+        ASSERT_NE(it, values.end()) << shown;
+        int usedLine = firstLine + (int)(it - values.begin());
+        std::map<int, std::string> by = ByLine(CheckIn1252(file));
+        EXPECT_EQ(by.size(), (size_t)copies - 1) << copies;
+        for (int k = 1; k < copies; ++k) {
+            EXPECT_NE(by[firstLine + k].find("the program uses the entry on line " + std::to_string(usedLine) + ";"),
+                      std::string::npos)
+                << by[firstLine + k];
+        }
+    }
+}
+
 TEST(LngtoolCheck, UsageAndFileErrorsExitWithTwo)
 {
     EXPECT_EQ(RunTool("").status, 2);
     EXPECT_EQ(RunTool("frobnicate x").status, 2);
+    ToolRun help = RunTool("--help");
+    EXPECT_EQ(help.status, 0) << "asked for, the usage is no error";
+    EXPECT_NE(help.output.find("lngtool update <rc files...> <file.lng>"), std::string::npos) << help.output;
     EXPECT_EQ(RunTool("check " + kRoot + "/translations/de/uninstall.lng").status, 2);
     ToolRun r = RunTool("check " + kProgramScript + " " + TempPath("nothing.lng"));
     EXPECT_EQ(r.status, 2);
@@ -871,10 +921,22 @@ TEST(LngtoolCheck, LimitsOfTheProgramsReaderAreReported)
         s.insert(s.find("[Done]") + 1, "\xC3\xA4");
         std::map<int, std::string> by = ByLine(lng::CheckFile("\xEF\xBB\xBF" + s, texts));
         ASSERT_TRUE(by.count(1));
-        EXPECT_NE(by[1].find("byte order mark"), std::string::npos);
-        bool utf8 = false;
-        for (const auto& e : by) utf8 = utf8 || e.second.find("looks like UTF-8") != std::string::npos;
-        EXPECT_TRUE(utf8);
+        EXPECT_NE(by[1].find("the file is UTF-8 with a byte order mark"), std::string::npos);
+        std::vector<lng::Finding> ascii = lng::CheckFile("\xEF\xBB\xBF" + complete, texts);
+        ASSERT_EQ(ascii.size(), 1u);
+        EXPECT_NE(ascii[0].message.find("byte order mark"), std::string::npos) << ascii[0].message;
+    }
+    // A UTF-8 file gets one finding, not one per line of bytes that follow from it.
+    {
+        std::string russian = "Language: \xD0\xA0\xD1\x83\xD1\x81\xD1\x81\xD0\xBA\xD0\xB8\xD0\xB9\r\n"
+                              "Code page: 1252\r\nTranslator: x\r\n" + body;
+        for (const char* key : {"adb98b19=\"", "981282e8=\"", "29b544f7=\""})  // Cyrillic, with 0x81 and 0x98 bytes
+            russian.insert(russian.find(key) + 10, "\xD0\x93\xD0\xBE\xD1\x82\xD0\xBE\xD0\xB2\xD0\xBE \xD1\x81\xD0\x98");
+        for (const std::string& f : {russian, "\xEF\xBB\xBF" + russian}) {
+            std::vector<lng::Finding> found = lng::CheckFile(f, texts);
+            ASSERT_EQ(found.size(), 1u) << ByLine(found).begin()->second;
+            EXPECT_NE(found[0].message.find("UTF-8"), std::string::npos) << found[0].message;
+        }
     }
     // The last line without a line break is read only to 255 bytes.
     {
@@ -991,15 +1053,6 @@ ChangedProgram ChangeProgram(const std::vector<std::pair<std::string, std::strin
     return c;
 }
 
-std::string Translated(const std::string& lngBytes, const char* english, const char* context, int kind = 1)
-{
-    LanguageResources res;
-    MemorySource source(lngBytes.data(), lngBytes.size());
-    if (!LoadBodyFrom(res, source)) return "<no body>";
-    char out[1024];
-    TranslateWith(res, out, sizeof out, english, context, kind);
-    return out;
-}
 
 const char kOkLine[] = "    CONTROL \"OK\", IDOK, QZ_BUTTON_CLASS, QZ_BUTTON, 111, 209, 50, 14\n";
 const char kSelectAllLine[] =

@@ -200,11 +200,10 @@ public:
 
     std::vector<Finding> Run()
     {
-        if (bytes_.compare(0, 3, "\xEF\xBB\xBF") == 0)
-            Add(1, "the file starts with a UTF-8 byte order mark: save it in the Windows code page of its "
-                   "language (1252 for German, 1255 for Hebrew ...), without one");
+        bom_ = bytes_.compare(0, 3, "\xEF\xBB\xBF") == 0;
         MemorySource source(bytes_.data(), bytes_.size());
         if (!LoadBodyFrom(res_, source)) {
+            AddByteOrderMark();
             DiagnoseMarker();
             return findings_;
         }
@@ -280,9 +279,21 @@ private:
     {
         size_t first = 0;
         wholeUtf8_ = LooksLikeUtf8(bytes_, 0, bytes_.size(), &first);
+        // One finding for a UTF-8 file: its bytes, words and code page follow from it.
         if (wholeUtf8_)
-            Add(lines_.LineOf(first), "the file looks like UTF-8: the program shows its bytes in the Windows code "
-                                      "page, so save it in the code page of its language (1252 for German ...)");
+            Add(bom_ ? 1 : lines_.LineOf(first),
+                std::string(bom_ ? "the file is UTF-8 with a byte order mark" : "the file looks like UTF-8") +
+                    ": the program shows its bytes in the Windows code page, so save it in the code page of its "
+                    "language (1252 for German ...)" + (bom_ ? ", without a byte order mark" : ""));
+        else
+            AddByteOrderMark();
+    }
+
+    void AddByteOrderMark()
+    {
+        if (bom_)
+            Add(1, "the file starts with a UTF-8 byte order mark: save it in the Windows code page of its "
+                   "language (1252 for German, 1255 for Hebrew ...), without one");
     }
 
     // Every byte must be a character of the file's code page, which a
@@ -302,6 +313,7 @@ private:
             return;
         }
         std::vector<size_t> bad;
+        if (wholeUtf8_) return;  // said once
         if (!FindUndefinedBytes(bytes_.substr(0, bodyEnd_), codePage_, &bad)) {
             size_t at = FindCodePageLine(bytes_);
             Add(at == std::string::npos ? 0 : lines_.LineOf(at),
@@ -515,8 +527,12 @@ private:
                           std::to_string(kLastLineValueMax) + " bytes of it; end the file with a line break");
         auto seen = entries_.find(key);
         if (seen != entries_.end()) {
+            const char* used = FindEntryLine(res_, key.c_str());
+            int usedLine = used ? LineOfProcessed((size_t)(used - res_.Text)) : 0;
             Add(line, "the key " + key + " is also on line " + std::to_string(seen->second) +
-                          ": the program may use either entry");
+                          (usedLine ? ": the program uses the entry on line " + std::to_string(usedLine) +
+                                          "; delete the other"
+                                    : std::string(": the program may use either entry")));
         } else {
             entries_[key] = line;
         }
@@ -699,7 +715,7 @@ private:
     LanguageResources res_;
     size_t marker_ = 0, bodyEnd_ = 0, nulStop_ = std::string::npos;
     int codePage_ = 0;
-    bool wholeUtf8_ = false;
+    bool wholeUtf8_ = false, bom_ = false;
     std::vector<size_t> rawBreaks_, formFeeds_;
     std::vector<Finding> findings_;
 };
