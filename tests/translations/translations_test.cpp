@@ -434,21 +434,26 @@ TEST_F(ProgramCopy, HebrewModuleMirrorsTheSetupDialog)
 }
 
 // The skeleton made by lngtool has an entry for every text the running
-// program looks up: the keys are computed on what the windows hold.
+// program looks up: the keys are computed on what the windows hold. Its
+// entries are commented out, so that the program beside it shows every
+// text as it does without a language file, never an empty control.
 TEST_F(ProgramCopy, SkeletonHasAnEntryForEveryTextTheProgramShows)
 {
     std::string skeleton = wintest::ReadFileBytes(wintest::BuildPath("translations/template.lng"));
     ASSERT_FALSE(skeleton.empty());
-    auto expectEntries = [&](HWND dialog, const char* name) {
+    auto textsOf = [](HWND dialog) {
+        std::vector<std::string> texts{wintest::WindowText(dialog)};
+        for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+            texts.push_back(wintest::WindowText(c));
+        return texts;
+    };
+    auto expectEntries = [&](const std::vector<std::string>& texts, const char* name) {
         int looked = 0;
-        std::vector<HWND> windows{dialog};
-        for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) windows.push_back(c);
-        for (HWND wnd : windows) {
-            std::string text = wintest::WindowText(wnd);
+        for (const std::string& text : texts) {
             if (text.empty()) continue;
             char key[9];
             FormatKey(ComputeTextKey(text.c_str(), name, 1), key);
-            EXPECT_NE(skeleton.find(std::string("\n") + key + "=\""), std::string::npos) << name << ": " << text;
+            EXPECT_NE(skeleton.find(std::string("\n;") + key + "=\""), std::string::npos) << name << ": " << text;
             ++looked;
         }
         EXPECT_GE(looked, 10) << name;
@@ -456,11 +461,20 @@ TEST_F(ProgramCopy, SkeletonHasAnEntryForEveryTextTheProgramShows)
         FormatKey(ComputeTextKey("", name, 1), scale);
         EXPECT_NE(skeleton.find(std::string("\n") + scale + "=\"100*100\""), std::string::npos) << name;
     };
+    std::vector<std::string> setup, items;
     WithSetupDialog("Quonzel Setup", [&](HWND dialog, DWORD pid) {
-        expectEntries(dialog, "SETUPDLG");
-        WithContextItems(dialog, pid, "Context menu items", [&](HWND box) { expectEntries(box, "CONTEXTITEMS"); });
+        setup = textsOf(dialog);
+        WithContextItems(dialog, pid, "Context menu items", [&](HWND box) { items = textsOf(box); });
     });
+    expectEntries(setup, "SETUPDLG");
+    expectEntries(items, "CONTEXTITEMS");
     EXPECT_NE(skeleton.find("\n50a17ae8=\"LTR\""), std::string::npos);
+    // The untouched skeleton beside the program: every text as before.
+    ASSERT_TRUE(wintest::WriteFileBytes(dir + "\\uninstall.lng", skeleton));
+    WithSetupDialog("Quonzel Setup", [&](HWND dialog, DWORD pid) {
+        EXPECT_EQ(textsOf(dialog), setup);
+        WithContextItems(dialog, pid, "Context menu items", [&](HWND box) { EXPECT_EQ(textsOf(box), items); });
+    });
 }
 
 }  // namespace
