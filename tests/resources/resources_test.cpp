@@ -94,8 +94,8 @@ const Expected kContextItemsControls[] = {
 
 const Expected kDoneControls[] = {
     {1, "Button", kPush, 140, 209, 50, 14, "Done"},
-    {65535, "Static", kText, 17, 14, 146, 8, "Quonzel has been successfully installed to the folder"},
-    {IDC_INSTALL_FOLDER, "Static", kText, 164, 14, 150, 8, ""},
+    {65535, "Static", kText, 17, 14, 180, 8, "Quonzel has been successfully installed to the folder"},
+    {IDC_INSTALL_FOLDER, "Static", kText, 198, 14, 116, 8, ""},
     {65535, "Static", kText, 17, 33, 297, 16,
      "Use \"Settings...\" command from the Quonzel \"Options\" menu for further customization."},
     {65535, "Static", kText, 17, 53, 297, 16,
@@ -109,7 +109,7 @@ const Expected kDoneControls[] = {
     {IDC_ORDER, "Button", kPush, 198, 134, 60, 14, "&Order"},
     {IDC_HOME_PAGE, "Button", kPush, 259, 134, 60, 14, "Ho&me page"},
     {65535, "Button", kGroup, 8, 152, 314, 50, ""},
-    {IDC_THANKS, "Static", kCentred, 17, 173, 297, 8, "Thank you for using Quonzel !"},
+    {IDC_THANKS, "Static", kCentred, 17, 172, 297, 10, "Thank you for using Quonzel !"},
 };
 
 struct ExpectedDialog {
