@@ -256,6 +256,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string out = std::string(argv[1]) + "\\";
+    (void)CreateDirectoryA(argv[1], NULL);  // there already, or the report says it cannot be written
     ProcessLifetime lifetime(GetModuleHandleA(NULL), NULL, "uninstall.lng");
     HMODULE richEdit = LoadRichEditLibrary();
     SetupRun run = {};
