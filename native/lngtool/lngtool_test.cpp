@@ -997,6 +997,13 @@ TEST(LngtoolCheck, DamagedFilesNeverCrashTheCheck)
         }
         std::vector<lng::Finding> f = lng::CheckFile(s, texts);
         for (const lng::Finding& x : f) EXPECT_FALSE(x.message.empty());
+        // update keeps what it cannot read, and its result reads the same way twice.
+        std::string updated, again, error;
+        lng::UpdateTally tally;
+        if (!lng::UpdateFile(s, texts, &updated, &tally, &error)) continue;
+        ASSERT_TRUE(lng::UpdateFile(updated, texts, &again, &tally, &error));
+        EXPECT_EQ(again, updated) << i;
+        (void)lng::CheckFile(updated, texts);
     }
 }
 
