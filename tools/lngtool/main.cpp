@@ -339,7 +339,10 @@ int RunModule(const Arguments& a)
                 Plural(t.faults, "finding").c_str());
         return 1;
     }
-    PrintFindings(stderr, lngPath, findings, false);
+    std::vector<lng::Finding> warnings;
+    for (const lng::Finding& f : findings)
+        if (f.sort == lng::Finding::kWarning) warnings.push_back(f);
+    PrintFindings(stderr, lngPath, warnings, false);
     if (t.untranslated)
         fprintf(stderr, "%s: warning: %s not translated yet, kept in English in the module\n", lngPath.c_str(),
                 Plural(t.untranslated, "text").c_str());
