@@ -14,6 +14,7 @@
 #include "lang/langbody.h"
 #include "lang/langkey.h"
 #include "lang/memsource.h"
+#include "res/resource.h"
 #include "tools/lngtool/codepage.h"
 #include "util/text.h"
 
@@ -24,7 +25,6 @@ namespace {
 const char kMarker[] = "***messages**";
 const size_t kMarkerSearchEnd = (size_t)kMarkerBlockCount * (kMarkerBlockSize - kMarkerBlockOverlap);
 const int kScaleMin = 50, kScaleMax = 300;
-const long kNoId = 65535;  // IDC_STATIC_NOID: a control the program never addresses
 
 bool IsHex(char c)
 {
@@ -862,7 +862,7 @@ std::vector<ProgramText> ProgramTexts(const rc::Script& script, std::vector<std:
                 t.where = x.where;
                 t.key = KeyOf(x.text, d, 1);
                 t.place = x.role == rc::kCaption      ? "caption"
-                          : x.id == kNoId || x.id == -1 ? "label " + std::to_string(++labels)
+                          : x.id == IDC_STATIC_NOID || x.id == -1 ? "label " + std::to_string(++labels)
                                                         : "control " + std::to_string(x.id);
                 add(t);
             }
