@@ -222,6 +222,10 @@ DWORD WINAPI WatchBox(void* parameter)
         HWND box = NULL;
         EnumThreadWindows(w->thread, FindBox, (LPARAM)&box);
         if (!box) continue;
+        // Answered once the box's thread is back in its message loop: the
+        // box has its texts then (it shows while it is still being filled in).
+        DWORD_PTR answer = 0;
+        (void)SendMessageTimeoutA(box, WM_NULL, 0, 0, SMTO_NORMAL, kWindowWait, &answer);
         w->saved = SavePicture(box, w->picture);
         PostMessageA(box, WM_COMMAND, IDNO, 0);
         PostMessageA(box, WM_COMMAND, IDOK, 0);
