@@ -19,6 +19,25 @@ std::string Key(const char* english, const char* dialog)
     return key;
 }
 
+// The number of colours of a 24-bit BMP: a window drawn with its frame,
+// texts and controls has many, an empty capture one or two.
+size_t Colours(const std::string& bmp)
+{
+    if (bmp.size() < sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER)) return 0;
+    const BITMAPFILEHEADER* file = (const BITMAPFILEHEADER*)bmp.data();
+    const BITMAPINFOHEADER* info = (const BITMAPINFOHEADER*)(bmp.data() + sizeof *file);
+    if (file->bfType != 0x4D42 || info->biBitCount != 24 || file->bfOffBits > bmp.size()) return 0;
+    size_t width = (size_t)info->biWidth, rows = (size_t)(info->biHeight < 0 ? -info->biHeight : info->biHeight);
+    size_t stride = (width * 3 + 3) & ~(size_t)3;
+    if (file->bfOffBits + stride * rows > bmp.size()) return 0;
+    std::set<unsigned> colours;
+    for (size_t y = 0; y < rows; ++y) {
+        const unsigned char* row = (const unsigned char*)bmp.data() + file->bfOffBits + y * stride;
+        for (size_t x = 0; x < width; ++x) colours.insert(row[3 * x] | row[3 * x + 1] << 8 | (unsigned)row[3 * x + 2] << 16);
+    }
+    return colours.size();
+}
+
 struct Preview {
     int exitCode = -1;
     std::set<std::string> lines;
@@ -42,7 +61,7 @@ Preview RunPreview(const std::string& dir)
         start = end + 2;
     }
     for (const char* picture : {"SETUPDLG", "CONTEXTITEMS", "DONEDLG", "confirm", "warning", "reboot"})
-        EXPECT_GT(wintest::ReadFileBytes(dir + "\\shots\\" + picture + ".bmp").size(), 1000u) << picture;
+        EXPECT_GE(Colours(wintest::ReadFileBytes(dir + "\\shots\\" + picture + ".bmp")), 8u) << picture;
     return p;
 }
 
