@@ -1079,6 +1079,7 @@ TEST(LngtoolUpdate, EachEnglishChangeLeavesTheTranslationAsTheTranslatorNeedsIt)
         {kSelectAllLine, ""},                                                                  // changed, and moved
         {kOkLine, "    CONTROL \"Select &every type\", IDC_SELECT_ALL, QZ_BUTTON_CLASS, QZ_BUTTON, 16, 140, 108, "
                   "14\n" + std::string(kOkLine)},
+        {"IDS_UNINSTALL_DONE    \"Uninstall completed\"", "IDS_UNINSTALL_DONE    \"Uninstall finished\""},  // a message
     });
     ASSERT_TRUE(changed.program.ok);
     const std::vector<lng::ProgramText>& texts = changed.program.texts;
@@ -1107,6 +1108,11 @@ TEST(LngtoolUpdate, EachEnglishChangeLeavesTheTranslationAsTheTranslatorNeedsIt)
                                         lng::KeyOf("Select &every type", "SETUPDLG", 1) + "=\"" +
                                         Translated(german, "Select &all", "SETUPDLG") + "\"\r\n",
          "Select &every type", "SETUPDLG", "Select &every type", true},
+        {"changed message", "; message 5105: \"Uninstall finished\"\r\n" + review + "\"Uninstall completed\"; check the "
+                            "translation, then delete the ; before the entry\r\n;" +
+                            lng::KeyOf("Uninstall finished", "", 0) + "=\"" +
+                            Translated(german, "Uninstall completed", nullptr, 0) + "\"\r\n",
+         "Uninstall finished", nullptr, "Uninstall finished", true},
     };
     std::vector<lng::Finding> findings = lng::CheckFile(updated, texts);
     std::map<int, const lng::Finding*> untranslated;
@@ -1117,12 +1123,12 @@ TEST(LngtoolUpdate, EachEnglishChangeLeavesTheTranslationAsTheTranslatorNeedsIt)
     for (const auto& c : cases) {
         size_t at = updated.find(c.written);
         ASSERT_NE(at, std::string::npos) << c.what << "\n" << updated;
-        EXPECT_EQ(Translated(updated, c.english, c.context), c.shown) << c.what;
+        EXPECT_EQ(Translated(updated, c.english, c.context, c.context ? 1 : 0), c.shown) << c.what;
         int line = 1 + (int)std::count(updated.begin(), updated.begin() + (long)(at + c.written.size() - 2), '\n');
         ASSERT_TRUE(untranslated.count(line)) << c.what << " at line " << line;
         EXPECT_EQ(untranslated[line]->review, c.marked) << c.what << ": " << untranslated[line]->message;
     }
-    EXPECT_EQ(untranslated.size(), 3u);
+    EXPECT_EQ(untranslated.size(), 4u);
     // Removed text: its translation waits in the comment block at the end, out of the program's reach.
     std::string order = Translated(german, "&Order", "DONEDLG");
     ASSERT_NE(order, "&Order");
@@ -1134,7 +1140,7 @@ TEST(LngtoolUpdate, EachEnglishChangeLeavesTheTranslationAsTheTranslatorNeedsIt)
               std::string::npos)
         << updated.substr(gone);
     EXPECT_EQ(Translated(updated, "&Order", "DONEDLG"), "&Order");
-    EXPECT_EQ(tally.review, 2u);
+    EXPECT_EQ(tally.review, 3u);
     EXPECT_EQ(tally.added, 1u);
     EXPECT_EQ(tally.gone, 1u);
     // Every translation whose English is unchanged stays as it was written.
@@ -1146,7 +1152,7 @@ TEST(LngtoolUpdate, EachEnglishChangeLeavesTheTranslationAsTheTranslatorNeedsIt)
         EXPECT_NE(updated.find(entry), std::string::npos) << entry;
         ++unchanged;
     }
-    EXPECT_EQ(unchanged, texts.size() - 3);
+    EXPECT_EQ(unchanged, texts.size() - 4);
     // A second run changes nothing; deleting the mark makes the old translation count again.
     std::string again;
     ASSERT_TRUE(lng::UpdateFile(updated, texts, &again, &tally, &error));
@@ -1157,7 +1163,7 @@ TEST(LngtoolUpdate, EachEnglishChangeLeavesTheTranslationAsTheTranslatorNeedsIt)
     EXPECT_EQ(Translated(accepted, "Finish", "DONEDLG"), Translated(german, "Done", "DONEDLG"));
     size_t left = 0;
     for (const lng::Finding& f : lng::CheckFile(accepted, texts)) left += f.sort == lng::Finding::kUntranslated;
-    EXPECT_EQ(left, 2u);
+    EXPECT_EQ(left, 3u);
     remove(changed.path.c_str());
 }
 
