@@ -1,46 +1,108 @@
 // Values and key trees copied byte for byte (name, type, raw data), so that
 // what another program wrote can be kept aside and written back unchanged.
+// Buffers are as large as the key's own longest names and data, and subkeys
+// are reached by name below their parent's handle: whatever the registry
+// holds is copied whole, or the copy reports that it is not.
 #include "registry/registry.h"
-
-#include "util/text.h"
 
 namespace {
 
-const size_t kKeyNameSize = 256;
-const DWORD kValueNameSize = 256;
-const DWORD kSubkeyNameSize = 200;
-// No value a program keeps beside an extension is this large; a larger one
-// is not copied (the copy then reports false).
-const DWORD kValueDataSize = 64 * 1024;
+// Room for a name of that many characters, each up to two bytes in a
+// multibyte code page, and its terminator.
+DWORD NameBytes(DWORD characters) { return characters * 2 + 1; }
 
-BYTE valueData[kValueDataSize];
-
-bool WriteRaw(HKEY toRoot, const char* toKey, const char* value, DWORD type, const BYTE* data, DWORD size)
+bool Allocate(RegName* name, DWORD size)
 {
-    LONG error;
-    HKEY k = CreateKeyForWrite(toRoot, toKey, &error);
-    if (!k) return false;
-    LONG result = RegSetValueExA(k, value, 0, type, data, size);
-    (void)CloseKey(k);
-    return result == ERROR_SUCCESS;
+    name->Size = size;
+    name->Text = (char*)HeapAlloc(GetProcessHeap(), 0, size);
+    return name->Text != NULL;
 }
 
-bool CopyValues(HKEY from, HKEY toRoot, const char* toKey)
+struct KeySizes {
+    DWORD SubkeyName;  // characters
+    DWORD ValueName;   // characters
+    DWORD ValueData;   // bytes
+};
+
+bool ReadKeySizes(HKEY key, KeySizes* sizes)
 {
+    return RegQueryInfoKeyA(key, NULL, NULL, NULL, NULL, &sizes->SubkeyName, NULL, NULL, &sizes->ValueName,
+                            &sizes->ValueData, NULL, NULL) == ERROR_SUCCESS;
+}
+
+HKEY CreateSubkey(HKEY parent, const char* name)
+{
+    HKEY key = NULL;
+    DWORD disposition;
+    if (RegCreateKeyExA(parent, name, 0, NULL, REG_OPTION_NON_VOLATILE, KEY_WRITE | KEY_QUERY_VALUE, NULL, &key,
+                        &disposition) != ERROR_SUCCESS)
+        return NULL;
+    return key;
+}
+
+bool CopyValues(HKEY from, HKEY to, const KeySizes& sizes)
+{
+    RegName name = {NULL, 0};
+    RegName data = {NULL, 0};
+    bool whole = Allocate(&name, NameBytes(sizes.ValueName)) && Allocate(&data, sizes.ValueData + 1);
+    for (DWORD index = 0; whole; ++index) {
+        DWORD nameLength = name.Size;
+        DWORD type = 0;
+        DWORD size = data.Size;
+        LONG result = RegEnumValueA(from, index, name.Text, &nameLength, NULL, &type, (BYTE*)data.Text, &size);
+        if (result == ERROR_NO_MORE_ITEMS) break;
+        if (result != ERROR_SUCCESS || RegSetValueExA(to, name.Text, 0, type, (BYTE*)data.Text, size) != ERROR_SUCCESS)
+            whole = false;
+    }
+    FreeRegName(&name);
+    FreeRegName(&data);
+    return whole;
+}
+
+bool CopyKey(HKEY from, HKEY to)
+{
+    KeySizes sizes;
+    if (!ReadKeySizes(from, &sizes) || !CopyValues(from, to, sizes)) return false;
+    RegName subkey;
+    if (!Allocate(&subkey, NameBytes(sizes.SubkeyName))) return false;
     bool whole = true;
     for (DWORD index = 0;; ++index) {
-        char name[kValueNameSize];
-        DWORD nameLength = kValueNameSize;
-        DWORD type = 0;
-        DWORD size = kValueDataSize;
-        LONG result = RegEnumValueA(from, index, name, &nameLength, NULL, &type, valueData, &size);
+        DWORD length = subkey.Size;
+        FILETIME written;
+        LONG result = RegEnumKeyExA(from, index, subkey.Text, &length, NULL, NULL, NULL, &written);
         if (result == ERROR_NO_MORE_ITEMS) break;
-        if (result != ERROR_SUCCESS || !WriteRaw(toRoot, toKey, name, type, valueData, size)) whole = false;
+        HKEY source = NULL;
+        HKEY target = NULL;
+        if (result != ERROR_SUCCESS ||
+            RegOpenKeyExA(from, subkey.Text, 0, KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS, &source) != ERROR_SUCCESS ||
+            (target = CreateSubkey(to, subkey.Text)) == NULL || !CopyKey(source, target))
+            whole = false;
+        (void)CloseKey(source);
+        (void)CloseKey(target);
     }
+    FreeRegName(&subkey);
     return whole;
 }
 
 }  // namespace
+
+bool AllocateSubkeyName(HKEY key, RegName* name)
+{
+    KeySizes sizes;
+    return ReadKeySizes(key, &sizes) && Allocate(name, NameBytes(sizes.SubkeyName));
+}
+
+bool AllocateValueName(HKEY key, RegName* name)
+{
+    KeySizes sizes;
+    return ReadKeySizes(key, &sizes) && Allocate(name, NameBytes(sizes.ValueName));
+}
+
+void FreeRegName(RegName* name)
+{
+    if (name->Text) (void)HeapFree(GetProcessHeap(), 0, name->Text);
+    name->Text = NULL;
+}
 
 bool GetRegBytes(HKEY root, const char* key, const char* value, void* dst, DWORD size, DWORD* type,
                  DWORD* count)
@@ -64,10 +126,23 @@ bool RegValueExists(HKEY root, const char* key, const char* value)
 
 bool CopyRegValue(HKEY fromRoot, const char* fromKey, const char* value, HKEY toRoot, const char* toKey)
 {
+    HKEY from = OpenKeyForRead(fromRoot, fromKey);
+    if (!from) return false;
     DWORD type = 0;
     DWORD size = 0;
-    if (!GetRegBytes(fromRoot, fromKey, value, valueData, kValueDataSize, &type, &size)) return false;
-    return WriteRaw(toRoot, toKey, value, type, valueData, size);
+    RegName data = {NULL, 0};
+    bool copied = RegQueryValueExA(from, value, NULL, &type, NULL, &size) == ERROR_SUCCESS &&
+                  Allocate(&data, size + 1) &&
+                  RegQueryValueExA(from, value, NULL, &type, (BYTE*)data.Text, &size) == ERROR_SUCCESS;
+    (void)CloseKey(from);
+    if (copied) {
+        LONG error;
+        HKEY to = CreateKeyForWrite(toRoot, toKey, &error);
+        copied = to != NULL && RegSetValueExA(to, value, 0, type, (BYTE*)data.Text, size) == ERROR_SUCCESS;
+        (void)CloseKey(to);
+    }
+    FreeRegName(&data);
+    return copied;
 }
 
 bool CopyRegTree(HKEY fromRoot, const char* from, HKEY toRoot, const char* to)
@@ -76,21 +151,8 @@ bool CopyRegTree(HKEY fromRoot, const char* from, HKEY toRoot, const char* to)
     if (!source) return false;
     LONG error;
     HKEY target = CreateKeyForWrite(toRoot, to, &error);  // an empty key is copied too
-    bool whole = target != NULL && CopyValues(source, toRoot, to);
+    bool whole = target != NULL && CopyKey(source, target);
     (void)CloseKey(target);
-    for (DWORD index = 0;; ++index) {
-        char subkey[kSubkeyNameSize];
-        DWORD length = kSubkeyNameSize;
-        FILETIME written;
-        LONG result = RegEnumKeyExA(source, index, subkey, &length, NULL, NULL, NULL, &written);
-        if (result == ERROR_NO_MORE_ITEMS) break;
-        char fromPath[kKeyNameSize];
-        char toPath[kKeyNameSize];
-        if (result != ERROR_SUCCESS || !FormatText(fromPath, sizeof fromPath, "%s\\%s", from, subkey) ||
-            !FormatText(toPath, sizeof toPath, "%s\\%s", to, subkey) ||
-            !CopyRegTree(fromRoot, fromPath, toRoot, toPath))
-            whole = false;
-    }
     (void)CloseKey(source);
     return whole;
 }

@@ -33,13 +33,23 @@ bool GetRegBytes(HKEY root, const char* key, const char* value, void* dst, DWORD
                  DWORD* count);
 bool RegValueExists(HKEY root, const char* key, const char* value);
 // Byte-for-byte copies of one value (false when the source has none) and of a
-// whole key tree (false when the source is missing or a part was not copied).
+// whole key tree (false when the source is missing or a part was not copied),
+// of any size and name length the registry allows.
 bool CopyRegValue(HKEY fromRoot, const char* fromKey, const char* value, HKEY toRoot, const char* toKey);
 bool CopyRegTree(HKEY fromRoot, const char* from, HKEY toRoot, const char* to);
 // True for a missing key and for one without values and subkeys.
 bool RegKeyHoldsNothing(HKEY root, const char* name);
 // Deletes the key only when it holds nothing, on both platform families.
 void DeleteRegKeyIfEmpty(HKEY root, const char* name);
+
+// A buffer on the process heap, as large as the longest subkey name of a key.
+struct RegName {
+    char* Text;
+    DWORD Size;  // bytes
+};
+bool AllocateSubkeyName(HKEY key, RegName* name);
+bool AllocateValueName(HKEY key, RegName* name);
+void FreeRegName(RegName* name);
 
 // Deletes a key with everything below it.
 void DeleteRegTree(HKEY root, const char* name);

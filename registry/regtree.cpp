@@ -9,33 +9,33 @@ namespace {
 int DeletionCounter = 0;
 int LastPasses = 0;
 
-const DWORD kSubkeyNameSize = 200;
-const size_t kTreePathSize = 512;
 const size_t kKeyNameSize = 256;
 
 }  // namespace
 
-// One depth-first walk that deletes every key it can reach leaves first.
-// The index advances after each subkey even when that subkey went away, so
-// one pass reaches only part of the siblings; the next passes take the rest.
-static void DeleteTreePass(HKEY root, const char* name)
+// One depth-first walk that deletes every key it can reach leaves first,
+// each subkey opened by its own name below its parent's handle, so no whole
+// path has to fit anywhere. The index advances after each subkey even when
+// that subkey went away, so one pass reaches only part of the siblings; the
+// next passes take the rest.
+static void DeleteTreePass(HKEY parent, const char* name)
 {
     if (!name[0]) return;
     HKEY key;
-    if (RegOpenKeyExA(root, name, 0, KEY_READ, &key) != ERROR_SUCCESS) return;
-    for (DWORD index = 0;; ++index) {
-        char subkey[kSubkeyNameSize];
-        DWORD length = kSubkeyNameSize;
-        FILETIME written;
-        if (RegEnumKeyExA(key, index, subkey, &length, NULL, NULL, NULL, &written) != ERROR_SUCCESS)
-            break;
-        // A full name that would be cut could name another key: leave that
-        // subkey (and so this key) in place.
-        char path[kTreePathSize];
-        if (FormatText(path, sizeof path, "%s\\%s", name, subkey)) DeleteTreePass(root, path);
+    if (RegOpenKeyExA(parent, name, 0, KEY_READ, &key) != ERROR_SUCCESS) return;
+    RegName subkey;
+    if (AllocateSubkeyName(key, &subkey)) {
+        for (DWORD index = 0;; ++index) {
+            DWORD length = subkey.Size;
+            FILETIME written;
+            if (RegEnumKeyExA(key, index, subkey.Text, &length, NULL, NULL, NULL, &written) != ERROR_SUCCESS)
+                break;
+            DeleteTreePass(key, subkey.Text);
+        }
+        FreeRegName(&subkey);
     }
     (void)CloseKey(key);
-    if (RegDeleteKeyA(root, name) == ERROR_SUCCESS) ++DeletionCounter;
+    if (RegDeleteKeyA(parent, name) == ERROR_SUCCESS) ++DeletionCounter;
 }
 
 static void DeleteKeyRecursive(HKEY root, const char* name)

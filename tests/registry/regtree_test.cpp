@@ -84,35 +84,6 @@ TEST_F(TreeDeletion, KeyWithoutSubkeysTakesTwoPassesAndAMissingKeyOne)
     EXPECT_EQ(LastTreeDeletionPasses(), 1);
 }
 
-TEST_F(TreeDeletion, ALongSubkeyNameEndsTheWalkOfItsParent)
-{
-    if (wintest::Is9xUnderTest()) GTEST_SKIP() << "the 9x road deletes the tree in one call and never enumerates";
-    // Enumerated in name order: A, B, then the long name.
-    const std::string longName = "M" + std::string(199, 'm');  // 200 characters: no room for the terminator
-    MakeTree(HKEY_CLASSES_ROOT, "K\\A", 2, 2);
-    MakeKey(HKEY_CLASSES_ROOT, "K\\B");
-    MakeKey(HKEY_CLASSES_ROOT, "K\\" + longName + "\\Inner");
-    DeleteRegTree(HKEY_CLASSES_ROOT, "K");
-    EXPECT_FALSE(wintest::KeyExists(HKEY_CLASSES_ROOT, "K\\A"));
-    EXPECT_FALSE(wintest::KeyExists(HKEY_CLASSES_ROOT, "K\\B"));
-    EXPECT_TRUE(wintest::KeyExists(HKEY_CLASSES_ROOT, "K\\" + longName + "\\Inner"));
-    EXPECT_EQ(wintest::SubkeyNames(HKEY_CLASSES_ROOT, "K"), std::vector<std::string>{longName});
-
-    // First in order, it stops the walk before anything is reached.
-    const std::string first = "0" + std::string(199, 'x');
-    MakeKey(HKEY_CLASSES_ROOT, "L\\" + first);
-    MakeKey(HKEY_CLASSES_ROOT, "L\\Z");
-    DeleteRegTree(HKEY_CLASSES_ROOT, "L");
-    EXPECT_TRUE(wintest::KeyExists(HKEY_CLASSES_ROOT, "L\\Z"));
-    EXPECT_EQ(LastTreeDeletionPasses(), 1);
-
-    // 199 characters still fit.
-    const std::string fits(199, 'f');
-    MakeKey(HKEY_CLASSES_ROOT, "N\\" + fits + "\\Inner");
-    DeleteRegTree(HKEY_CLASSES_ROOT, "N");
-    EXPECT_FALSE(wintest::KeyExists(HKEY_CLASSES_ROOT, "N"));
-}
-
 // Creates each level relative to the one above: Wine's ANSI registry calls
 // take names of at most 260 characters.
 static bool MakeKeyByLevels(HKEY root, const std::vector<std::string>& levels)
@@ -129,27 +100,25 @@ static bool MakeKeyByLevels(HKEY root, const std::vector<std::string>& levels)
     return true;
 }
 
-TEST_F(TreeDeletion, FullNamesLongerThanTheSystemTakesAreLeftAlone)
+// Each subkey is reached by its own name below its parent: names up to the
+// registry's limit of 255 characters and full names far longer than one
+// call takes go with the tree, and a key beside it stays.
+TEST_F(TreeDeletion, SubkeysOfEveryNameLengthAndDepthAreDeleted)
 {
     if (wintest::Is9xUnderTest()) GTEST_SKIP() << "the 9x road deletes the tree in one call and never enumerates";
-    // 236 + 1 + 199 + 1 + 199 characters: more than the 512-byte full name
-    // holds, and more than Wine accepts in one call.
     const std::string top(236, 't');
-    const std::string mid(199, 'm');
-    const std::string deep(199, 'd');
-    ASSERT_TRUE(MakeKeyByLevels(HKEY_CLASSES_ROOT, {top, mid, deep}));
-    ASSERT_TRUE(MakeKeyByLevels(HKEY_CLASSES_ROOT, {top, "Other"}));
+    const std::vector<std::vector<std::string>> trees = {
+        {top, "M" + std::string(199, 'm'), "Inner"},  // 200 characters
+        {top, "0" + std::string(254, 'x')},           // 255, first in name order
+        {top, std::string(199, 'm'), std::string(199, 'd')},  // 636 characters in all
+        {top, "Z"},
+    };
+    for (const std::vector<std::string>& levels : trees) ASSERT_TRUE(MakeKeyByLevels(HKEY_CLASSES_ROOT, levels));
+    ASSERT_TRUE(MakeKeyByLevels(HKEY_CLASSES_ROOT, {std::string(235, 't'), "Beside"}));
     DeleteRegTree(HKEY_CLASSES_ROOT, top.c_str());
-    EXPECT_FALSE(wintest::KeyExists(HKEY_CLASSES_ROOT, top + "\\Other"));
-    EXPECT_EQ(wintest::SubkeyNames(HKEY_CLASSES_ROOT, top), std::vector<std::string>{mid});
-    HKEY k;
-    ASSERT_EQ(RegOpenKeyExA(HKEY_CLASSES_ROOT, top.c_str(), 0, KEY_READ, &k), 0);
-    HKEY m;
-    ASSERT_EQ(RegOpenKeyExA(k, mid.c_str(), 0, KEY_READ, &m), 0);
-    EXPECT_TRUE(wintest::KeyExists(m, deep));
-    RegCloseKey(m);
-    RegCloseKey(k);
-    wintest::DeleteTree(HKEY_CLASSES_ROOT, top);
+    EXPECT_FALSE(wintest::KeyExists(HKEY_CLASSES_ROOT, top));
+    EXPECT_TRUE(wintest::KeyExists(HKEY_CLASSES_ROOT, std::string(235, 't') + "\\Beside"));
+    wintest::DeleteTree(HKEY_CLASSES_ROOT, std::string(235, 't'));
 }
 
 TEST_F(TreeDeletion, AnEmptyNameDeletesNothing)

@@ -349,11 +349,31 @@ void WriteBinary(HKEY root, const std::string& key, const std::string& name, con
     WriteValue(root, key, name, REG_BINARY, bytes.data(), (DWORD)bytes.size(), extraSam, file, line);
 }
 
+// Opens a key one name at a time: the ANSI functions take at most 260
+// characters of a whole path under Wine, the registry far longer paths.
+static LONG OpenKeyPath(HKEY root, const std::string& key, REGSAM sam, HKEY* out)
+{
+    HKEY current = root;
+    size_t start = 0;
+    do {
+        size_t slash = key.find('\\', start);
+        std::string name = key.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        HKEY next;
+        LONG result = RegOpenKeyExA(current, name.c_str(), 0, sam, &next);
+        if (current != root) RegCloseKey(current);
+        if (result != ERROR_SUCCESS) return result;
+        current = next;
+        start = slash == std::string::npos ? std::string::npos : slash + 1;
+    } while (start != std::string::npos);
+    *out = current;
+    return ERROR_SUCCESS;
+}
+
 std::vector<std::string> SubkeyNames(HKEY root, const std::string& key, REGSAM extraSam)
 {
     std::vector<std::string> names;
     HKEY k;
-    if (RegOpenKeyExA(root, key.c_str(), 0, KEY_READ | extraSam, &k) != ERROR_SUCCESS) return names;
+    if (OpenKeyPath(root, key, KEY_READ | extraSam, &k) != ERROR_SUCCESS) return names;
     char buf[1024];
     for (DWORD i = 0;; ++i) {
         DWORD len = sizeof buf;
@@ -373,7 +393,7 @@ void DeleteTree(HKEY root, const std::string& key, REGSAM extraSam)
         RegDeleteKeyExA(root, key.c_str(), extraSam, 0);
         return;
     }
-    if (RegOpenKeyExA(root, key.substr(0, slash).c_str(), 0, KEY_WRITE | extraSam, &parent) == ERROR_SUCCESS) {
+    if (OpenKeyPath(root, key.substr(0, slash), KEY_WRITE | extraSam, &parent) == ERROR_SUCCESS) {
         RegDeleteKeyExA(parent, key.substr(slash + 1).c_str(), extraSam, 0);
         RegCloseKey(parent);
     }
@@ -382,7 +402,7 @@ void DeleteTree(HKEY root, const std::string& key, REGSAM extraSam)
 static void DumpKey(HKEY root, const std::string& key, REGSAM extraSam, std::string& out)
 {
     HKEY k;
-    if (RegOpenKeyExA(root, key.c_str(), 0, KEY_READ | extraSam, &k) != ERROR_SUCCESS) return;
+    if (OpenKeyPath(root, key, KEY_READ | extraSam, &k) != ERROR_SUCCESS) return;
     out += "[" + key + "]\n";
     std::vector<std::string> lines;
     for (DWORD i = 0;; ++i) {
