@@ -52,19 +52,42 @@ static bool IsTemplateBytes(const void* bytes, DWORD size)
            (size == sizeof ZipArchiveTemplate && memcmp(bytes, ZipArchiveTemplate, size) == 0);
 }
 
-void RemoveNewMenuEntry(const char* shellNewKey)
+static bool HoldsTemplateFileName(const char* shellNewKey)
 {
-    PrepareTemplates();
     char fileName[1024];
-    if (GetRegString(HKEY_CLASSES_ROOT, shellNewKey, "FileName", fileName, "", sizeof fileName) &&
-        IsTemplatePath(fileName))
-        DeleteRegValue(HKEY_CLASSES_ROOT, shellNewKey, "FileName");
+    return GetRegString(HKEY_CLASSES_ROOT, shellNewKey, "FileName", fileName, "", sizeof fileName) &&
+           IsTemplatePath(fileName);
+}
+
+// nativeOnly: the native template alone, which no other program writes; the
+// empty ZIP archive is also what systems ship as their own New-menu entry.
+static bool HoldsTemplateData(const char* shellNewKey, bool nativeOnly)
+{
     unsigned char data[32];
     DWORD type = 0;
     DWORD size = 0;
-    if (GetRegBytes(HKEY_CLASSES_ROOT, shellNewKey, "Data", data, sizeof data, &type, &size) &&
-        type == REG_BINARY && IsTemplateBytes(data, size))
-        DeleteRegValue(HKEY_CLASSES_ROOT, shellNewKey, "Data");
+    if (!GetRegBytes(HKEY_CLASSES_ROOT, shellNewKey, "Data", data, sizeof data, &type, &size) || type != REG_BINARY)
+        return false;
+    if (nativeOnly) return size == sizeof NativeArchiveTemplate && memcmp(data, NativeArchiveTemplate, size) == 0;
+    return IsTemplateBytes(data, size);
+}
+
+void RemoveNewMenuEntry(const char* shellNewKey)
+{
+    PrepareTemplates();
+    if (HoldsTemplateFileName(shellNewKey)) DeleteRegValue(HKEY_CLASSES_ROOT, shellNewKey, "FileName");
+    if (HoldsTemplateData(shellNewKey, false)) DeleteRegValue(HKEY_CLASSES_ROOT, shellNewKey, "Data");
+}
+
+bool EarlierSetupWroteNewMenuEntry(const char* shellNewKey, const char* recorded)
+{
+    PrepareTemplates();
+    if (HoldsTemplateFileName(shellNewKey)) return true;
+    if (!HoldsTemplateData(shellNewKey, false)) return false;
+    // That setup deleted the owner's entry before it wrote its own.
+    if (recorded[0] == '*') return !RegValueExists(HKEY_CLASSES_ROOT, shellNewKey, "NullFile");
+    if (recorded[0]) return !RegValueExists(HKEY_CLASSES_ROOT, shellNewKey, "FileName");
+    return HoldsTemplateData(shellNewKey, true);
 }
 
 void RemoveNewMenuTemplates()
@@ -84,13 +107,18 @@ void RemoveNewMenuTemplates()
     }
 }
 
-static void WriteNewMenuTemplate(const char* shellNewKey, bool native)
+// replaceTree: a whole record holds the entry as it is now. Otherwise only
+// the product's own values are replaced: what another program wrote there
+// has no copy anywhere.
+static void WriteNewMenuTemplate(const char* shellNewKey, bool native, bool replaceTree)
 {
     const unsigned char* bytes = native ? NativeArchiveTemplate : ZipArchiveTemplate;
     DWORD size = native ? sizeof NativeArchiveTemplate : sizeof ZipArchiveTemplate;
 
-    // The previous owner's whole entry is in its record.
-    DeleteRegTree(HKEY_CLASSES_ROOT, shellNewKey);
+    if (replaceTree)
+        DeleteRegTree(HKEY_CLASSES_ROOT, shellNewKey);
+    else
+        RemoveNewMenuEntry(shellNewKey);
     if (NewMenuTakesTemplateData()) {
         (void)SetRegBinary(HKEY_CLASSES_ROOT, shellNewKey, "Data", bytes, size);
         return;
@@ -114,11 +142,14 @@ static bool FormatVolume(char* volume, size_t size, int n)
     return FormatText(volume, size, ".k%02d", n);
 }
 
-static void TakeOverExtension(const char* ext, const char* shellNewKey, bool shell, bool native, bool zip)
+static void TakeOverExtension(const char* ext, const char* shellNewKey, const char* recordKey, bool shell,
+                              bool native, bool zip)
 {
-    // The record always describes the last owner before the product.
-    if (!IsAssociatedWithProduct(ext))
-        (void)RecordPreviousOwner(ext);
+    // Without a whole record of its owner an extension is not taken: giving
+    // it back could not restore what it holds.
+    bool treeRecorded = false;
+    if (!KeepPreviousOwner(ext, EarlierRecord{recordKey, false}, &treeRecorded))
+        return;
 
     (void)SetRegString(HKEY_CLASSES_ROOT, ext, "", zip ? kZipClass : kNativeClass);
     DeleteRegValue(HKEY_CLASSES_ROOT, ext, "Content Type");
@@ -127,23 +158,29 @@ static void TakeOverExtension(const char* ext, const char* shellNewKey, bool she
         int count = IsNtFamily() ? 30 : 100;
         for (int n = 0; n < count; ++n) {
             char volume[8];
+            bool volumeRecorded;
             (void)FormatVolume(volume, sizeof volume, n);
-            if (!IsAssociatedWithProduct(volume))
-                (void)RecordPreviousOwner(volume);
+            if (!KeepPreviousOwner(volume, EarlierRecord{recordKey, true}, &volumeRecorded))
+                continue;
             (void)SetRegString(HKEY_CLASSES_ROOT, volume, "", kNativeClass);
             DeleteRegValue(HKEY_CLASSES_ROOT, volume, "Content Type");
         }
     }
-    if (shell && (zip || native))
-        WriteNewMenuTemplate(shellNewKey, native);
+    if (shell && (zip || native)) {
+        WriteNewMenuTemplate(shellNewKey, native, treeRecorded);
+        MarkNewMenuEntryWritten(ext);
+    }
 }
 
 static void GiveBackExtension(const char* ext, const char* recordKey, bool native)
 {
-    // What the product does not own is not the product's to give back.
+    // What the product does not own is not the product's to give back, but
+    // its New-menu entry there names a template that goes with it.
     if (IsAssociatedWithProduct(ext)) {
         EarlierRecord earlier = {recordKey, false};
         RestorePreviousOwner(ext, earlier);
+    } else {
+        WithdrawNewMenuEntry(ext);
     }
     if (!native)
         return;
@@ -171,7 +208,7 @@ void AssociateExtension(const char* ext, bool associate, bool shell, bool native
         return;
 
     if (associate)
-        TakeOverExtension(ext, shellNewKey, shell, native, zip);
+        TakeOverExtension(ext, shellNewKey, recordKey, shell, native, zip);
     else
         GiveBackExtension(ext, recordKey, native);
 }

@@ -23,19 +23,33 @@ void RemoveNewMenuEntry(const char* shellNewKey);
 // Deletes the template files beside the program while they hold the template.
 void RemoveNewMenuTemplates();
 
+// True when an earlier setup's New-menu entry replaced the owner's: the key
+// holds the product's template, and the owner's recorded entry (the earlier
+// record's ShellNew text) is no longer there.
+bool EarlierSetupWroteNewMenuEntry(const char* shellNewKey, const char* recorded);
+
 // Records of the owners extensions had before the product, kept machine-wide.
 // Recording replaces an older record; false when it is not whole.
 bool RecordPreviousOwner(const char* ext);
-// A per-user record of an earlier version (under the product key), read when
-// an extension has no record of its own. volume: the record is the native
-// extension's, standing for a volume extension.
+// A per-user record of an earlier version (under the product key). volume:
+// the record is the native extension's, standing for a volume extension.
 struct EarlierRecord {
     const char* Key;  // NULL: there is none
     bool Volume;
 };
+// Before a takeover: a record of the owner before the product, made now or
+// from an earlier version's record. False when none can be written whole:
+// the extension is then left alone. treeRecorded: the record holds the
+// extension's New-menu entry as it is now, which may then be replaced.
+bool KeepPreviousOwner(const char* ext, const EarlierRecord& earlier, bool* treeRecorded);
 // Gives an extension the product owns back to its recorded owner, or takes
 // away what the product wrote where the extension had none.
 void RestorePreviousOwner(const char* ext, const EarlierRecord& earlier);
+// The record notes that the product wrote the extension's New-menu entry, so
+// that the entry goes even when another program owns the extension by then.
+void MarkNewMenuEntryWritten(const char* ext);
+void WithdrawNewMenuEntry(const char* ext);
+// Deletes the records the product made, and nothing else kept beside them.
 void DeletePreviousOwnerRecords();
 
 // The product's file classes; ends with the shell's association notification.
@@ -55,3 +69,6 @@ bool CreateShellLink(const char* target, const char* linkFile, const char* descr
 void GetSpecialFolderPath(int csidl, char* dst);  // dst: 1024 bytes
 // path: writable, with room for one byte after its terminator.
 bool DeleteFolderTree(char* path);
+// Removes the links setup made for any user that still lead to the program,
+// then their group folders where that leaves them empty, and the record.
+void RemoveRecordedLinks();

@@ -1,8 +1,8 @@
 // The records of the owners an extension had before the product took it
 // over, and the giving back from them. Records live machine-wide, where only
-// administrators write and every administrator's uninstall finds them; the
-// per-user records of earlier versions are read only when no such record
-// exists, and nothing that runs code is restored from them.
+// administrators write and every administrator's uninstall finds them; a
+// per-user record of an earlier version is turned into one the first time
+// this version meets it, and nothing that runs code is taken from it.
 #include <string.h>
 
 #include "integration/integration.h"
@@ -103,44 +103,88 @@ void RestoreFromRecord(const char* ext, const char* shellNewKey, const RecordKey
         DeleteRegKeyIfEmpty(HKEY_CLASSES_ROOT, shellNewKey);
 }
 
-// Per-user records of earlier versions: Exist, Type, Content and the
-// ShellNew text (a template's file name, or "*" for NullFile).
-void RestoreFromEarlierRecord(const char* ext, const char* shellNewKey, const EarlierRecord& earlier)
+bool HasEarlierRecord(const EarlierRecord& earlier)
 {
+    DWORD exist;
+    return earlier.Key && GetRegDword(HKEY_CURRENT_USER, earlier.Key, "Exist", &exist, 0);
+}
+
+// The owner's New-menu entry as an earlier record describes it: a template
+// file's name, "*" for NullFile, or "" for none.
+bool RecordEarlierNewMenuEntry(const char* shellNew, const RecordKeys& keys)
+{
+    if (shellNew[0] == '*') return SetRegString(HKEY_LOCAL_MACHINE, keys.ShellNew, "NullFile", "") == ERROR_SUCCESS;
+    if (shellNew[0]) return SetRegString(HKEY_LOCAL_MACHINE, keys.ShellNew, "FileName", shellNew) == ERROR_SUCCESS;
+    return true;
+}
+
+// A machine-wide record made from a per-user record of an earlier version:
+// Exist, Type, Content and the ShellNew text. treeRecorded: the extension's
+// New-menu entry as it is now went into the record whole.
+bool AdoptEarlierRecord(const char* ext, const EarlierRecord& earlier, bool* treeRecorded)
+{
+    *treeRecorded = false;
+    RecordKeys keys;
+    char shellNewKey[kKeySize];
+    if (!HasEarlierRecord(earlier) || !FormatRecordKeys(ext, &keys) ||
+        !FormatText(shellNewKey, sizeof shellNewKey, "%s\\ShellNew", ext))
+        return false;
     bool existed = GetProductDword(earlier.Key, "Exist", 1) != 0;
     char previousClass[kClassSize];
     char previousContent[kClassSize];
+    char shellNew[kFileNameSize];
     (void)GetProductString(earlier.Key, "Type", previousClass, "", sizeof previousClass);
     (void)GetProductString(earlier.Key, "Content", previousContent, "", sizeof previousContent);
-    // Anyone who runs as this user can write these: an archive must never
+    (void)GetProductString(earlier.Key, "ShellNew", shellNew, "", sizeof shellNew);
+    // Anyone who runs as that user could write these: an archive must never
     // come back as something that runs.
     if (previousClass[0] && (IsProductClassName(previousClass) || RunsCode(previousClass))) previousClass[0] = 0;
-    if (!existed || (earlier.Volume && !previousClass[0])) {
-        RemoveProductValues(ext, shellNewKey);
-        return;
-    }
-    if (previousClass[0])
-        (void)SetRegString(HKEY_CLASSES_ROOT, ext, "", previousClass);
-    else
-        DeleteRegValue(HKEY_CLASSES_ROOT, ext, "");
-    if (previousContent[0])
-        (void)SetRegString(HKEY_CLASSES_ROOT, ext, "Content Type", previousContent);
-    else
-        DeleteRegValue(HKEY_CLASSES_ROOT, ext, "Content Type");
-    if (earlier.Volume) return;
+    // A volume without the native extension's class had no owner to return to.
+    if (earlier.Volume && !previousClass[0]) existed = false;
 
-    char shellNew[kFileNameSize];
-    (void)GetProductString(earlier.Key, "ShellNew", shellNew, "", sizeof shellNew);
-    // Without shell integration setup wrote no entry: template bytes there
-    // are the owner's own.
-    if (GetProductDword("Setup", "ShellExt", 1) != 0)
-        RemoveNewMenuEntry(shellNewKey);
-    if (shellNew[0] == '*')
-        (void)SetRegString(HKEY_CLASSES_ROOT, shellNewKey, "NullFile", "");
-    else if (shellNew[0])
-        (void)SetRegString(HKEY_CLASSES_ROOT, shellNewKey, "FileName", shellNew);
-    else
-        DeleteRegKeyIfEmpty(HKEY_CLASSES_ROOT, shellNewKey);
+    DeleteRegTree(HKEY_LOCAL_MACHINE, keys.Record);
+    bool whole = SetRegDword(HKEY_LOCAL_MACHINE, keys.Record, "Exist", existed ? 1 : 0) == ERROR_SUCCESS;
+    if (!existed || !whole) return whole;
+    LONG error;
+    CloseKey(CreateKeyForWrite(HKEY_LOCAL_MACHINE, keys.Previous, &error));
+    whole = error == ERROR_SUCCESS;
+    if (previousClass[0] && SetRegString(HKEY_LOCAL_MACHINE, keys.Previous, "", previousClass) != ERROR_SUCCESS)
+        whole = false;
+    if (previousContent[0] &&
+        SetRegString(HKEY_LOCAL_MACHINE, keys.Previous, "Content Type", previousContent) != ERROR_SUCCESS)
+        whole = false;
+    if (earlier.Volume) return whole;
+
+    if (EarlierSetupWroteNewMenuEntry(shellNewKey, shellNew)) {
+        // The owner's entry was replaced then: only the record knows it.
+        MarkNewMenuEntryWritten(ext);
+        return RecordEarlierNewMenuEntry(shellNew, keys) && whole;
+    }
+    // That setup left the entry alone: as it is now, it is the owner's.
+    *treeRecorded = !RegKeyExists(HKEY_CLASSES_ROOT, shellNewKey) ||
+                    CopyRegTree(HKEY_CLASSES_ROOT, shellNewKey, HKEY_LOCAL_MACHINE, keys.ShellNew);
+    return whole;
+}
+
+const char* const kRecordValues[] = {"Exist", "NewMenu"};
+
+// The parts of one record the product wrote; the key goes when that leaves
+// it empty.
+void DeleteRecord(const char* ext)
+{
+    RecordKeys keys;
+    if (!FormatRecordKeys(ext, &keys)) return;
+    for (const char* value : kRecordValues) DeleteRegValue(HKEY_LOCAL_MACHINE, keys.Record, value);
+    DeleteRegTree(HKEY_LOCAL_MACHINE, keys.Previous);
+    DeleteRegKeyIfEmpty(HKEY_LOCAL_MACHINE, keys.Record);
+}
+
+bool IsRecord(const char* ext)
+{
+    RecordKeys keys;
+    DWORD exist;
+    return ext[0] == '.' && FormatRecordKeys(ext, &keys) &&
+           GetRegDword(HKEY_LOCAL_MACHINE, keys.Record, "Exist", &exist, 0);
 }
 
 }  // namespace
@@ -169,22 +213,75 @@ bool RecordPreviousOwner(const char* ext)
     return whole;
 }
 
+bool KeepPreviousOwner(const char* ext, const EarlierRecord& earlier, bool* treeRecorded)
+{
+    *treeRecorded = false;
+    RecordKeys keys;
+    if (!FormatRecordKeys(ext, &keys)) return false;
+    if (!IsAssociatedWithProduct(ext)) {
+        // The record always describes the last owner before the product.
+        *treeRecorded = RecordPreviousOwner(ext);
+        if (!*treeRecorded) DeleteRecord(ext);
+        return *treeRecorded;
+    }
+    if (RegKeyExists(HKEY_LOCAL_MACHINE, keys.Record)) return true;
+    // Already the product's: what an earlier version kept is all there is.
+    (void)AdoptEarlierRecord(ext, earlier, treeRecorded);
+    return true;
+}
+
 void RestorePreviousOwner(const char* ext, const EarlierRecord& earlier)
 {
     RecordKeys keys;
     char shellNewKey[kKeySize];
     if (!FormatRecordKeys(ext, &keys) || !FormatText(shellNewKey, sizeof shellNewKey, "%s\\ShellNew", ext))
         return;
-    if (RegKeyExists(HKEY_LOCAL_MACHINE, keys.Record))
+    bool treeRecorded;
+    if (RegKeyExists(HKEY_LOCAL_MACHINE, keys.Record) || AdoptEarlierRecord(ext, earlier, &treeRecorded))
         RestoreFromRecord(ext, shellNewKey, keys);
-    else if (earlier.Key)
-        RestoreFromEarlierRecord(ext, shellNewKey, earlier);
     else
         RemoveProductValues(ext, shellNewKey);
 }
 
+void MarkNewMenuEntryWritten(const char* ext)
+{
+    RecordKeys keys;
+    if (FormatRecordKeys(ext, &keys)) (void)SetRegDword(HKEY_LOCAL_MACHINE, keys.Record, "NewMenu", 1);
+}
+
+void WithdrawNewMenuEntry(const char* ext)
+{
+    RecordKeys keys;
+    char shellNewKey[kKeySize];
+    DWORD written = 0;
+    if (!FormatRecordKeys(ext, &keys) || !FormatText(shellNewKey, sizeof shellNewKey, "%s\\ShellNew", ext) ||
+        !GetRegDword(HKEY_LOCAL_MACHINE, keys.Record, "NewMenu", &written, 0) || !written)
+        return;
+    RemoveNewMenuEntry(shellNewKey);
+    DeleteRegKeyIfEmpty(HKEY_CLASSES_ROOT, shellNewKey);
+}
+
 void DeletePreviousOwnerRecords()
 {
-    DeleteRegTree(HKEY_LOCAL_MACHINE, kRecordRoot);
+    HKEY root = OpenKeyForRead(HKEY_LOCAL_MACHINE, kRecordRoot);
+    RegName name = {NULL, 0};
+    if (root && AllocateSubkeyName(root, &name)) {
+        // A deleted record moves the next one to its index.
+        for (DWORD index = 0;;) {
+            DWORD length = name.Size;
+            FILETIME written;
+            if (RegEnumKeyExA(root, index, name.Text, &length, NULL, NULL, NULL, &written) != ERROR_SUCCESS) break;
+            char record[kKeySize];
+            bool gone = false;
+            if (IsRecord(name.Text) && FormatText(record, sizeof record, "%s\\%s", kRecordRoot, name.Text)) {
+                DeleteRecord(name.Text);
+                gone = !RegKeyExists(HKEY_LOCAL_MACHINE, record);
+            }
+            if (!gone) ++index;
+        }
+    }
+    FreeRegName(&name);
+    (void)CloseKey(root);
+    DeleteRegKeyIfEmpty(HKEY_LOCAL_MACHINE, kRecordRoot);
     DeleteRegKeyIfEmpty(HKEY_LOCAL_MACHINE, "Software\\Quonzel");
 }

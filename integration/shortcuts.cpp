@@ -1,5 +1,7 @@
 // Shell links to the main program on the desktop and in the Start menu, and
-// the program group folders with their links.
+// the program group folders with their links. Every link and group setup
+// makes is recorded machine-wide, so that an uninstall by any administrator
+// finds the other users' ones too.
 #include "integration/integration.h"
 
 #include <shlobj.h>
@@ -7,6 +9,7 @@
 #include <string.h>
 
 #include "lang/messages.h"
+#include "registry/registry.h"
 #include "res/resource.h"
 #include "util/helpers.h"
 #include "util/text.h"
@@ -16,6 +19,9 @@ enum { kPathSize = 1024, kMessageSize = 512, kWidePathSize = 260 };
 static const char kProgramName[] = "Quonzel.exe";
 static const char kLinkFileName[] = "Quonzel.lnk";
 static const char kGroupName[] = "Quonzel";
+static const char kLinkRecordKey[] = "Software\\Quonzel\\Links";
+// The data of a recorded path: what setup made there.
+enum { kRecordedLink = 0, kRecordedGroup = 1 };
 
 struct GroupLink {
     int NameMessage;     // 0: the fixed name below
@@ -105,13 +111,23 @@ struct LinkTexts {
     char GroupNames[kGroupLinkCount][kMessageSize];
 };
 
+static void RecordMade(const char* path, DWORD kind)
+{
+    (void)SetRegDword(HKEY_LOCAL_MACHINE, kLinkRecordKey, path, kind);
+}
+
+static void CreateRecordedLink(const char* target, const char* linkFile, const char* description)
+{
+    if (CreateShellLink(target, linkFile, description)) RecordMade(linkFile, kRecordedLink);
+}
+
 static void ApplyGroupLinks(const char* group, const LinkTexts& texts)
 {
     for (int i = 0; i < kGroupLinkCount; ++i) {
         char linkFile[kPathSize], target[kPathSize];
         if (!JoinPath(linkFile, group, texts.GroupNames[i], ".lnk")) continue;
         if (!BuildSiblingPath(GroupLinkTable[i].Target, target, sizeof target)) continue;
-        (void)CreateShellLink(target, linkFile, texts.Description);
+        CreateRecordedLink(target, linkFile, texts.Description);
     }
 }
 
@@ -128,7 +144,9 @@ static void ApplyProgramGroup(const char* programs, bool on, bool allUsers, cons
     }
     if (groupPath && !allUsers) (void)CopyText(groupPath, kPathSize, group);
     (void)CreateDirectoryA(group, NULL);
-    if (groupPath && allUsers && IsFolder(group)) (void)CopyText(groupPath, kPathSize, group);
+    if (!IsFolder(group)) return;
+    RecordMade(group, kRecordedGroup);
+    if (groupPath && allUsers) (void)CopyText(groupPath, kPathSize, group);
     ApplyGroupLinks(group, texts);
 }
 
@@ -157,7 +175,7 @@ void ApplyShortcuts(const SetupOptions* options, char* groupPath)
         if (!options->Flag[kFlagDesktopLink])
             (void)DeleteFileA(link);
         else if (haveProgram && !FileExistsEither(link, NULL))  // the user's own link stays as it is
-            (void)CreateShellLink(program, link, texts.Description);
+            CreateRecordedLink(program, link, texts.Description);
     }
 
     if (ReadSpecialFolder(shellMalloc, common ? CSIDL_COMMON_STARTMENU : CSIDL_STARTMENU, folder) &&
@@ -165,7 +183,7 @@ void ApplyShortcuts(const SetupOptions* options, char* groupPath)
         if (!options->Flag[kFlagStartMenuLink])
             (void)DeleteFileA(link);
         else if (haveProgram)
-            (void)CreateShellLink(program, link, texts.Description);
+            CreateRecordedLink(program, link, texts.Description);
     }
 
     bool group = options->Flag[kFlagProgramGroup] != 0;
@@ -175,4 +193,62 @@ void ApplyShortcuts(const SetupOptions* options, char* groupPath)
         ApplyProgramGroup(folder, group, true, texts, groupPath);
 
     if (shellMalloc) shellMalloc->Release();
+}
+
+// The file the link leads to is one in the program's folder.
+static bool LinkLeadsInto(const char* linkFile, const char* folder)
+{
+    IShellLinkA* link = NULL;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, NULL, CLSCTX_INPROC_SERVER, IID_IShellLinkA, (void**)&link)))
+        return false;
+    bool leads = false;
+    IPersistFile* file = NULL;
+    WCHAR wide[kWidePathSize];
+    if (MultiByteToWideChar(CP_ACP, 0, linkFile, -1, wide, kWidePathSize) != 0 &&
+        SUCCEEDED(link->QueryInterface(IID_IPersistFile, (void**)&file))) {
+        char target[kPathSize];
+        if (SUCCEEDED(file->Load(wide, STGM_READ)) &&
+            link->GetPath(target, MAX_PATH, NULL, SLGP_RAWPATH) == S_OK) {
+            StripFileName(target);
+            leads = CompareNamesNoCase(target, folder) == 0;
+        }
+        file->Release();
+    }
+    link->Release();
+    return leads;
+}
+
+static void RemoveRecorded(HKEY record, DWORD kind, const char* folder)
+{
+    RegName name = {NULL, 0};
+    if (!AllocateValueName(record, &name)) return;
+    for (DWORD index = 0;; ++index) {
+        DWORD length = name.Size;
+        DWORD type = 0;
+        DWORD data = 0;
+        DWORD size = sizeof data;
+        LONG result = RegEnumValueA(record, index, name.Text, &length, NULL, &type, (BYTE*)&data, &size);
+        if (result == ERROR_NO_MORE_ITEMS) break;
+        if (result != ERROR_SUCCESS || type != REG_DWORD || data != kind) continue;
+        // A link the user pointed elsewhere since is the user's now.
+        if (kind == kRecordedLink && LinkLeadsInto(name.Text, folder)) (void)DeleteFileA(name.Text);
+        // Only an empty group goes: what another user keeps there stays.
+        if (kind == kRecordedGroup) (void)RemoveDirectoryA(name.Text);
+    }
+    FreeRegName(&name);
+}
+
+void RemoveRecordedLinks()
+{
+    char folder[kPathSize];
+    HKEY record = OpenKeyForRead(HKEY_LOCAL_MACHINE, kLinkRecordKey);
+    if (record && GetProgramFolder(folder, sizeof folder)) {
+        // The uninstall runs without COM otherwise; links are read through it.
+        HRESULT com = CoInitialize(NULL);
+        RemoveRecorded(record, kRecordedLink, folder);
+        RemoveRecorded(record, kRecordedGroup, folder);
+        if (SUCCEEDED(com)) CoUninitialize();
+    }
+    (void)CloseKey(record);
+    DeleteRegTree(HKEY_LOCAL_MACHINE, kLinkRecordKey);
 }

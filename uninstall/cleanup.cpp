@@ -37,6 +37,7 @@ void RemoveIntegration()
     SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_FLUSH, NULL, NULL);
     RegisterShellExtension(&options);
     ApplyShortcuts(&options, NULL);
+    RemoveRecordedLinks();
     RemoveNewMenuTemplates();
     for (const ProductKey& key : kProductKeys) {
         if (key.Tree)

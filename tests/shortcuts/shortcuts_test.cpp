@@ -280,6 +280,57 @@ TEST_F(Shortcuts, EveryFlagOffRemovesLinksAndGroupsWithTheUsersFiles)
     EXPECT_FALSE(wintest::FileExists(userGroup_));
 }
 
+// Another user uninstalls: that user's shell gives other per-user folders,
+// yet the links setup made in the installing user's ones go with the
+// record, where they still lead to the program. A link the user pointed
+// elsewhere meanwhile and a file the user put into the group stay.
+TEST_F(Shortcuts, RecordedLinksOfAnotherUserGoWhereTheyStillLeadToTheProgram)
+{
+    SetupOptions all = Options(true, true, true);
+    ApplyShortcuts(&all, NULL);
+    ExpectGroup(userGroup_);
+    const std::string repointed = userGroup_ + "\\Quonzel help.lnk";
+    ASSERT_TRUE(CreateShellLink("C:\\windows\\notepad.exe", repointed.c_str(), kDescription));
+
+    const std::string keys[] = {"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders",
+                                "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders"};
+    std::vector<wintest::RegValue> saved;
+    const std::string other = wintest::MakeTempDir("other-user");
+    for (const std::string& key : keys) {
+        for (const char* name : {"Programs", "Desktop", "Start Menu"}) {
+            saved.push_back(wintest::ReadValue(HKEY_CURRENT_USER, key, name));
+            wintest::WriteString(HKEY_CURRENT_USER, key, name, other);
+        }
+    }
+    ASSERT_EQ(ShellFolder(CSIDL_PROGRAMS), other);
+    SetupOptions none;
+    memset(&none, 0, sizeof none);
+    ApplyShortcuts(&none, NULL);
+    RemoveRecordedLinks();
+    size_t i = 0;
+    for (const std::string& key : keys) {
+        for (const char* name : {"Programs", "Desktop", "Start Menu"}) {
+            const wintest::RegValue& v = saved[i++];
+            HKEY k;
+            ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, KEY_SET_VALUE, &k), 0);
+            if (v.exists)
+                RegSetValueExA(k, name, 0, v.type, (const BYTE*)v.data.data(), (DWORD)v.data.size());
+            else
+                RegDeleteValueA(k, name);
+            RegCloseKey(k);
+        }
+    }
+    wintest::RemoveTree(other);
+
+    EXPECT_FALSE(wintest::FileExists(userGroup_ + "\\Quonzel.lnk"));
+    EXPECT_FALSE(wintest::FileExists(userGroup_ + "\\Console KVX manual.lnk"));
+    EXPECT_FALSE(wintest::FileExists(desktop_));
+    EXPECT_FALSE(wintest::FileExists(start_));
+    EXPECT_EQ(ReadLink(repointed).target, "C:\\windows\\notepad.exe");
+    EXPECT_FALSE(wintest::KeyExists(HKEY_LOCAL_MACHINE, "Software\\Quonzel\\Links"));
+    EXPECT_TRUE(wintest::FileExists(userGroup_)) << "a group still holding a link of the user's stays";
+}
+
 TEST_F(Shortcuts, AllUsersGroupThatCannotBeMadeLeavesThePerUserPathInTheOutput)
 {
     // A file where the all-users group folder would go.
