@@ -17,6 +17,7 @@ struct Value {
     const char* name;  // nullptr: the key alone, without values
     DWORD type;
     std::string data;
+    HKEY root = HKEY_CLASSES_ROOT;
 };
 
 std::string Sz(const char* s) { return std::string(s) + '\0'; }
@@ -112,10 +113,29 @@ const std::vector<OptionSet>& OptionSets()
     return sets;
 }
 
+// One name at a time: the ANSI functions take at most 260 characters of a
+// whole path under Wine.
+HKEY CreatePath(HKEY root, const std::string& key)
+{
+    HKEY current = root;
+    size_t start = 0;
+    for (;;) {
+        size_t slash = key.find('\\', start);
+        HKEY next = NULL;
+        LONG result = RegCreateKeyExA(current, key.substr(start, slash - (slash == std::string::npos ? 0 : start)).c_str(),
+                                      0, NULL, 0, KEY_WRITE | KEY_ENUMERATE_SUB_KEYS, NULL, &next, NULL);
+        if (current != root) RegCloseKey(current);
+        if (result != ERROR_SUCCESS) return NULL;
+        current = next;
+        if (slash == std::string::npos) return current;
+        start = slash + 1;
+    }
+}
+
 void Write(const Value& v)
 {
-    HKEY k;
-    ASSERT_EQ(RegCreateKeyExA(CR, v.key, 0, NULL, 0, KEY_WRITE, NULL, &k, NULL), ERROR_SUCCESS) << v.key;
+    HKEY k = CreatePath(v.root, v.key);
+    ASSERT_TRUE(k != NULL) << v.key;
     if (v.name)
         EXPECT_EQ(RegSetValueExA(k, v.name, 0, v.type, (const BYTE*)v.data.data(), (DWORD)v.data.size()),
                   ERROR_SUCCESS)
@@ -228,5 +248,303 @@ std::string CaseName(const ::testing::TestParamInfo<std::tuple<size_t, size_t>>&
 
 INSTANTIATE_TEST_SUITE_P(PreStatesTimesOptions, RoundTrip,
                          ::testing::Combine(::testing::Range<size_t>(0, 3), ::testing::Range<size_t>(0, 3)), CaseName);
+
+
+// Sequences of runs as people live them: an earlier version before this one,
+// setups run twice, another user uninstalling, other programs writing in
+// between. Each ends with the registry as it was before the product's first
+// setup, byte for byte, but for what other programs wrote meanwhile and keep.
+
+const HKEY CU = HKEY_CURRENT_USER;
+const HKEY LM = HKEY_LOCAL_MACHINE;
+
+enum class Run { Earlier, Setup, Write, Uninstall };
+struct Action {
+    Run run;
+    bool flag;                  // Earlier, Setup: with shell integration; Uninstall: by another user
+    std::vector<Value> values;  // Write: what another program writes
+};
+Action Earlier(bool shell) { return {Run::Earlier, shell, {}}; }
+Action Setup(bool shell) { return {Run::Setup, shell, {}}; }
+Action Writes(std::vector<Value> values) { return {Run::Write, false, std::move(values)}; }
+Action Uninstall() { return {Run::Uninstall, false, {}}; }
+Action UninstallByAnotherUser() { return {Run::Uninstall, true, {}}; }
+
+struct Sequence {
+    const char* name;
+    std::vector<Value> before;  // other programs' state before the first setup
+    std::vector<Action> actions;
+    std::vector<Value> kept;    // written by other programs meanwhile, there after the uninstall too
+};
+
+std::string Long(char c, size_t n) { return std::string(n, c); }
+std::string NativeTemplate()
+{
+    return std::string("Kvx!\x1a\x07\x00\xcf\x90\x73\x00\x00\x0d\x00", 14) + std::string(6, '\0');
+}
+
+// OtherArc owns .zip, .kvx and the volumes with what an earlier version's
+// per-user record can hold of them.
+std::vector<Value> OtherArcOwners()
+{
+    std::vector<Value> v = {
+        {".zip", "", REG_SZ, Sz("OtherArc.Zip")},
+        {".zip", "Content Type", REG_SZ, Sz("application/x-otherarc-zip")},
+        {".zip", "PerceivedType", REG_SZ, Sz("compressed")},
+        {".zip\\ShellNew", "NullFile", REG_SZ, Sz("")},
+        {".kvx", "", REG_SZ, Sz("OtherArc.Kvx")},
+        {".kvx\\ShellNew", "FileName", REG_SZ, Sz("C:\\Templates\\empty.kvx")},
+        {".7z", "", REG_SZ, Sz("OtherArc.7z")},
+        {".7z", "Content Type", REG_SZ, Sz("application/x-otherarc-7z")},
+    };
+    // The earlier version gave its volumes the class of the native extension.
+    static char names[30][8];
+    for (int n = 0; n < 30; ++n) {
+        snprintf(names[n], sizeof names[n], ".k%02d", n);
+        v.push_back({names[n], "", REG_SZ, Sz("OtherArc.Kvx")});
+    }
+    return v;
+}
+
+// The same with New-menu entries no earlier record could hold: an earlier
+// version without shell integration never touched them.
+std::vector<Value> OtherArcOwnersWithNewMenus()
+{
+    std::vector<Value> v = OtherArcOwners();
+    v.push_back({".zip\\ShellNew", "ItemName", REG_EXPAND_SZ, Sz("@%SystemRoot%\\otherarc.dll,-10194")});
+    v.push_back({".kvx\\ShellNew", "Command", REG_EXPAND_SZ, Sz("\"%ProgramFiles%\\OtherArc\\new.exe\" \"%1\"")});
+    return v;
+}
+
+const std::vector<Sequence>& AllSequences()
+{
+    static const std::vector<Sequence> sequences = {
+        {"UpgradeFromShellIntegrationThenAnotherUserUninstalls", OtherArcOwners(),
+         {Earlier(true), Setup(true), UninstallByAnotherUser()}, {}},
+        {"UpgradeWithoutShellIntegrationThenAnotherUserUninstalls", OtherArcOwnersWithNewMenus(),
+         {Earlier(false), Setup(true), UninstallByAnotherUser()}, {}},
+        {"UpgradeWithoutShellIntegrationToShellIntegration", OtherArcOwnersWithNewMenus(),
+         {Earlier(false), Setup(true), Uninstall()}, {}},
+        {"UpgradeFromShellIntegrationToNone", OtherArcOwners(), {Earlier(true), Setup(false), Uninstall()}, {}},
+        {"SecondSetupAfterAnotherProgramsNewMenuValues", OtherArcOwnersWithNewMenus(),
+         {Setup(true),
+          Writes({{".zip\\ShellNew", "ItemName", REG_SZ, Sz("LaterArc archive")},
+                  {".zip\\ShellNew", "IconPath", REG_SZ, Sz("C:\\LaterArc\\later.exe,3")}}),
+          Setup(true), Uninstall()},
+         {{".zip\\ShellNew", "IconPath", REG_SZ, Sz("C:\\LaterArc\\later.exe,3")}}},
+        {"AnotherProgramTakesZipAfterSetup", {},
+         {Setup(true), Writes({{".zip", "", REG_SZ, Sz("LaterArc.Zip")}}), Uninstall()},
+         {{".zip", "", REG_SZ, Sz("LaterArc.Zip")}}},
+        {"AnotherUserUninstalls", OtherArcOwnersWithNewMenus(), {Setup(true), UninstallByAnotherUser()}, {}},
+        {"ValuesBesideTheRecordsStay",
+         {{"Software\\Quonzel\\Associations", "Note", REG_SZ, Sz("kept by an administrator"), LM},
+          {"Software\\Quonzel\\Associations\\Notes", "Owner", REG_DWORD, std::string("\x07\0\0\0", 4), LM}},
+         {Setup(true), Uninstall()}, {}},
+        {"NewMenuContentAsLargeAsTheRegistryAllows",
+         {{".zip", "", REG_SZ, Sz("OtherArc.Zip")},
+          {".zip\\ShellNew", "Data", REG_BINARY, Long('\x5a', 70 * 1024)},
+          {".zip\\ShellNew", "ValueNameLongerThanTwoHundredFiftyFive", REG_SZ, Sz("short")},
+          {".zip\\ShellNew\\SubkeyNamedNearTheLimit", "Config", REG_SZ, Sz("deep")}},
+         {Setup(true), Uninstall()}, {}},
+    };
+    return sequences;
+}
+
+// Names the registry allows and no fixed 256-byte buffer holds.
+void LengthenNames(std::vector<Value>& values)
+{
+    static const std::string valueName = Long('v', 300);
+    static const std::string subkey = std::string(".zip\\ShellNew\\") + Long('s', 255);
+    for (Value& v : values) {
+        if (v.name && std::string(v.name) == "ValueNameLongerThanTwoHundredFiftyFive") v.name = valueName.c_str();
+        if (std::string(v.key) == ".zip\\ShellNew\\SubkeyNamedNearTheLimit") v.key = subkey.c_str();
+    }
+}
+
+void DeleteValue(HKEY root, const std::string& key, const char* name)
+{
+    HKEY k;
+    if (RegOpenKeyExA(root, key.c_str(), 0, KEY_SET_VALUE, &k) != ERROR_SUCCESS) return;
+    RegDeleteValueA(k, name);
+    RegCloseKey(k);
+}
+
+// An earlier version's setup as it took one extension over: its record of
+// the owner under the per-user product key, then the takeover, with its
+// New-menu entry replacing the owner's when shell integration was chosen.
+void EarlierTakeOver(const installation::Installation& install, const char* ext, bool shell, bool native)
+{
+    const std::string record = std::string("Software\\Quonzel\\Setup\\") + ext;
+    const std::string shellNew = std::string(ext) + "\\ShellNew";
+    const std::string fileName = wintest::ReadString(CR, shellNew, "FileName");
+    const bool nullFile = wintest::ReadValue(CR, shellNew, "NullFile").exists;
+    wintest::WriteDword(CU, record, "Exist", wintest::KeyExists(CR, ext) ? 1 : 0);
+    wintest::WriteString(CU, record, "Type", wintest::ReadString(CR, ext, ""));
+    wintest::WriteString(CU, record, "Content", wintest::ReadString(CR, ext, "Content Type"));
+    wintest::WriteString(CU, record, "ShellNew", !fileName.empty() ? fileName : nullFile ? "*" : "");
+    const bool zip = std::string(ext) == ".zip";
+    wintest::WriteString(CR, ext, "", zip ? "Quonzel.ZIP" : "Quonzel");
+    DeleteValue(CR, ext, "Content Type");
+    if (native) {
+        for (int n = 0; n < 30; ++n) {
+            char volume[8];
+            snprintf(volume, sizeof volume, ".k%02d", n);
+            wintest::WriteString(CR, volume, "", "Quonzel");
+            DeleteValue(CR, volume, "Content Type");
+        }
+    }
+    if (!shell || !(zip || native)) return;
+    wintest::DeleteTree(CR, shellNew);
+    const std::string bytes = native ? NativeTemplate() : ZipEnd();
+    if (wintest::Is9xUnderTest()) {
+        wintest::WriteBinary(CR, shellNew, "Data", bytes);
+        return;
+    }
+    const std::string file = installation::In(install, native ? "kvxblank.dat" : "zipblank.dat");
+    wintest::WriteFileBytes(file, bytes);
+    wintest::WriteString(CR, shellNew, "FileName", file);
+}
+
+void RunEarlierVersion(const installation::Installation& install, bool shell)
+{
+    EarlierTakeOver(install, ".kvx", shell, true);
+    EarlierTakeOver(install, ".zip", shell, false);
+    EarlierTakeOver(install, ".7z", shell, false);
+    wintest::WriteDword(CU, "Software\\Quonzel\\Setup", "ShellExt", shell ? 1 : 0);
+}
+
+// The per-user folders the shell reads for links, in both of its keys.
+const char* const kFolderKeys[] = {"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders",
+                                   "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders"};
+const char* const kLinkFolders[] = {"Desktop", "Start Menu", "Programs"};
+struct UserFolders {
+    std::vector<std::pair<std::string, wintest::RegValue>> values;  // "key|name" and what it held
+};
+
+void WriteRaw(const std::string& key, const std::string& name, const wintest::RegValue& v)
+{
+    HKEY k = CreatePath(CU, key);
+    ASSERT_TRUE(k != NULL) << key;
+    if (v.exists)
+        EXPECT_EQ(RegSetValueExA(k, name.c_str(), 0, v.type, (const BYTE*)v.data.data(), (DWORD)v.data.size()), 0);
+    else
+        RegDeleteValueA(k, name.c_str());
+    RegCloseKey(k);
+}
+
+UserFolders SwitchUserFolders(const std::string& profile)
+{
+    UserFolders saved;
+    for (const char* key : kFolderKeys) {
+        for (const char* name : kLinkFolders) {
+            saved.values.push_back({std::string(key) + "|" + name, wintest::ReadValue(CU, key, name)});
+            const std::string folder = profile + "\\" + name;
+            CreateDirectoryA(folder.c_str(), NULL);
+            wintest::RegValue other;
+            other.exists = true;
+            other.type = REG_SZ;
+            other.data = Sz(folder.c_str());
+            WriteRaw(key, name, other);
+        }
+    }
+    return saved;
+}
+
+void RestoreUserFolders(const UserFolders& saved)
+{
+    for (const auto& entry : saved.values) {
+        size_t bar = entry.first.find('|');
+        WriteRaw(entry.first.substr(0, bar), entry.first.substr(bar + 1), entry.second);
+    }
+}
+
+class Sequences : public ::testing::TestWithParam<size_t> {
+protected:
+    void SetUp() override
+    {
+        installation::RemoveStaleScript();
+        ClearState();
+    }
+    void TearDown() override
+    {
+        if (!install.root.empty()) wintest::RemoveTree(install.root);
+        ClearState();
+        installation::RemoveStaleScript();
+    }
+    installation::Installation install;
+};
+
+TEST_P(Sequences, EndWithEveryOtherProgramsRegistrationAsBeforeTheFirstSetup)
+{
+    const Sequence& sequence = AllSequences()[GetParam()];
+    std::vector<Value> before = sequence.before;
+    std::vector<Value> kept = sequence.kept;
+    LengthenNames(before);
+
+    // The oracle: what other programs wrote, with what they keep, alone.
+    for (const Value& v : before) Write(v);
+    for (const Value& v : kept) Write(v);
+    const std::string expected = installation::WithoutKnownLeftovers(installation::RegistrySnapshot());
+    ClearState();
+    for (const Value& v : before) Write(v);
+
+    install = installation::MakeInstallation(std::string("seq-") + std::to_string(GetParam()),
+                                             "Quonzel.exe\r\nuninstall.exe\r\nUninstall.lst\r\n");
+    for (const Action& action : sequence.actions) {
+        switch (action.run) {
+        case Run::Earlier:
+            RunEarlierVersion(install, action.flag);
+            break;
+        case Run::Setup:
+            wintest::WriteDword(CU, "Software\\Quonzel\\Setup", "ShellExt", action.flag ? 1 : 0);
+            wintest::WriteDword(CU, "Software\\Quonzel\\Setup\\Links", "Desktop", 1);
+            wintest::WriteDword(CU, "Software\\Quonzel\\Setup\\Links", "StartMenu", 1);
+            ASSERT_EQ(installation::RunSilentSetup(install), 0);
+            ASSERT_EQ(wintest::ReadString(CR, ".rev", ""), "Quonzel.REV") << "setup ran";
+            ASSERT_TRUE(installation::AnyExists(installation::ProductLinks())) << "setup made its links";
+            break;
+        case Run::Write:
+            for (const Value& v : action.values) Write(v);
+            break;
+        case Run::Uninstall: {
+            if (!action.flag) {
+                ASSERT_TRUE(installation::RunSilentUninstall(install));
+                break;
+            }
+            // Another user: a hive without the product's per-user key, and
+            // per-user folders of its own; the installing user's come back after.
+            wintest::DeleteTree(CU, "Software\\Quonzel");
+            const std::string profile = install.root + "\\Other Profile";
+            ASSERT_TRUE(CreateDirectoryA(profile.c_str(), NULL));
+            UserFolders installingUser = SwitchUserFolders(profile);
+            bool ended = installation::RunSilentUninstall(install);
+            RestoreUserFolders(installingUser);
+            ASSERT_TRUE(ended);
+            break;
+        }
+        }
+    }
+
+    const std::string after = installation::WithoutKnownLeftovers(installation::RegistrySnapshot());
+    EXPECT_EQ(installation::SnapshotDifference(expected, after), "");
+    std::string left;
+    for (const std::string& link : installation::ProductLinks())
+        if (wintest::FileExists(link)) {
+            left += link + "\n";
+            WIN32_FIND_DATAA fd;
+            HANDLE h = FindFirstFileA((link + "\\*.lnk").c_str(), &fd);
+            if (h != INVALID_HANDLE_VALUE) {
+                do left += std::string("  ") + fd.cFileName + "\n";
+                while (FindNextFileA(h, &fd));
+                FindClose(h);
+            }
+        }
+    EXPECT_EQ(left, "") << "links and groups of setup's that stay";
+    installation::ExpectRemovedBesidesScriptWork(install);
+}
+
+std::string SequenceName(const ::testing::TestParamInfo<size_t>& info) { return AllSequences()[info.param].name; }
+
+INSTANTIATE_TEST_SUITE_P(RunsAsPeopleLive, Sequences, ::testing::Range<size_t>(0, AllSequences().size()), SequenceName);
 
 }  // namespace
