@@ -264,23 +264,21 @@ void WithdrawNewMenuEntry(const char* ext)
 void DeletePreviousOwnerRecords()
 {
     HKEY root = OpenKeyForRead(HKEY_LOCAL_MACHINE, kRecordRoot);
-    RegName name = {NULL, 0};
-    if (root && AllocateSubkeyName(root, &name)) {
-        // A deleted record moves the next one to its index.
-        for (DWORD index = 0;;) {
-            DWORD length = name.Size;
-            FILETIME written;
-            if (RegEnumKeyExA(root, index, name.Text, &length, NULL, NULL, NULL, &written) != ERROR_SUCCESS) break;
-            char record[kKeySize];
-            bool gone = false;
-            if (IsRecord(name.Text) && FormatText(record, sizeof record, "%s\\%s", kRecordRoot, name.Text)) {
-                DeleteRecord(name.Text);
-                gone = !RegKeyExists(HKEY_LOCAL_MACHINE, record);
-            }
-            if (!gone) ++index;
+    // A deleted record moves the next one to its index; one that stays is
+    // met again there, and passed.
+    char previous[kKeyNameBytes] = "";
+    for (DWORD index = 0; root;) {
+        char name[kKeyNameBytes];
+        DWORD length = sizeof name;
+        FILETIME written;
+        if (RegEnumKeyExA(root, index, name, &length, NULL, NULL, NULL, &written) != ERROR_SUCCESS) break;
+        if (strcmp(name, previous) == 0 || !IsRecord(name)) {
+            ++index;
+            continue;
         }
+        (void)CopyText(previous, sizeof previous, name);
+        DeleteRecord(name);
     }
-    FreeRegName(&name);
     (void)CloseKey(root);
     DeleteRegKeyIfEmpty(HKEY_LOCAL_MACHINE, kRecordRoot);
     DeleteRegKeyIfEmpty(HKEY_LOCAL_MACHINE, "Software\\Quonzel");

@@ -52,7 +52,7 @@ bool CopyValues(HKEY from, HKEY to, const KeySizes& sizes)
         LONG result = RegEnumValueA(from, index, name.Text, &nameLength, NULL, &type, (BYTE*)data.Text, &size);
         if (result == ERROR_NO_MORE_ITEMS) break;
         if (result != ERROR_SUCCESS || RegSetValueExA(to, name.Text, 0, type, (BYTE*)data.Text, size) != ERROR_SUCCESS)
-            whole = false;
+            whole = false;  // and the walk ends: a value that cannot be read stays unread
     }
     FreeRegName(&name);
     FreeRegName(&data);
@@ -63,34 +63,27 @@ bool CopyKey(HKEY from, HKEY to)
 {
     KeySizes sizes;
     if (!ReadKeySizes(from, &sizes) || !CopyValues(from, to, sizes)) return false;
-    RegName subkey;
-    if (!Allocate(&subkey, NameBytes(sizes.SubkeyName))) return false;
     bool whole = true;
     for (DWORD index = 0;; ++index) {
-        DWORD length = subkey.Size;
+        char subkey[kKeyNameBytes];
+        DWORD length = sizeof subkey;
         FILETIME written;
-        LONG result = RegEnumKeyExA(from, index, subkey.Text, &length, NULL, NULL, NULL, &written);
+        LONG result = RegEnumKeyExA(from, index, subkey, &length, NULL, NULL, NULL, &written);
         if (result == ERROR_NO_MORE_ITEMS) break;
+        // A subkey that cannot be listed cannot be copied, nor the ones after it.
+        if (result != ERROR_SUCCESS) return false;
         HKEY source = NULL;
         HKEY target = NULL;
-        if (result != ERROR_SUCCESS ||
-            RegOpenKeyExA(from, subkey.Text, 0, KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS, &source) != ERROR_SUCCESS ||
-            (target = CreateSubkey(to, subkey.Text)) == NULL || !CopyKey(source, target))
+        if (RegOpenKeyExA(from, subkey, 0, KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS, &source) != ERROR_SUCCESS ||
+            (target = CreateSubkey(to, subkey)) == NULL || !CopyKey(source, target))
             whole = false;
         (void)CloseKey(source);
         (void)CloseKey(target);
     }
-    FreeRegName(&subkey);
     return whole;
 }
 
 }  // namespace
-
-bool AllocateSubkeyName(HKEY key, RegName* name)
-{
-    KeySizes sizes;
-    return ReadKeySizes(key, &sizes) && Allocate(name, NameBytes(sizes.SubkeyName));
-}
 
 bool AllocateValueName(HKEY key, RegName* name)
 {

@@ -42,12 +42,14 @@ bool RegKeyHoldsNothing(HKEY root, const char* name);
 // Deletes the key only when it holds nothing, on both platform families.
 void DeleteRegKeyIfEmpty(HKEY root, const char* name);
 
-// A buffer on the process heap, as large as the longest subkey name of a key.
+// The registry's limit of one key name, 255 characters, in bytes of a
+// multibyte code page, with the terminator.
+enum { kKeyNameBytes = 255 * 2 + 1 };
+// A buffer on the process heap, as large as the longest value name of a key.
 struct RegName {
     char* Text;
     DWORD Size;  // bytes
 };
-bool AllocateSubkeyName(HKEY key, RegName* name);
 bool AllocateValueName(HKEY key, RegName* name);
 void FreeRegName(RegName* name);
 

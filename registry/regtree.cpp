@@ -23,16 +23,13 @@ static void DeleteTreePass(HKEY parent, const char* name)
     if (!name[0]) return;
     HKEY key;
     if (RegOpenKeyExA(parent, name, 0, KEY_READ, &key) != ERROR_SUCCESS) return;
-    RegName subkey;
-    if (AllocateSubkeyName(key, &subkey)) {
-        for (DWORD index = 0;; ++index) {
-            DWORD length = subkey.Size;
-            FILETIME written;
-            if (RegEnumKeyExA(key, index, subkey.Text, &length, NULL, NULL, NULL, &written) != ERROR_SUCCESS)
-                break;
-            DeleteTreePass(key, subkey.Text);
-        }
-        FreeRegName(&subkey);
+    for (DWORD index = 0;; ++index) {
+        char subkey[kKeyNameBytes];
+        DWORD length = sizeof subkey;
+        FILETIME written;
+        if (RegEnumKeyExA(key, index, subkey, &length, NULL, NULL, NULL, &written) != ERROR_SUCCESS)
+            break;
+        DeleteTreePass(key, subkey);
     }
     (void)CloseKey(key);
     if (RegDeleteKeyA(parent, name) == ERROR_SUCCESS) ++DeletionCounter;

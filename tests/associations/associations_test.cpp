@@ -7,6 +7,7 @@
 #include "integration/integration.h"
 #include "tests/associations/assoc_support.h"
 #include "tests/driver/installed_copy.h"
+#include "tests/registry/scratch.h"
 #include "util/helpers.h"
 
 using namespace assoc;
@@ -148,6 +149,34 @@ TEST_F(Associations, ATakeoverAfterAnotherOwnerCameBackRecordsOnlyThatOwner)
     SetupOptions giveBack = NoOptions();
     ApplyAssociations(&giveBack);
     EXPECT_EQ(wintest::DumpTree(CR, ".zip"), before);
+}
+
+// An owner's New-menu entry that cannot be read whole could not be given
+// back whole: the extension stays with its owner, and so do the volumes.
+TEST_F(Associations, AnExtensionWhoseOwnerCannotBeRecordedWholeIsLeftAlone)
+{
+    struct Case {
+        const char* ext;
+        int type;
+    };
+    for (const Case& c : {Case{".zip", kZip}, Case{".kvx", kKvx}}) {
+        SCOPED_TRACE(c.ext);
+        ResetAssociationState();
+        const std::string shellNew = std::string(c.ext) + "\\ShellNew";
+        wintest::WriteString(CR, c.ext, "", "OtherArc.Any");
+        wintest::WriteString(CR, shellNew, "NullFile", "");
+        wintest::WriteString(CR, shellNew + "\\Closed", "Keep", "1");
+        const std::string before = wintest::DumpTree(CR, c.ext);
+        {
+            LockedKey closed(CR, shellNew + "\\Closed", KEY_QUERY_VALUE);
+            ASSERT_TRUE(closed.ok());
+            SetupOptions setup = Options({c.type, kFlagShellIntegration});
+            ApplyAssociations(&setup);
+        }
+        EXPECT_EQ(wintest::DumpTree(CR, c.ext), before);
+        EXPECT_FALSE(wintest::KeyExists(LM, Record(c.ext)));
+        EXPECT_FALSE(wintest::KeyExists(CR, ".k00"));
+    }
 }
 
 TEST_F(Associations, TypesNotChosenThatAnotherProgramOwnsAreUntouched)
