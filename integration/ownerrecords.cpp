@@ -246,7 +246,10 @@ void RestorePreviousOwner(const char* ext, const EarlierRecord& earlier)
 void MarkNewMenuEntryWritten(const char* ext)
 {
     RecordKeys keys;
-    if (FormatRecordKeys(ext, &keys)) (void)SetRegDword(HKEY_LOCAL_MACHINE, keys.Record, "NewMenu", 1);
+    // Without a record there is nothing to note it in: a note alone would
+    // read as a record.
+    if (IsRecord(ext) && FormatRecordKeys(ext, &keys))
+        (void)SetRegDword(HKEY_LOCAL_MACHINE, keys.Record, "NewMenu", 1);
 }
 
 void WithdrawNewMenuEntry(const char* ext)

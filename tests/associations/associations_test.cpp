@@ -179,6 +179,20 @@ TEST_F(Associations, AnExtensionWhoseOwnerCannotBeRecordedWholeIsLeftAlone)
     }
 }
 
+// The product owns .zip and nothing tells what was there before: a repair
+// run writes no half record, and giving back takes away what it wrote.
+TEST_F(Associations, AnExtensionOwnedWithoutAnyRecordGetsNoHalfRecord)
+{
+    SetupOptions setup = Options({kZip, kFlagShellIntegration});
+    ApplyAssociations(&setup);
+    wintest::DeleteTree(LM, "Software\\Quonzel");
+    ApplyAssociations(&setup);
+    EXPECT_FALSE(wintest::KeyExists(LM, Record(".zip")));
+    SetupOptions giveBack = NoOptions();
+    ApplyAssociations(&giveBack);
+    EXPECT_FALSE(wintest::KeyExists(CR, ".zip"));
+}
+
 TEST_F(Associations, TypesNotChosenThatAnotherProgramOwnsAreUntouched)
 {
     wintest::WriteString(CR, ".kvx", "", "Other.Kvx");
