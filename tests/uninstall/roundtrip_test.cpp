@@ -386,6 +386,8 @@ void EarlierTakeOver(const installation::Installation& install, const char* ext,
     wintest::WriteString(CR, ext, "", zip ? "Quonzel.ZIP" : "Quonzel");
     DeleteValue(CR, ext, "Content Type");
     if (native) {
+        // The thirty volumes of an NT installation, on every variant: a 9x
+        // setup of this version then takes the other seventy on its own.
         for (int n = 0; n < 30; ++n) {
             char volume[8];
             snprintf(volume, sizeof volume, ".k%02d", n);
@@ -410,6 +412,7 @@ void RunEarlierVersion(const installation::Installation& install, bool shell)
     EarlierTakeOver(install, ".kvx", shell, true);
     EarlierTakeOver(install, ".zip", shell, false);
     EarlierTakeOver(install, ".7z", shell, false);
+    EarlierTakeOver(install, ".ace", shell, false);  // no key before: Exist 0
     wintest::WriteDword(CU, "Software\\Quonzel\\Setup", "ShellExt", shell ? 1 : 0);
 }
 
