@@ -440,7 +440,13 @@ CheckedEnd RemoveChecked(CheckedTree* t, const char* relative)
     // A folder kept open for its contents goes through that handle.
     if (Folder* kept = FindFolder(t, path)) {
         NTSTATUS_ s = MarkForDeletion(t, kept->Handle);
-        if (s == kNotEmpty) return kCheckedNotEmpty;
+        if (s == kNotEmpty) {
+            // Closed, and opened again when next needed: Wine looks for
+            // contents through the handle's own read position, so a second
+            // look through it would see none.
+            DropFolder(t, path);
+            return kCheckedNotEmpty;
+        }
         if (s >= 0) {
             DropFolder(t, path);
             return kCheckedRemoved;

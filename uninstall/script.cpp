@@ -4,19 +4,24 @@
 #include "util/text.h"
 
 // Appends a quoted path; a percent sign would start a variable name in a
-// batch file, the doubled one stands for itself. asFolder adds a backslash
-// inside the quotes: "if exist" is then true for a folder alone.
+// batch file, the doubled one stands for itself. asFolder adds "\\*"
+// inside the quotes: "if exist" is then true for a folder alone (a folder
+// always holds "." and ".."; some interpreters take a bare trailing
+// backslash as true for a file too).
 static bool AppendQuotedPath(char* dst, size_t size, const char* path, bool asFolder = false)
 {
     size_t used = strlen(dst);
     for (const char* p = path;; ++p) {
         bool first = p == path;
         bool last = *p == 0;
-        size_t need = (first ? 1 : 0) + (last ? (asFolder ? 2 : 1) : *p == '%' ? 2 : 1);
+        size_t need = (first ? 1 : 0) + (last ? (asFolder ? 3 : 1) : *p == '%' ? 2 : 1);
         if (used + need >= size) return false;
         if (first) dst[used++] = '"';
         if (last) {
-            if (asFolder) dst[used++] = '\\';
+            if (asFolder) {
+                dst[used++] = '\\';
+                dst[used++] = '*';
+            }
             dst[used++] = '"';
             dst[used] = 0;
             return true;
@@ -30,7 +35,7 @@ bool BuildNtRemovalScript(char* dst, size_t size, const char* program, const cha
 {
     if (size == 0) return false;
     dst[0] = 0;
-    char limit[32];
+    char limit[64];
     // A folder put at the program's path is never deleted into.
     bool fits = FormatText(limit, sizeof limit, " goto done\r\nset /a qzTries+=1\r\nif %%qzTries%% geq %d",
                            (int)kNtRemovalTries) &&

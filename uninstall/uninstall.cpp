@@ -197,11 +197,12 @@ void ScheduleKeptFolders(Removal& r)
 // In use: out of the way under a free name, deleted at the next restart.
 // A file that cannot be moved keeps its name until then; later passes only
 // retry its delete.
-// The checked road has told the program and the list apart already.
+// Any entry with the program's or the list's name part is left to the end,
+// on the checked road too, where their own files are known besides.
 void PutAsideInUse(Removal& r, const char* full, unsigned char& state)
 {
     state = kEntryDeleteOnly;
-    if (!r.Tree && IsRemovedLater(r.Install, full)) return;
+    if (IsRemovedLater(r.Install, full)) return;
     char temporary[kPathSize];
     if (!FindTemporaryName(full, temporary)) return;
     ++r.Counts.AtRestart;
