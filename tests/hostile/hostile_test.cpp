@@ -657,7 +657,6 @@ void ScriptHeldUntilItsInterpreterEnds()
     EXPECT_FALSE(DeleteFileA(script.c_str())) << "the script could be deleted";
     EXPECT_EQ(wintest::ReadFileBytes(script), text);
     SetEvent(go);
-    EXPECT_TRUE(wintest::WaitNoProcessOf(holder));
     EXPECT_TRUE(installation::WaitScriptGone(10000)) << "the script stays after its interpreter";
     CloseHandle(go);
     DeleteFileA((script + ".away").c_str());

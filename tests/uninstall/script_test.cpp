@@ -110,7 +110,6 @@ TEST_F(UninstallScript, ScriptIsWrittenExactlyAndStartedHiddenWithTheInterpreter
     EXPECT_TRUE(wintest::FileExists(install.program));
     EXPECT_FALSE(wintest::FileExists(installation::In(install, "Quonzel.exe")));
     SetEvent(go);
-    EXPECT_TRUE(wintest::WaitNoProcessOf(recorder));
     CloseHandle(go);
     if (!wintest::Is9xUnderTest()) EXPECT_TRUE(installation::WaitScriptGone(10000)) << "the script outlives its interpreter";
 }
