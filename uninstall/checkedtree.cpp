@@ -6,7 +6,7 @@
 namespace {
 
 // The native calls, resolved from the system's ntdll: NT4 and later have them all.
-typedef LONG NTSTATUS_;
+typedef LONG NtStatus;
 struct UnicodeText {
     USHORT Length;
     USHORT MaximumLength;
@@ -22,15 +22,15 @@ struct ObjectAttributes {
 };
 struct IoStatus {
     union {
-        NTSTATUS_ Status;
+        NtStatus Status;
         PVOID Pointer;
     };
     ULONG_PTR Information;
 };
-typedef NTSTATUS_(WINAPI* NtCreateFileFn)(PHANDLE, ACCESS_MASK, ObjectAttributes*, IoStatus*, PLARGE_INTEGER, ULONG,
+typedef NtStatus(WINAPI* NtCreateFileFn)(PHANDLE, ACCESS_MASK, ObjectAttributes*, IoStatus*, PLARGE_INTEGER, ULONG,
                                           ULONG, ULONG, ULONG, PVOID, ULONG);
-typedef NTSTATUS_(WINAPI* NtFileInformationFn)(HANDLE, IoStatus*, PVOID, ULONG, int);
-typedef NTSTATUS_(WINAPI* NtCloseFn)(HANDLE);
+typedef NtStatus(WINAPI* NtFileInformationFn)(HANDLE, IoStatus*, PVOID, ULONG, int);
+typedef NtStatus(WINAPI* NtCloseFn)(HANDLE);
 
 const ULONG kFileOpen = 1;
 const ULONG kDirectoryFile = 0x1;
@@ -48,13 +48,13 @@ const int kInternalInformation = 6;
 const int kNameInformation = 9;
 const int kDispositionInformation = 13;
 
-const NTSTATUS_ kNotFound = (NTSTATUS_)0xC0000034;
-const NTSTATUS_ kPathNotFound = (NTSTATUS_)0xC000003A;
-const NTSTATUS_ kNotADirectory = (NTSTATUS_)0xC0000103;
-const NTSTATUS_ kDeletePending = (NTSTATUS_)0xC0000056;
-const NTSTATUS_ kSharingViolation = (NTSTATUS_)0xC0000043;
-const NTSTATUS_ kNotEmpty = (NTSTATUS_)0xC0000101;
-const NTSTATUS_ kCannotDelete = (NTSTATUS_)0xC0000121;
+const NtStatus kNotFound = (NtStatus)0xC0000034;
+const NtStatus kPathNotFound = (NtStatus)0xC000003A;
+const NtStatus kNotADirectory = (NtStatus)0xC0000103;
+const NtStatus kDeletePending = (NtStatus)0xC0000056;
+const NtStatus kSharingViolation = (NtStatus)0xC0000043;
+const NtStatus kNotEmpty = (NtStatus)0xC0000101;
+const NtStatus kCannotDelete = (NtStatus)0xC0000121;
 
 struct BasicInformation {
     LARGE_INTEGER CreationTime, LastAccessTime, LastWriteTime, ChangeTime;
@@ -99,7 +99,7 @@ struct CheckedTree {
 
 namespace {
 
-bool IsGoneStatus(NTSTATUS_ s) { return s == kNotFound || s == kPathNotFound || s == kNotADirectory || s == kDeletePending; }
+bool IsGoneStatus(NtStatus s) { return s == kNotFound || s == kPathNotFound || s == kNotADirectory || s == kDeletePending; }
 
 // The volume-relative real name of an open handle; false when it does not fit.
 bool ReadRealName(CheckedTree* t, HANDLE h, WCHAR* dst)
@@ -140,7 +140,7 @@ bool IsExactlyBelow(const WCHAR* real, const WCHAR* parent, const WCHAR* name)
     return real[n] == L'\\' && SameNameNoCase(real + n + 1, name);
 }
 
-NTSTATUS_ OpenRelative(CheckedTree* t, HANDLE parent, const WCHAR* name, ACCESS_MASK access, ULONG options,
+NtStatus OpenRelative(CheckedTree* t, HANDLE parent, const WCHAR* name, ACCESS_MASK access, ULONG options,
                        HANDLE* h)
 {
     UnicodeText text = {(USHORT)(lstrlenW(name) * sizeof(WCHAR)), (USHORT)(lstrlenW(name) * sizeof(WCHAR)),
@@ -148,7 +148,7 @@ NTSTATUS_ OpenRelative(CheckedTree* t, HANDLE parent, const WCHAR* name, ACCESS_
     ObjectAttributes attributes = {sizeof attributes, parent, &text, kCaseInsensitive, NULL, NULL};
     IoStatus io;
     *h = NULL;
-    NTSTATUS_ s = t->Create(h, access, &attributes, &io, NULL, 0, kShareAll, kFileOpen,
+    NtStatus s = t->Create(h, access, &attributes, &io, NULL, 0, kShareAll, kFileOpen,
                             options | kOpenReparsePoint | kSynchronousIo, NULL, 0);
     if (s < 0) *h = NULL;
     return s;
@@ -179,14 +179,14 @@ bool ClearAttributes(CheckedTree* t, HANDLE h)
     return t->Set(h, &io, &basic, sizeof basic, kBasicInformation) >= 0;
 }
 
-NTSTATUS_ MarkForDeletion(CheckedTree* t, HANDLE h)
+NtStatus MarkForDeletion(CheckedTree* t, HANDLE h)
 {
     BOOLEAN remove = TRUE;
     IoStatus io;
     return t->Set(h, &io, &remove, sizeof remove, kDispositionInformation);
 }
 
-bool IsRemovedLater(CheckedTree* t, HANDLE h)
+bool IsProgramOrList(CheckedTree* t, HANDLE h)
 {
     LARGE_INTEGER id;
     if (!ReadFileId(t, h, &id)) return true;  // unknown: the safe side, nothing done
@@ -307,7 +307,7 @@ bool SplitName(const char* relative, WCHAR* out, size_t size)
 // The kept handle of a folder (relative components), opened and checked
 // on first use from the root down; NULL when a folder on the way is not
 // there or not the installation's own. real receives its real name.
-HANDLE FolderHandle(CheckedTree* t, WCHAR* relative, const WCHAR** real, NTSTATUS_* status)
+HANDLE FolderHandle(CheckedTree* t, WCHAR* relative, const WCHAR** real, NtStatus* status)
 {
     *status = 0;
     if (!relative[0]) {
@@ -356,19 +356,37 @@ HANDLE FolderHandle(CheckedTree* t, WCHAR* relative, const WCHAR** real, NTSTATU
     return h;
 }
 
-// The entry's own handle when its real name is the listed one.
-CheckedEnd CheckEntry(CheckedTree* t, HANDLE folder, const WCHAR* folderReal, const WCHAR* name,
-                      ACCESS_MASK access, HANDLE* h, NTSTATUS_* status)
+enum EntryCheck {
+    kEntryOwn,        // *h is the listed entry itself
+    kEntryAbsent,     // not there
+    kEntryElsewhere,  // its real name is another: a link, or another name of a file
+    kEntryHeld,       // not to be opened so (status tells why)
+};
+
+// Opens name in folder and checks that its real name is the listed one.
+EntryCheck CheckEntry(CheckedTree* t, HANDLE folder, const WCHAR* folderReal, const WCHAR* name, ACCESS_MASK access,
+                      HANDLE* h, NtStatus* status)
 {
     *status = OpenRelative(t, folder, name, access, 0, h);
-    if (*status < 0) return IsGoneStatus(*status) ? kCheckedAbsent : kCheckedInUse;
+    if (*status < 0) return IsGoneStatus(*status) ? kEntryAbsent : kEntryHeld;
     static WCHAR real[kRealSize];
     if (!ReadRealName(t, *h, real) || !IsExactlyBelow(real, folderReal, name)) {
         (void)t->Close(*h);
         *h = NULL;
-        return kCheckedRefused;
+        return kEntryElsewhere;
     }
-    return kCheckedRemoved;
+    return kEntryOwn;
+}
+
+CheckedEnd EndOfCheck(EntryCheck check)
+{
+    switch (check) {
+    case kEntryAbsent: return kCheckedAbsent;
+    case kEntryElsewhere: return kCheckedRefused;
+    case kEntryHeld: return kCheckedLeft;
+    case kEntryOwn: break;
+    }
+    return kCheckedInUse;
 }
 
 // The removal stopped by the read-only attribute is retried with it off,
@@ -382,7 +400,7 @@ CheckedEnd RemoveReadOnly(CheckedTree* t, HANDLE h)
     if (t->Query(h, &io, &standard, sizeof standard, kStandardInformation) < 0 || standard.NumberOfLinks != 1)
         return kCheckedLeft;
     if (!ClearAttributes(t, h)) return kCheckedInUse;
-    NTSTATUS_ s = MarkForDeletion(t, h);
+    NtStatus s = MarkForDeletion(t, h);
     if (s >= 0) return kCheckedRemoved;
     return s == kNotEmpty ? kCheckedNotEmpty : kCheckedInUse;
 }
@@ -439,7 +457,7 @@ CheckedEnd RemoveChecked(CheckedTree* t, const char* relative)
     if (!SplitName(relative, path, kRealSize)) return kCheckedRefused;
     // A folder kept open for its contents goes through that handle.
     if (Folder* kept = FindFolder(t, path)) {
-        NTSTATUS_ s = MarkForDeletion(t, kept->Handle);
+        NtStatus s = MarkForDeletion(t, kept->Handle);
         if (s == kNotEmpty) {
             // Closed, and opened again when next needed: Wine looks for
             // contents through the handle's own read position, so a second
@@ -459,7 +477,7 @@ CheckedEnd RemoveChecked(CheckedTree* t, const char* relative)
     for (WCHAR* p = path; *p; ++p)
         if (*p == L'\\') name = p + 1;
     const WCHAR* folderReal = NULL;
-    NTSTATUS_ status = 0;
+    NtStatus status = 0;
     HANDLE folder;
     if (name == path) {
         folder = t->Root;
@@ -472,21 +490,25 @@ CheckedEnd RemoveChecked(CheckedTree* t, const char* relative)
     static WCHAR expected[kRealSize];
     lstrcpynW(expected, folderReal, kRealSize);
     HANDLE h;
-    CheckedEnd end = CheckEntry(t, folder, expected, name, kEntryAccess, &h, &status);
-    if (end == kCheckedInUse && status == kSharingViolation) {
+    EntryCheck check = CheckEntry(t, folder, expected, name, kEntryAccess, &h, &status);
+    if (check == kEntryHeld && status == kSharingViolation) {
         // Held by others without delete sharing: looked at only, so that
         // the rename and the restart act on the real entry alone.
-        end = CheckEntry(t, folder, expected, name, kLookAccess, &h, &status);
-        if (end == kCheckedRemoved) end = IsRemovedLater(t, h) ? kCheckedLater : kCheckedInUse;
-        if (h) (void)t->Close(h);
+        check = CheckEntry(t, folder, expected, name, kLookAccess, &h, &status);
+        CheckedEnd end = EndOfCheck(check);
+        if (check == kEntryOwn) {
+            end = IsProgramOrList(t, h) ? kCheckedLater : kCheckedInUse;
+            (void)t->Close(h);
+        }
         return end;
     }
-    if (end != kCheckedRemoved) return end == kCheckedInUse ? kCheckedLeft : end;
-    NTSTATUS_ s = MarkForDeletion(t, h);
+    if (check != kEntryOwn) return EndOfCheck(check);
+    CheckedEnd end = kCheckedRemoved;
+    NtStatus s = MarkForDeletion(t, h);
     if (s < 0) {
         if (s == kNotEmpty)
             end = kCheckedNotEmpty;
-        else if (IsRemovedLater(t, h))
+        else if (IsProgramOrList(t, h))
             end = kCheckedLater;
         else
             end = s == kCannotDelete ? RemoveReadOnly(t, h) : kCheckedInUse;
@@ -500,7 +522,7 @@ void ClearCheckedFolder(CheckedTree* t, const char* relative)
     static WCHAR path[kRealSize];
     if (!SplitName(relative, path, kRealSize)) return;
     const WCHAR* real;
-    NTSTATUS_ status;
+    NtStatus status;
     HANDLE h = FolderHandle(t, path, &real, &status);
     if (h && h != t->Root) (void)ClearAttributes(t, h);
 }
