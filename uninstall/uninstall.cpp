@@ -196,9 +196,8 @@ void ScheduleKeptFolders(Removal& r)
 
 // In use: out of the way under a free name, deleted at the next restart.
 // A file that cannot be moved keeps its name until then; later passes only
-// retry its delete.
-// Any entry with the program's or the list's name part is left to the end,
-// on the checked road too, where their own files are known besides.
+// retry its delete. An entry with the program's or the list's name part is
+// left to the end, on the checked road too (which knows their files besides).
 void PutAsideInUse(Removal& r, const char* full, unsigned char& state)
 {
     state = kEntryDeleteOnly;
@@ -397,7 +396,7 @@ void RemoveHelpIndexFiles(Removal& r)
 }
 
 // The passes, until one removes nothing; what they left is counted.
-void RemoveListedEntries(FILE* list, Removal& r)
+void RunRemovalPasses(FILE* list, Removal& r)
 {
     ReadEntries(list, r);
     int removed;
@@ -406,6 +405,32 @@ void RemoveListedEntries(FILE* list, Removal& r)
     ScheduleKeptFolders(r);
     FreeEntries(r.Entries);
     FreeEntries(r.KeptFolders);
+}
+
+// Everything the open list names, the help index files and at last the
+// list itself (closed here); what stayed is counted. The NT family has
+// links: there nothing is removed but through checked handles.
+void RemoveListedFiles(Removal& r, FILE* list)
+{
+    char listPath[kPathSize];
+    bool nt = IsNtFamily();
+    if (nt && FormatText(listPath, kPathSize, "%s%s", r.Install.Folder, kListName))
+        r.Tree = OpenCheckedTree(r.Install.Folder, r.Install.Program, listPath);
+    if (nt && !r.Tree) {
+        fclose(list);
+        r.Counts.Left = 1;  // not one entry could be looked at
+        return;
+    }
+    RemoveHelpIndexFiles(r);
+    RunRemovalPasses(list, r);
+    fclose(list);
+    if (r.Tree)
+        (void)RemoveChecked(r.Tree, kListName);
+    else
+        (void)DeleteFileA(kListName);
+    // No handle may keep the folder once the script is to remove it.
+    CloseCheckedTree(r.Tree);
+    r.Tree = NULL;
 }
 
 Removal TheRemoval;
@@ -445,24 +470,7 @@ UninstallEnd RunUninstall(bool silent, RemovalCounts* counts)
     RemoveIntegration();
     // The language module is a listed file too; messages now come from the program.
     FreeLanguageModule(TheExtResource);
-    char listPath[kPathSize];
-    if (IsNtFamily() && FormatText(listPath, kPathSize, "%s%s", r.Install.Folder, kListName))
-        r.Tree = OpenCheckedTree(r.Install.Folder, r.Install.Program, listPath);
-    // The NT family has links: there the passes act through checked handles only.
-    if (r.Tree || !IsNtFamily()) {
-        RemoveHelpIndexFiles(r);
-        RemoveListedEntries(list, r);
-    } else {
-        r.Counts.Left = 1;  // not one entry could be looked at
-    }
-    fclose(list);
-    if (r.Tree)
-        (void)RemoveChecked(r.Tree, kListName);
-    else
-        (void)DeleteFileA(kListName);
-    // No handle may keep the folder once the script is to remove it.
-    CloseCheckedTree(r.Tree);
-    r.Tree = NULL;
+    RemoveListedFiles(r, list);
     if (counts) *counts = r.Counts;
     if (r.Counts.RestartNeeded) ShowUninstallMessage(LoadMessage(IDS_REBOOT_NEEDED), MB_ICONINFORMATION);
     // Asked before the script starts: its interpreter does not hold the file.
