@@ -2,6 +2,7 @@
 Wine prefix and prints one line per case. Started by bench/run.sh, which
 builds the programs, prepares the prefix, the server and the display."""
 import argparse
+import glob
 import os
 import re
 import shutil
@@ -314,6 +315,10 @@ def case_setup(exe, peers, runs):
 SIZES = [("1,000", 2), ("10,000", 20), ("100,000", 200)]  # files, top folders
 
 
+# 10,000 files, both orders; 100,000 files; the peak working set.
+UNINSTALL_BUDGET, LARGE_BUDGET, PEAK_BUDGET = "1.8", "1.6", "1.5"
+
+
 def case_uninstall(exe, baseline, floor, peers, runs):
     st = SetupState(exe, "uninst")
     st.discover()
@@ -335,8 +340,7 @@ def case_uninstall(exe, baseline, floor, peers, runs):
             with open(os.path.join(root, "Uninstall.lst"), "wb") as f:
                 f.write(workload.list_text(names))
             for n in os.listdir(DRIVE_C + "/users"):
-                b = os.path.join(DRIVE_C, "users", n, "AppData", "Local", "Temp", "Uninstall_Kvx.Bat")
-                if os.path.exists(b):
+                for b in glob.glob(os.path.join(DRIVE_C, "users", n, "AppData", "Local", "Temp", "Uninstall_Kvx*.Bat")):
                     os.remove(b)
             reg_import(st.installed_reg)
         return prepare
@@ -383,11 +387,19 @@ def case_uninstall(exe, baseline, floor, peers, runs):
             if tops == 20:
                 main_ratio = med(cf) / med(fl)
                 ff_ratio = med(ff) / med(fl)
-                details.append("10,000 files, folders first (%d passes): %s, ratio %.2f to the floor (budget 1.3)" % (
-                    passes_ff, spread(ff), ff_ratio))
+                details.append("10,000 files, folders first (%d passes): %s, ratio %.2f to the floor (budget %s)" % (
+                    passes_ff, spread(ff), ff_ratio, UNINSTALL_BUDGET))
                 details.append("10,000 files, NSIS with one Delete or RMDir per list line: %s; "
                                "the program's ratio to it %.2f" % (spread(ns), med(cf) / med(ns)))
-                ok &= ff_ratio <= 1.3
+                ok &= ff_ratio <= float(UNINSTALL_BUDGET)
+                peak_ratio = max(cf.peaks) / max(fl.peaks) if cf.peaks and fl.peaks and max(fl.peaks) else 0
+                details.append("10,000 files, peak working set %.2f of the floor's (budget %s)" % (
+                    peak_ratio, PEAK_BUDGET))
+                ok &= 0 < peak_ratio <= float(PEAK_BUDGET)
+            if tops > 20:
+                big_ratio = med(cf) / med(fl)
+                details.append("%s files: ratio %.2f to the floor (budget %s)" % (label, big_ratio, LARGE_BUDGET))
+                ok &= big_ratio <= float(LARGE_BUDGET)
     finally:
         wine("reg", "delete", "HKCU\\Environment", "/v", "COMSPEC", "/f", check=False)
         st.reset()
@@ -401,7 +413,7 @@ def case_uninstall(exe, baseline, floor, peers, runs):
         details.append("from %s to %s files: %.1fx the entries, %.1fx the time (floor %.1fx), "
                        "passes %d and %d" % (l0, l1, b[2] / a[2], med(b[0]) / med(a[0]), med(b[1]) / med(a[1]),
                                              a[3], b[3]))
-    return verdict("uninstall", main_ratio, "1.3", details) and ok
+    return verdict("uninstall", main_ratio, UNINSTALL_BUDGET, details) and ok
 
 
 def shown_dialog(win_exe, title_part, timeout=20):

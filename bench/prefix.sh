@@ -18,6 +18,16 @@ make_bench_prefix() {
   mkdir -p "$WINEPREFIX/drive_c/bench"
 }
 
+# True when Wine's desktop process of this bench's own prefix runs: other
+# prefixes on the machine (the tests, other benches) have desktops too.
+own_desktop_running() {
+  local pid
+  for pid in $(pgrep -f 'explorer.exe /desktop'); do
+    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && return 0
+  done
+  return 1
+}
+
 # One persistent server and desktop for the whole bench, so that no case
 # pays for their start ($1: the desktop keeper program).
 start_bench_server() {
@@ -26,7 +36,7 @@ start_bench_server() {
   bench_desktop_pid=$!
   local i
   for i in $(seq 50); do
-    pgrep -f 'explorer.exe /desktop' >/dev/null && return 0
+    own_desktop_running && return 0
     sleep 0.1
   done
   echo "bench: the desktop keeper did not start Wine's desktop" >&2

@@ -8,7 +8,6 @@ enum EntryState {
     kEntryFolder,       // a folder that was not empty yet
     kEntryDeleteOnly,   // in use and dealt with: later passes only retry the delete
     kEntryDone,         // removed, renamed or not there: never touched again
-    kEntryLink,         // a link in the folder: only the link itself may go
 };
 
 struct EntryBlock;

@@ -1,7 +1,8 @@
-// The installation folder and the names its list gives, as the system
-// resolves them: a list line acts only on a name inside the folder and
-// never through a link, and the program and the list are known under every
-// name the system gives them.
+// The installation folder and, on the 9x family (which has no links), the
+// names its list gives as the system resolves them: a list line acts only
+// on a name inside the folder, and the program and the list are known
+// under every name the system gives them. The NT family checks each entry
+// through handles (checkedtree.h).
 #pragma once
 #include <windows.h>
 
@@ -14,7 +15,6 @@ struct InstallFolder {
     char Folder[kEntryPathSize];    // the installation folder, ending with a backslash
     char Resolved[kEntryPathSize];  // the same as the system resolves the text
     char ProgramName[MAX_PATH];     // the program's long name
-    WCHAR Final[kEntryPathSize];    // where the folder really is; empty where the system cannot tell
 };
 
 enum FolderState {
@@ -25,16 +25,9 @@ enum FolderState {
 // Reads the program's path and makes its folder the current directory.
 FolderState EnterInstallFolder(InstallFolder& f);
 
-enum NameKind {
-    kNameRefused,  // outside the folder, through a link, or not to be resolved
-    kNameInside,     // a file or folder of the installation
-    kNameLink,     // a link in the folder: only the link itself may go
-};
-// The full name of a list line (kEntryPathSize bytes into full) and what it is.
-NameKind ExamineEntry(const InstallFolder& f, const char* line, char* full);
-// Removes a link itself; false, and nothing touched, when the system does
-// not show that what it would remove is the link and not its target.
-bool RemoveLink(const InstallFolder& f, const char* full);
+// The full name of a list line (kEntryPathSize bytes into full); false
+// when it is outside the folder or does not fit.
+bool ExamineEntry(const InstallFolder& f, const char* line, char* full);
 // The program itself and the list, under any of their names: removed
 // later, not by the passes.
 bool IsRemovedLater(const InstallFolder& f, const char* full);

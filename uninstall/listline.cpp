@@ -10,12 +10,16 @@ ListLineKind ReadListLine(FILE* list, char* line, size_t size)
         if (size > 0) line[0] = 0;
         return kListEnd;
     }
-    for (; c != EOF && c != '\n'; c = getc(list)) {
+    for (; c != EOF && c != '\n' && c != '\r'; c = getc(list)) {
         if (c == 0) zero = true;
         if (fits && used + 1 < size)
             line[used++] = (char)c;
         else
             fits = false;
+    }
+    if (c == '\r') {
+        int next = getc(list);
+        if (next != '\n' && next != EOF) (void)ungetc(next, list);
     }
     if (size > 0) line[used] = 0;
     if (!fits || zero) {
@@ -23,6 +27,18 @@ ListLineKind ReadListLine(FILE* list, char* line, size_t size)
         return kListLineSkipped;
     }
     return kListLineRead;
+}
+
+bool SkipByteOrderMark(FILE* list)
+{
+    static const unsigned char kMark[] = {0xEF, 0xBB, 0xBF};
+    for (unsigned char m : kMark) {
+        if (getc(list) != m) {
+            (void)fseek(list, 0, SEEK_SET);
+            return false;
+        }
+    }
+    return true;
 }
 
 static bool IsSlash(char c) { return c == '\\' || c == '/'; }

@@ -10,9 +10,15 @@ enum ListLineKind {
     kListEnd,          // nothing more to read
 };
 
-// Reads one line of up to size - 1 bytes. A longer line is consumed whole
-// and reported as skipped, so that no piece of it is taken for a name.
+// Reads one line of up to size - 1 bytes. A line ends with a line feed, a
+// carriage return, or both in that order (CR LF); the end is not stored. A
+// longer line is consumed whole and reported as skipped, so that no piece
+// of it is taken for a name.
 ListLineKind ReadListLine(FILE* list, char* line, size_t size);
+
+// Reads past a UTF-8 byte-order mark at the start of the list: true when
+// there was one (the names are then UTF-8), false with the list at its start.
+bool SkipByteOrderMark(FILE* list);
 
 // True for a name relative to the installation folder that names something
 // below it, however Windows reads it: not empty, no drive, no leading slash

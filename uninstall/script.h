@@ -1,18 +1,26 @@
-// Text of the self-removal script Uninstall_Kvx.Bat and of the restart
-// entries of wininit.ini: plain text, built in the caller's buffers.
+// Text of the self-removal script and of the restart entries of
+// wininit.ini: plain text, built in the caller's buffers.
 #pragma once
 #include <stddef.h>
 
-enum { kRemovalAttempts = 5 };
+enum { kRemovalAttempts = 5, kNtRemovalTries = 20 };
 
-// The script for the program file, its folder and the script's own path:
-// wait for the program to end, try five times to delete it and remove the
-// folder, start it with /warning when it is still there, delete the script.
-// Lines end in CR LF, the last one without; every path is quoted, and a '%'
-// in a path is doubled so that the interpreter reads it as itself. False
-// when the text does not fit into size bytes (then nothing is to be written).
-bool BuildRemovalScript(char* dst, size_t size, const char* program, const char* folder,
-                        const char* script, bool ntFamily);
+// Both scripts: lines end in CR LF, the last one without; every path is
+// quoted, and a '%' in a path is doubled so that the interpreter reads it
+// as itself. False when the text does not fit into size bytes (then nothing
+// is to be written).
+//
+// NT family: starts nothing from the installation folder. Up to
+// kNtRemovalTries times, a second apart (the system's ping, by its full
+// path, waits), it deletes the program file until it is gone, then removes
+// the folder. A program path that names a folder is never deleted into.
+// The script file is removed by the system when its interpreter ends.
+bool BuildNtRemovalScript(char* dst, size_t size, const char* program, const char* folder, const char* ping);
+// 9x family, whose interpreter has no counting: waits for the program with
+// "start /wait <program> /wait", tries five times to delete it and remove
+// the folder, starts it with /warning when it is still there, deletes the
+// script at its own path.
+bool BuildNinexRemovalScript(char* dst, size_t size, const char* program, const char* folder, const char* script);
 
 // Copies a profile text of length bytes into out with the line "NUL=<name>"
 // added at the end of its [Rename] section (or a new section at the end), so

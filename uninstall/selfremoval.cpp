@@ -5,26 +5,46 @@
 #include <wchar.h>
 #include "uninstall/script.h"
 #include "util/helpers.h"
+#include "util/sysload.h"
 #include "util/text.h"
 
 namespace {
 
-enum { kPathSize = 1024 };
-const char kScriptName[] = "Uninstall_Kvx.Bat";
+enum { kPathSize = 1024, kNameTries = 64 };
 
 // Three paths of up to 1023 bytes appear 19 times in all: this holds them.
 char ScriptText[24 * 1024];
 
-bool WriteScript(const char* path, const char* text)
+// A script of this run's own: "Uninstall_Kvx_<8 hex digits>.Bat", created
+// new (never one that is there already), name into name (kPathSize bytes).
+// On the NT family the handle is inheritable, shares neither writing nor
+// deletion and removes the file when its last holder, the interpreter,
+// closes it: until then nobody can change or replace what it runs.
+HANDLE CreateScript(const char* folder, char* path, char* name)
 {
-    FILE* f = fopen(path, "wb");
-    if (!f) return false;
-    size_t length = strlen(text);
-    bool written = fwrite(text, 1, length, f) == length;
-    if (fclose(f) != 0) written = false;
-    // A script cut short could stop after a delete: it must not run.
-    if (!written) (void)DeleteFileA(path);
-    return written;
+    bool nt = IsNtFamily();
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, NULL, TRUE};
+    DWORD seed = (GetCurrentProcessId() << 16) ^ GetTickCount();
+    for (int i = 0; i < kNameTries; ++i) {
+        if (!FormatText(name, kPathSize, "Uninstall_Kvx_%08lX.Bat", (unsigned long)(seed + (DWORD)i * 7919u)) ||
+            !CopyText(path, kPathSize, folder) || !AppendText(path, kPathSize, name))
+            return INVALID_HANDLE_VALUE;
+        HANDLE h = nt ? CreateFileA(path, GENERIC_WRITE | DELETE, FILE_SHARE_READ, &inherit, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, NULL)
+                      : CreateFileA(path, GENERIC_WRITE, 0, NULL, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, NULL);
+        if (h != INVALID_HANDLE_VALUE) return h;
+        DWORD error = GetLastError();
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) break;
+    }
+    return INVALID_HANDLE_VALUE;
+}
+
+// A script cut short could stop after a delete: it must not run.
+bool WriteScript(HANDLE h, const char* text)
+{
+    DWORD length = (DWORD)strlen(text);
+    DWORD written = 0;
+    return WriteFile(h, text, length, &written, NULL) && written == length;
 }
 
 // COMSPEC, or the system's own interpreter when it is missing or empty.
@@ -65,38 +85,11 @@ bool ToInterpreterText(const char* path, char* oem)
     return n > 0 && n < kPathSize && AnsiToOem(shortPath, oem);
 }
 
-}  // namespace
-
-bool StartSelfRemoval(const char* programPath)
+// Starts the interpreter hidden (NT) or on the NUL device (9x), in
+// currentDir or the program's own; the handles marked inheritable go with it.
+bool StartInterpreter(const char* interpreter, char* commandLine, const char* currentDir)
 {
-    char temporary[kPathSize];
-    DWORD n = GetTempPathA(kPathSize, temporary);
-    if (n == 0 || n >= kPathSize) return false;
-    char script[kPathSize];
-    if (!CopyText(script, kPathSize, temporary) || !AppendText(script, kPathSize, kScriptName)) return false;
-    char folder[kPathSize];
-    n = GetCurrentDirectoryA(kPathSize, folder);
-    if (n == 0 || n >= kPathSize) return false;
-    char oemProgram[kPathSize], oemFolder[kPathSize], oemScript[kPathSize];
-    if (!ToInterpreterText(programPath, oemProgram) || !ToInterpreterText(folder, oemFolder) ||
-        !ToInterpreterText(temporary, oemScript) || !AppendText(oemScript, kPathSize, kScriptName))
-        return false;
     bool nt = IsNtFamily();
-    if (!BuildRemovalScript(ScriptText, sizeof ScriptText, oemProgram, oemFolder, oemScript, nt)) return false;
-    if (!WriteScript(script, ScriptText)) return false;
-
-    // On NT the interpreter starts in the temporary folder and is given the
-    // script by a name without any character it would read as an operator or
-    // a variable: "/s" takes the outer quotes off as they stand, "/d" skips
-    // the AutoRun commands of the registry, "/v:off" keeps "!" literal.
-    char interpreter[kPathSize];
-    char commandLine[2 * kPathSize + 32];
-    if (!GetInterpreterPath(interpreter)) return false;
-    bool formatted = nt ? FormatText(commandLine, sizeof commandLine, "%s /d /s /v:off /c \"\".\\%s\"\"",
-                                     interpreter, kScriptName)
-                        : FormatText(commandLine, sizeof commandLine, "%s /c \"%s\"", interpreter, script);
-    if (!formatted) return false;
-
     STARTUPINFOA startup;
     memset(&startup, 0, sizeof startup);
     startup.cb = sizeof startup;
@@ -120,13 +113,67 @@ bool StartSelfRemoval(const char* programPath)
     PROCESS_INFORMATION process;
     memset(&process, 0, sizeof process);
     bool started = CreateProcessA(interpreter, commandLine, NULL, NULL, TRUE, nt ? 0 : DETACHED_PROCESS, NULL,
-                                  nt ? temporary : NULL, &startup, &process) != 0;
+                                  currentDir, &startup, &process) != 0;
     if (started) {
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
-    } else {
-        (void)DeleteFileA(script);  // a script that never runs is not left behind
     }
     if (nul != INVALID_HANDLE_VALUE) CloseHandle(nul);
+    return started;
+}
+
+}  // namespace
+
+bool ProgramFileWillStay(const char* programPath)
+{
+    if (!IsNtFamily()) return false;  // the 9x script starts the warning itself
+    // Others holding it without delete sharing keep it past this run.
+    HANDLE h = CreateFileA(programPath, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
+                           OPEN_EXISTING, 0, NULL);
+    if (h == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_SHARING_VIOLATION;
+    CloseHandle(h);
+    return false;
+}
+
+bool StartSelfRemoval(const char* programPath)
+{
+    char temporary[kPathSize];
+    DWORD n = GetTempPathA(kPathSize, temporary);
+    if (n == 0 || n >= kPathSize) return false;
+    char folder[kPathSize];
+    n = GetCurrentDirectoryA(kPathSize, folder);
+    if (n == 0 || n >= kPathSize) return false;
+    bool nt = IsNtFamily();
+    char ping[kPathSize];
+    if (nt && !BuildSystemPath("ping.exe", ping, kPathSize)) return false;
+    char script[kPathSize], scriptName[kPathSize];
+    HANDLE file = CreateScript(temporary, script, scriptName);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    char oemProgram[kPathSize], oemFolder[kPathSize], oemThird[kPathSize];
+    bool built = ToInterpreterText(programPath, oemProgram) && ToInterpreterText(folder, oemFolder) &&
+                 (nt ? ToInterpreterText(ping, oemThird)
+                     : ToInterpreterText(temporary, oemThird) && AppendText(oemThird, kPathSize, scriptName));
+    built = built && (nt ? BuildNtRemovalScript(ScriptText, sizeof ScriptText, oemProgram, oemFolder, oemThird)
+                         : BuildNinexRemovalScript(ScriptText, sizeof ScriptText, oemProgram, oemFolder, oemThird));
+    bool written = built && WriteScript(file, ScriptText);
+    if (!nt) {
+        written = CloseHandle(file) && written;
+        file = INVALID_HANDLE_VALUE;
+    }
+    // On NT the interpreter starts in the temporary folder and is given the
+    // script by a name without any character it would read as an operator or
+    // a variable: "/s" takes the outer quotes off as they stand, "/d" skips
+    // the AutoRun commands of the registry, "/v:off" keeps "!" literal.
+    char interpreter[kPathSize];
+    char commandLine[2 * kPathSize + 32];
+    bool formatted = written && GetInterpreterPath(interpreter) &&
+                     (nt ? FormatText(commandLine, sizeof commandLine, "%s /d /s /v:off /c \"\".\\%s\"\"",
+                                      interpreter, scriptName)
+                         : FormatText(commandLine, sizeof commandLine, "%s /c \"%s\"", interpreter, script));
+    bool started = formatted && StartInterpreter(interpreter, commandLine, nt ? temporary : NULL);
+    // The interpreter holds its own copy of the handle now; without it the
+    // file goes with this one (NT), or is taken away here (9x).
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    if (!started && !nt) (void)DeleteFileA(script);
     return started;
 }

@@ -5,7 +5,9 @@
 #include <string.h>
 #include "lang/messages.h"
 #include "res/resource.h"
+#include "uninstall/checkedtree.h"
 #include "uninstall/entries.h"
+#include "uninstall/entryhook.h"
 #include "uninstall/installfolder.h"
 #include "uninstall/listline.h"
 #include "uninstall/script.h"
@@ -23,7 +25,8 @@ const char kFolderUnusableText[] =
 struct Removal {
     InstallFolder Install;
     size_t FolderLength;
-    bool RestartNeeded;
+    CheckedTree* Tree;  // NULL on the 9x family: there names are the road
+    RemovalCounts Counts;
     EntryList Entries;
     EntryList KeptFolders;  // relative: folders below it that hold files deleted at the restart
     bool KeepsFolder;       // a file in it is deleted at the restart
@@ -193,18 +196,20 @@ void ScheduleKeptFolders(Removal& r)
 
 // In use: out of the way under a free name, deleted at the next restart.
 // A file that cannot be moved keeps its name until then; later passes only
-// retry its delete.
+// retry its delete. An entry with the program's or the list's name part is
+// left to the end, on the checked road too (which knows their files besides).
 void PutAsideInUse(Removal& r, const char* full, unsigned char& state)
 {
     state = kEntryDeleteOnly;
     if (IsRemovedLater(r.Install, full)) return;
     char temporary[kPathSize];
     if (!FindTemporaryName(full, temporary)) return;
+    ++r.Counts.AtRestart;
     if (MoveFileA(full, temporary)) {
         state = kEntryDone;
     } else {
         CopyText(temporary, kPathSize, full);
-        r.RestartNeeded = true;
+        r.Counts.RestartNeeded = true;
     }
     ScheduleDeletion(temporary);
     RememberKeptFolders(r, temporary);
@@ -237,11 +242,6 @@ bool RemoveFolder(const char* full, unsigned char& state)
 // fail, as for a read-only file or a file in use.
 bool RemoveEntry(Removal& r, const char* full, unsigned char& state)
 {
-    if (state == kEntryLink) {
-        // A delete would reach what it points to: the link goes, or nothing.
-        state = kEntryDone;
-        return RemoveLink(r.Install, full);
-    }
     if (state == kEntryFolder) return RemoveFolder(full, state);
     if (DeleteFileA(full)) {
         state = kEntryDone;
@@ -275,22 +275,72 @@ bool RemoveEntry(Removal& r, const char* full, unsigned char& state)
     return false;
 }
 
+// One entry through the checked handles; true when it was removed.
+bool RemoveCheckedEntry(Removal& r, const char* name, const char* full, unsigned char& state)
+{
+    switch (RemoveChecked(r.Tree, name)) {
+    case kCheckedRemoved:
+        state = kEntryDone;
+        return true;
+    case kCheckedNotEmpty:
+        state = kEntryFolder;
+        return false;
+    case kCheckedInUse:
+        if (state != kEntryDeleteOnly) PutAsideInUse(r, full, state);
+        return false;
+    case kCheckedRefused:
+        ++r.Counts.Refused;
+        break;
+    case kCheckedLeft:
+        ++r.Counts.Left;
+        break;
+    case kCheckedAbsent:
+    case kCheckedLater:
+        break;
+    }
+    state = kEntryDone;
+    return false;
+}
+
+// A line of a list with a byte-order mark is UTF-8: made the ANSI text of
+// the same name, or refused when it has none.
+bool Utf8ToAnsi(char* line, size_t size)
+{
+    WCHAR wide[kLineSize];
+    if (MultiByteToWideChar(CP_UTF8, 0, line, -1, wide, kLineSize) == 0) return false;
+    BOOL lossy = FALSE;
+    return WideCharToMultiByte(CP_ACP, 0, wide, -1, line, (int)size, NULL, &lossy) != 0 && !lossy;
+}
+
+// The checked road looks at the entries when it acts on them; names alone
+// are judged here. The 9x road resolves each name once now.
+bool IsUsableLine(const Removal& r, const char* line)
+{
+    char full[kPathSize];
+    if (!r.Tree) return ExamineEntry(r.Install, line, full);
+    return r.FolderLength + strlen(line) < kPathSize && IsNameInsideFolder(line, LeadByteFlags());
+}
+
 // Reads the list once; lines that would leave the folder, pass through a
 // link or not fit are dropped here. An entry that finds no memory is left in place, like a
 // line too long to read.
 void ReadEntries(FILE* list, Removal& r)
 {
+    bool utf8 = SkipByteOrderMark(list);
     char line[kLineSize];
     for (;;) {
         ListLineKind kind = ReadListLine(list, line, sizeof line);
         if (kind == kListEnd) break;
-        if (kind == kListLineSkipped) continue;
+        if (kind == kListLineSkipped || (utf8 && !Utf8ToAnsi(line, sizeof line))) {
+            ++r.Counts.Unread;
+            continue;
+        }
         TrimTrailingSpace(line);
         if (!line[0]) continue;
-        char full[kPathSize];
-        NameKind name = ExamineEntry(r.Install, line, full);
-        if (name != kNameRefused)
-            (void)AddEntry(r.Entries, line, (unsigned)strlen(line), name == kNameLink ? kEntryLink : kEntryPending);
+        if (!IsUsableLine(r, line))
+            ++r.Counts.Refused;
+        else
+            (void)AddEntry(r.Entries, line, (unsigned)strlen(line), kEntryPending);
     }
 }
 
@@ -302,9 +352,11 @@ int RunRemovalPass(Removal& r)
     EntryCursor c = FirstEntry(r.Entries);
     Entry e;
     while (NextOpenEntry(c, e)) {
-        // ExamineEntry has shown that the name fits.
+        // IsUsableLine has shown that the name fits.
         CopyText(full + r.FolderLength, kPathSize - r.FolderLength, e.Name);
-        if (RemoveEntry(r, full, *e.State)) ++removed;
+        ReachListedEntry(e.Name);
+        bool gone = r.Tree ? RemoveCheckedEntry(r, e.Name, full, *e.State) : RemoveEntry(r, full, *e.State);
+        if (gone) ++removed;
     }
     return removed;
 }
@@ -319,19 +371,78 @@ void ClearLeftFolders(Removal& r)
     Entry e;
     while (NextOpenEntry(c, e)) {
         if (*e.State != kEntryFolder) continue;
+        ++r.Counts.Left;
+        if (r.Tree) {
+            ClearCheckedFolder(r.Tree, e.Name);
+            continue;
+        }
         CopyText(full + r.FolderLength, kPathSize - r.FolderLength, e.Name);
         (void)SetFileAttributesA(full, 0);
     }
+}
+
+// The help viewer's index files, listed or not; on the checked road like any entry.
+void RemoveHelpIndexFiles(Removal& r)
+{
+    static const char* const kHelpIndexFiles[] = {"quonzel.gid", "quonzel.fts"};
+    for (const char* name : kHelpIndexFiles) {
+        if (r.Tree) {
+            (void)RemoveChecked(r.Tree, name);
+            continue;
+        }
+        (void)SetFileAttributesA(name, 0);
+        (void)DeleteFileA(name);
+    }
+}
+
+// The passes, until one removes nothing; what they left is counted.
+void RunRemovalPasses(FILE* list, Removal& r)
+{
+    ReadEntries(list, r);
+    int removed;
+    while ((removed = RunRemovalPass(r)) > 0) r.Counts.Removed += (unsigned)removed;
+    ClearLeftFolders(r);
+    ScheduleKeptFolders(r);
+    FreeEntries(r.Entries);
+    FreeEntries(r.KeptFolders);
+}
+
+// Everything the open list names, the help index files and at last the
+// list itself (closed here); what stayed is counted. The NT family has
+// links: there nothing is removed but through checked handles.
+void RemoveListedFiles(Removal& r, FILE* list)
+{
+    char listPath[kPathSize];
+    bool nt = IsNtFamily();
+    if (nt && FormatText(listPath, kPathSize, "%s%s", r.Install.Folder, kListName))
+        r.Tree = OpenCheckedTree(r.Install.Folder, r.Install.Program, listPath);
+    if (nt && !r.Tree) {
+        fclose(list);
+        r.Counts.Left = 1;  // not one entry could be looked at
+        return;
+    }
+    RemoveHelpIndexFiles(r);
+    RunRemovalPasses(list, r);
+    fclose(list);
+    if (r.Tree)
+        (void)RemoveChecked(r.Tree, kListName);
+    else
+        (void)DeleteFileA(kListName);
+    // No handle may keep the folder once the script is to remove it.
+    CloseCheckedTree(r.Tree);
+    r.Tree = NULL;
 }
 
 Removal TheRemoval;
 
 }  // namespace
 
-UninstallEnd RunUninstall(bool silent)
+UninstallEnd RunUninstall(bool silent, RemovalCounts* counts)
 {
     Removal& r = TheRemoval;
-    r.RestartNeeded = false;
+    memset(&r.Counts, 0, sizeof r.Counts);
+    if (counts) *counts = r.Counts;
+    r.Tree = NULL;
     r.Entries.First = r.Entries.Last = NULL;
     r.KeptFolders.First = r.KeptFolders.Last = NULL;
     r.KeepsFolder = false;
@@ -359,20 +470,10 @@ UninstallEnd RunUninstall(bool silent)
     RemoveIntegration();
     // The language module is a listed file too; messages now come from the program.
     FreeLanguageModule(TheExtResource);
-    static const char* const kHelpIndexFiles[] = {"quonzel.gid", "quonzel.fts"};
-    for (const char* name : kHelpIndexFiles) {
-        (void)SetFileAttributesA(name, 0);
-        (void)DeleteFileA(name);
-    }
-    ReadEntries(list, r);
-    while (RunRemovalPass(r) > 0) {
-    }
-    ClearLeftFolders(r);
-    ScheduleKeptFolders(r);
-    FreeEntries(r.Entries);
-    FreeEntries(r.KeptFolders);
-    fclose(list);
-    (void)DeleteFileA(kListName);
-    if (r.RestartNeeded) ShowUninstallMessage(LoadMessage(IDS_REBOOT_NEEDED), MB_ICONINFORMATION);
-    return StartSelfRemoval(r.Install.Program) ? kUninstallDone : kUninstallProgramLeft;
+    RemoveListedFiles(r, list);
+    if (counts) *counts = r.Counts;
+    if (r.Counts.RestartNeeded) ShowUninstallMessage(LoadMessage(IDS_REBOOT_NEEDED), MB_ICONINFORMATION);
+    // Asked before the script starts: its interpreter does not hold the file.
+    bool stays = ProgramFileWillStay(r.Install.Program);
+    return StartSelfRemoval(r.Install.Program) && !stays ? kUninstallDone : kUninstallProgramLeft;
 }

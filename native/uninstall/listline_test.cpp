@@ -33,11 +33,11 @@ std::vector<Read> ReadAll(const std::string& bytes, size_t size)
 
 }  // namespace
 
-TEST(ListLine, ReadsLinesWithTheirCarriageReturnsAndWithoutLineFeeds)
+TEST(ListLine, ReadsLinesWithoutTheirLineEnds)
 {
     std::vector<Read> r = ReadAll("a.txt\r\nsub\\b \n\n  lead\nlast", 2048);
     ASSERT_EQ(r.size(), 5u);
-    EXPECT_EQ(r[0].line, "a.txt\r");
+    EXPECT_EQ(r[0].line, "a.txt");
     EXPECT_EQ(r[1].line, "sub\\b ");
     EXPECT_EQ(r[2].line, "");
     EXPECT_EQ(r[3].line, "  lead");
@@ -137,4 +137,55 @@ TEST(ListLine, DoubleByteNamesAreTakenAsTheirCharacters)
     // 0x815C has a backslash as its trail byte; the check splits there all
     // the same: stricter, never looser.
     EXPECT_FALSE(IsNameInsideFolder("\x81\\..\\x", DoubleByteLeads()));
+}
+
+TEST(ListLine, CarriageReturnLineFeedAndBothEndALine)
+{
+    const struct {
+        const char* bytes;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"a\rb\rc", {"a", "b", "c"}},
+        {"a\nb\nc\n", {"a", "b", "c"}},
+        {"a\r\nb\r\nc\r\n", {"a", "b", "c"}},
+        {"a\r\rb", {"a", "", "b"}},          // two ends: an empty line between
+        {"a\n\rb", {"a", "", "b"}},          // LF CR is two ends, not one
+        {"a\r\n\r\nb\r", {"a", "", "b"}},
+        {"x\r", {"x"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<Read> r = ReadAll(c.bytes, 2048);
+        std::vector<std::string> got;
+        for (const Read& x : r) {
+            EXPECT_EQ(x.kind, kListLineRead);
+            got.push_back(x.line);
+        }
+        EXPECT_EQ(got, c.lines) << c.bytes;
+    }
+}
+
+TEST(ListLine, ByteOrderMarkIsSkippedOnlyWhenWhole)
+{
+    const struct {
+        std::string bytes;
+        bool mark;
+        std::string firstLine;
+    } cases[] = {
+        {"\xEF\xBB\xBF" "a.txt\r\nb", true, "a.txt"},
+        {"\xEF\xBB" "a.txt", false, "\xEF\xBB" "a.txt"},
+        {"\xEF" "a", false, "\xEF" "a"},
+        {"a.txt", false, "a.txt"},
+        {"", false, ""},
+        {"\xEF\xBB\xBF", true, ""},
+    };
+    for (const auto& c : cases) {
+        FILE* f = tmpfile();
+        fwrite(c.bytes.data(), 1, c.bytes.size(), f);
+        rewind(f);
+        EXPECT_EQ(SkipByteOrderMark(f), c.mark) << c.bytes;
+        char line[64] = "unchanged";
+        (void)ReadListLine(f, line, sizeof line);
+        EXPECT_EQ(std::string(line), c.firstLine) << c.bytes;
+        fclose(f);
+    }
 }

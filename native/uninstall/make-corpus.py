@@ -14,7 +14,7 @@ seeds = {
     "wininit.txt": b"[Settings]\r\nx=1\r\n[rename]\r\nNUL=C:\\OLD.TMP\r\n\r\n[Other]\r\n",
     "wininit-last.txt": b"[Rename]\r\nNUL=C:\\A.TMP",
     "wininit-none.txt": b"; nothing here\n",
-    "paths.bin": b"C:\\Program Files\\Quonzel\\uninstall.exe\x00C:\\Program Files\\Quonzel\x00C:\\TEMP\\Uninstall_Kvx.Bat",
+    "paths.bin": b"C:\\Program Files\\Quonzel\\uninstall.exe\x00C:\\Program Files\\Quonzel\x00C:\\TEMP\\Uninstall_Kvx_0000ABCD.Bat",
     "paths-percent.bin": b"C:\\100%\\u.exe\x00C:\\100%\x00C:\\T\\%TEMP%.bat",
 }
 for name, data in seeds.items():

@@ -6,11 +6,19 @@
 
 namespace {
 
-std::string Script(const char* p, const char* f, const char* b, bool nt)
+std::string NtScript(const char* p, const char* f, const char* ping)
 {
     static char buf[24 * 1024];
     memset(buf, 'x', sizeof buf);
-    EXPECT_TRUE(BuildRemovalScript(buf, sizeof buf, p, f, b, nt));
+    EXPECT_TRUE(BuildNtRemovalScript(buf, sizeof buf, p, f, ping));
+    return buf;
+}
+
+std::string NinexScript(const char* p, const char* f, const char* b)
+{
+    static char buf[24 * 1024];
+    memset(buf, 'x', sizeof buf);
+    EXPECT_TRUE(BuildNinexRemovalScript(buf, sizeof buf, p, f, b));
     return buf;
 }
 
@@ -31,14 +39,37 @@ std::string AddEntry(const std::string& text, const char* name)
 
 }  // namespace
 
-TEST(RemovalScript, NtScriptIsNineteenQuotedLinesWithoutFinalLineEnd)
+TEST(RemovalScript, NtScriptRetriesTheDeleteAndStartsNothingFromTheFolder)
 {
     const char* p = "C:\\Apps\\Quonzel\\uninstall.exe";
     const char* f = "C:\\Apps\\Quonzel";
-    const char* b = "C:\\Temp\\Uninstall_Kvx.Bat";
-    std::string want = std::string("\"") + p + "\" /wait\r\n" + Attempts(p, f) + ":done\r\nif exist \"" + p +
-                       "\" \"" + p + "\" /warning\r\ndel \"" + b + "\"";
-    std::string got = Script(p, f, b, true);
+    const char* ping = "C:\\WINDOWS\\system32\\ping.exe";
+    const std::string want = std::string("set qzTries=0\r\n:retry\r\n") +
+                             "if exist \"C:\\Apps\\Quonzel\\uninstall.exe\\*\" goto done\r\n" +
+                             "del \"C:\\Apps\\Quonzel\\uninstall.exe\"\r\n" +
+                             "if not exist \"C:\\Apps\\Quonzel\\uninstall.exe\" goto done\r\n" +
+                             "set /a qzTries+=1\r\nif %qzTries% geq 20 goto done\r\n" +
+                             "\"C:\\WINDOWS\\system32\\ping.exe\" -n 2 127.0.0.1 >nul\r\ngoto retry\r\n" +
+                             ":done\r\nrd \"C:\\Apps\\Quonzel\"";
+    std::string got = NtScript(p, f, ping);
+    EXPECT_EQ(got, want);
+    // The program's path appears only as something to delete or test, never as a command.
+    for (size_t at = got.find(p); at != std::string::npos; at = got.find(p, at + 1)) {
+        size_t lineStart = got.rfind('\n', at);
+        std::string head = got.substr(lineStart == std::string::npos ? 0 : lineStart + 1,
+                                      at - 1 - (lineStart == std::string::npos ? 0 : lineStart + 1));
+        EXPECT_TRUE(head == "if exist " || head == "del " || head == "if not exist ") << "'" << head << "'";
+    }
+}
+
+TEST(RemovalScript, NinexScriptWaitsThroughStart)
+{
+    const char* p = "C:\\Program Files\\Quonzel\\uninstall.exe";
+    const char* f = "C:\\Program Files\\Quonzel";
+    const char* b = "C:\\WINDOWS\\TEMP\\Uninstall_Kvx_0000ABCD.Bat";
+    std::string want = std::string("start /wait \"") + p + "\" /wait\r\n" + Attempts(p, f) +
+                       ":done\r\nif exist \"" + p + "\" \"" + p + "\" /warning\r\ndel \"" + b + "\"";
+    std::string got = NinexScript(p, f, b);
     EXPECT_EQ(got, want);
     size_t lines = 1;
     for (char c : got) lines += c == '\n';
@@ -46,33 +77,31 @@ TEST(RemovalScript, NtScriptIsNineteenQuotedLinesWithoutFinalLineEnd)
     EXPECT_NE(got.back(), '\n');
 }
 
-TEST(RemovalScript, NinexScriptWaitsThroughStart)
-{
-    const char* p = "C:\\Program Files\\Quonzel\\uninstall.exe";
-    const char* f = "C:\\Program Files\\Quonzel";
-    const char* b = "C:\\WINDOWS\\TEMP\\Uninstall_Kvx.Bat";
-    std::string want = std::string("start /wait \"") + p + "\" /wait\r\n" + Attempts(p, f) +
-                       ":done\r\nif exist \"" + p + "\" \"" + p + "\" /warning\r\ndel \"" + b + "\"";
-    EXPECT_EQ(Script(p, f, b, false), want);
-}
-
 TEST(RemovalScript, PercentInAPathIsDoubledForTheInterpreter)
 {
-    std::string got = Script("C:\\100%\\u.exe", "C:\\100%", "C:\\T\\Uninstall_Kvx.Bat", true);
-    EXPECT_EQ(got.substr(0, 24), "\"C:\\100%%\\u.exe\" /wait\r\n");
-    EXPECT_NE(got.find("rd \"C:\\100%%\"\r\n"), std::string::npos);
-    EXPECT_EQ(got.find("100%\\"), std::string::npos);
+    for (const std::string& got : {NtScript("C:\\100%\\u.exe", "C:\\100%", "C:\\W\\ping.exe"),
+                                   NinexScript("C:\\100%\\u.exe", "C:\\100%", "C:\\T\\Uninstall_Kvx_00000001.Bat")}) {
+        EXPECT_NE(got.find("del \"C:\\100%%\\u.exe\"\r\n"), std::string::npos) << got;
+        EXPECT_NE(got.find("rd \"C:\\100%%\""), std::string::npos) << got;
+        EXPECT_EQ(got.find("100%\\"), std::string::npos) << got;
+    }
 }
 
 TEST(RemovalScript, LongestPathsFitAndTooSmallBufferIsRefused)
 {
     std::string p(1023, 'p'), f(1023, 'f'), b(1023, 'b');
     static char buf[24 * 1024];
-    EXPECT_TRUE(BuildRemovalScript(buf, sizeof buf, p.c_str(), f.c_str(), b.c_str(), false));
-    char small[64];
-    memset(small, 'x', sizeof small);
-    EXPECT_FALSE(BuildRemovalScript(small, sizeof small, "C:\\a.exe", "C:\\", "C:\\b.bat", true));
-    EXPECT_STREQ(small, "");
+    EXPECT_TRUE(BuildNinexRemovalScript(buf, sizeof buf, p.c_str(), f.c_str(), b.c_str()));
+    EXPECT_TRUE(BuildNtRemovalScript(buf, sizeof buf, p.c_str(), f.c_str(), b.c_str()));
+    for (size_t size : {64u, 300u}) {
+        char small[300];
+        memset(small, 'x', sizeof small);
+        EXPECT_FALSE(BuildNtRemovalScript(small, size, "C:\\a.exe", "C:\\", std::string(200, 'w').c_str()));
+        EXPECT_STREQ(small, "");
+        memset(small, 'x', sizeof small);
+        EXPECT_FALSE(BuildNinexRemovalScript(small, 64, "C:\\a.exe", "C:\\", "C:\\b.bat"));
+        EXPECT_STREQ(small, "");
+    }
 }
 
 TEST(WininitRename, NewFileGetsSectionWithOneLine)

@@ -75,7 +75,8 @@ static void CheckScript(const uint8_t* data, size_t size)
     }
     static char script[24 * 1024];
     for (size_t room : {sizeof script, (size_t)(size % 300)}) {
-        bool ok = BuildRemovalScript(script, room, parts[0].c_str(), parts[1].c_str(), parts[2].c_str(), size & 1);
+        bool ok = (size & 1) ? BuildNtRemovalScript(script, room, parts[0].c_str(), parts[1].c_str(), parts[2].c_str())
+                             : BuildNinexRemovalScript(script, room, parts[0].c_str(), parts[1].c_str(), parts[2].c_str());
         if (room == 0) continue;
         size_t n = strnlen(script, room);
         if (n >= room) abort();

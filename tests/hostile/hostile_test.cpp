@@ -267,7 +267,7 @@ public:
         }
     }
     std::vector<std::string> Environment() const { return {"TEMP=" + path_, "TMP=" + path_}; }
-    std::string Script() const { return path_ + "\\Uninstall_Kvx.Bat"; }
+    std::vector<std::string> Scripts() const { return installation::Scripts(path_); }
 
 private:
     std::string path_;
@@ -321,7 +321,7 @@ void RunRemovalUnder(const TempCase& c)
     ASSERT_EQ(wintest::WaitProcess(p), 0) << c.temporaryName;
     EXPECT_TRUE(wintest::WaitUntil([&] { return !wintest::FileExists(i.folder); }, 30000))
         << "TEMP " << c.temporaryName << ", folder " << c.folderName << ": the script did not remove the folder";
-    EXPECT_TRUE(wintest::WaitUntil([&] { return !wintest::FileExists(temporary.Script()); }, 10000))
+    EXPECT_TRUE(wintest::WaitUntil([&] { return temporary.Scripts().empty(); }, 10000))
         << "the script stays";
     EXPECT_FALSE(wintest::FileExists(mark)) << c.temporaryName << ": a planted batch file ran instead";
     EXPECT_FALSE(interpreter.AutoRunRan()) << "the interpreter ran the AutoRun command";
@@ -448,6 +448,243 @@ void LinksInsideTheFolder()
         },
         5000);
     wintest::RemoveTree(i.root);
+}
+
+// ---- Changes while the passes run, links the names do not show ----
+
+// Takes away Unix links the test made, without following them.
+void RemoveUnixLinks(const std::vector<std::string>& links)
+{
+    std::string command = "/bin/rm -f";
+    for (const std::string& l : links) command += " " + wintest::Quote(UnixPath(l));
+    wintest::RunProcess(command);
+    wintest::WaitUntil([&] {
+        for (const std::string& l : links)
+            if (GetFileAttributesA(l.c_str()) != INVALID_FILE_ATTRIBUTES) return false;
+        return true;
+    }, 5000);
+}
+
+// An installation run by the test build of the program, which stops in
+// its first pass before the entry named at; change() alters the folder
+// there, then the run goes on. True when it stopped there and ended with 0.
+template <class Change>
+bool RunStoppedAt(const installation::Installation& i, const std::string& at, Change change)
+{
+    static int runs = 0;
+    const std::string tag = "qz-pause-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++runs);
+    HANDLE paused = CreateEventA(NULL, TRUE, FALSE, (tag + ".paused").c_str());
+    HANDLE resume = CreateEventA(NULL, TRUE, FALSE, (tag + ".resume").c_str());
+    wintest::Process p = installation::StartProgram(i, " /s", {"QZ_PAUSE_AT=" + at, "QZ_PAUSE_EVENT=" + tag});
+    HANDLE either[] = {paused, p.handle};
+    bool reached = WaitForMultipleObjects(2, either, FALSE, 30000) == WAIT_OBJECT_0;
+    EXPECT_TRUE(reached) << "the run did not come to " << at;
+    if (reached) change();
+    SetEvent(resume);
+    int rc = wintest::WaitProcess(p);
+    CloseHandle(paused);
+    CloseHandle(resume);
+    return reached && rc == 0;
+}
+
+// An installation whose program is the test build that can stop.
+installation::Installation MakeStoppableInstallation(const std::string& tag, const std::string& list)
+{
+    installation::Installation i = installation::MakeInstallation(tag, list);
+    EXPECT_TRUE(wintest::CopyFileTo(wintest::BuildPath("tests/hostile/uninstall_paused.exe"), i.program));
+    return i;
+}
+
+void FolderSwappedForALinkDuringThePasses()
+{
+    // A few files come first, as an installation's many do; by "gate.txt"
+    // they are gone and "sub" has been looked at.
+    std::string list;
+    installation::Installation i = MakeStoppableInstallation("swap", "");
+    const std::string sub = installation::In(i, "sub");
+    CreateDirectoryA(sub.c_str(), NULL);
+    for (int n = 0; n < 50; ++n) {
+        std::string name = "sub\\early" + std::to_string(n) + ".txt";
+        ASSERT_TRUE(wintest::WriteFileBytes(installation::In(i, name), "x"));
+        list += name + "\r\n";
+    }
+    ASSERT_TRUE(wintest::WriteFileBytes(installation::In(i, "gate.txt"), "x"));
+    ASSERT_TRUE(wintest::WriteFileBytes(sub + "\\precious.txt", "the installation's"));
+    list += "gate.txt\r\nsub\\precious.txt\r\nsub\r\nQuonzel.exe\r\nuninstall.exe\r\n";
+    ASSERT_TRUE(wintest::WriteFileBytes(installation::In(i, "Uninstall.lst"), list));
+    const std::string victim = i.root + "\\Victim";
+    CreateDirectoryA(victim.c_str(), NULL);
+    ASSERT_TRUE(wintest::WriteFileBytes(victim + "\\precious.txt", "stays"));
+    const std::string moved = installation::In(i, "sub-moved");
+    bool swapped = false;
+    ASSERT_TRUE(RunStoppedAt(i, "gate.txt", [&] {
+        swapped = MoveFileA(sub.c_str(), moved.c_str()) && MakeUnixLink(sub, victim);
+    }));
+    ASSERT_TRUE(swapped) << "the folder could not be swapped while the program ran";
+    EXPECT_TRUE(installation::WaitScriptDone(i));
+    EXPECT_FALSE(wintest::FileExists(installation::In(i, "gate.txt"))) << "the run did not go on";
+    EXPECT_FALSE(wintest::FileExists(moved + "\\early0.txt")) << "the files before the swap stayed";
+    EXPECT_EQ(wintest::ReadFileBytes(victim + "\\precious.txt"), "stays") << "a file behind the new link was deleted";
+    EXPECT_TRUE(wintest::FileExists(victim)) << "the folder behind the new link was removed";
+    // Under another name now: not the listed one, so it stays.
+    EXPECT_EQ(wintest::ReadFileBytes(moved + "\\precious.txt"), "the installation's");
+    RemoveUnixLinks({sub});
+    wintest::RemoveTree(i.root);
+}
+
+void FileLinkToAnUnlistedFileInside()
+{
+    installation::Installation i = installation::MakeInstallation("innerlink", "");
+    const std::string kept = installation::In(i, "settings.ini");
+    ASSERT_TRUE(wintest::WriteFileBytes(kept, "the user's"));
+    ASSERT_TRUE(MakeUnixLink(installation::In(i, "alias.ini"), kept));
+    ASSERT_TRUE(wintest::WriteFileBytes(installation::In(i, "Uninstall.lst"),
+                                        "alias.ini\r\nQuonzel.exe\r\nuninstall.exe\r\n"));
+    ASSERT_TRUE(installation::RunSilentUninstall(i));
+    EXPECT_FALSE(wintest::FileExists(installation::In(i, "Quonzel.exe"))) << "the run happened";
+    EXPECT_EQ(wintest::ReadFileBytes(kept), "the user's") << "the unlisted file a listed link leads to was deleted";
+    RemoveUnixLinks({installation::In(i, "alias.ini")});
+    wintest::RemoveTree(i.root);
+}
+
+void HelpIndexFilesAsLinks()
+{
+    installation::Installation i = installation::MakeInstallation("helplinks", "Quonzel.exe\r\nuninstall.exe\r\n");
+    const std::string outside = i.root + "\\Outside";
+    CreateDirectoryA(outside.c_str(), NULL);
+    const std::string gid = outside + "\\other.gid", fts = outside + "\\other.fts";
+    ASSERT_TRUE(wintest::WriteFileBytes(gid, "stays"));
+    ASSERT_TRUE(wintest::WriteFileBytes(fts, "stays"));
+    SetFileAttributesA(gid.c_str(), FILE_ATTRIBUTE_READONLY);
+    ASSERT_TRUE(MakeUnixLink(installation::In(i, "quonzel.gid"), gid));
+    ASSERT_TRUE(MakeUnixLink(installation::In(i, "quonzel.fts"), fts));
+    ASSERT_TRUE(installation::RunSilentUninstall(i));
+    EXPECT_FALSE(wintest::FileExists(installation::In(i, "Quonzel.exe"))) << "the run happened";
+    EXPECT_EQ(wintest::ReadFileBytes(gid), "stays") << "the file behind quonzel.gid was deleted";
+    EXPECT_EQ(GetFileAttributesA(gid.c_str()) & FILE_ATTRIBUTE_READONLY, (DWORD)FILE_ATTRIBUTE_READONLY)
+        << "the attributes of the file behind quonzel.gid were cleared";
+    EXPECT_EQ(wintest::ReadFileBytes(fts), "stays") << "the file behind quonzel.fts was deleted";
+    SetFileAttributesA(gid.c_str(), FILE_ATTRIBUTE_NORMAL);
+    RemoveUnixLinks({installation::In(i, "quonzel.gid"), installation::In(i, "quonzel.fts")});
+    wintest::RemoveTree(i.root);
+}
+
+void HardLinkToAReadOnlyOutsideFile()
+{
+    installation::Installation i = installation::MakeInstallation("hardlink", "");
+    const std::string outside = i.root + "\\outside.txt";
+    ASSERT_TRUE(wintest::WriteFileBytes(outside, "stays"));
+    ASSERT_TRUE(SetFileAttributesA(outside.c_str(), FILE_ATTRIBUTE_READONLY));
+    const std::string hard = installation::In(i, "hard.txt");
+    ASSERT_TRUE(CreateHardLinkA(hard.c_str(), outside.c_str(), NULL)) << GetLastError();
+    ASSERT_TRUE(wintest::WriteFileBytes(installation::In(i, "Uninstall.lst"),
+                                        "hard.txt\r\nQuonzel.exe\r\nuninstall.exe\r\n"));
+    ASSERT_TRUE(installation::RunSilentUninstall(i));
+    EXPECT_FALSE(wintest::FileExists(installation::In(i, "Quonzel.exe"))) << "the run happened";
+    EXPECT_EQ(wintest::ReadFileBytes(outside), "stays");
+    EXPECT_EQ(GetFileAttributesA(outside.c_str()) & FILE_ATTRIBUTE_READONLY, (DWORD)FILE_ATTRIBUTE_READONLY)
+        << "removing the listed name cleared the attributes of the file the other name holds";
+    SetFileAttributesA(outside.c_str(), FILE_ATTRIBUTE_NORMAL);
+    SetFileAttributesA(hard.c_str(), FILE_ATTRIBUTE_NORMAL);
+    wintest::RemoveTree(i.root);
+}
+
+void ProgramPlantedAtTheProgramsPathAfterThePasses()
+{
+    // The program is not listed: no pass touches its path.
+    installation::Installation i = MakeStoppableInstallation("planted", "Quonzel.exe\r\nlast.txt\r\n");
+    ASSERT_TRUE(wintest::WriteFileBytes(installation::In(i, "last.txt"), "x"));
+    const std::string away = installation::In(i, "renamed.exe");
+    bool planted = false;
+    // At the last entry the running file is renamed away and another
+    // program put at its path.
+    ASSERT_TRUE(RunStoppedAt(i, "last.txt", [&] {
+        planted = MoveFileA(i.program.c_str(), away.c_str()) &&
+                  wintest::CopyFileTo(wintest::BuildPath("tests/doubles/recorder.exe"), i.program);
+    }));
+    ASSERT_TRUE(planted);
+    EXPECT_TRUE(installation::WaitScriptDone(i));
+    EXPECT_FALSE(wintest::FileExists(installation::In(i, "last.txt"))) << "the run did not go on";
+    EXPECT_FALSE(wintest::FileExists(i.program + ".log"))
+        << "the script started the program at the program's path: " << wintest::ReadFileBytes(i.program + ".log");
+    wintest::RemoveTree(i.root);
+}
+
+void TwoUninstallsAtOnce()
+{
+    if (wintest::Is9xUnderTest()) return;
+    installation::Installation a = MakeStoppableInstallation("twice-a", "Quonzel.exe\r\nuninstall.exe\r\n");
+    installation::Installation b = MakeStoppableInstallation("twice-b", "Quonzel.exe\r\nuninstall.exe\r\n");
+    // The second one ends its run while the first one's script runs.
+    bool second = false;
+    ASSERT_TRUE(RunStoppedAt(a, "uninstall.exe", [&] {
+        second = RunStoppedAt(b, "uninstall.exe", [] {});
+    }));
+    EXPECT_TRUE(second);
+    EXPECT_TRUE(installation::WaitScriptGone());
+    EXPECT_TRUE(wintest::WaitUntil([&] { return !wintest::FileExists(a.folder) && !wintest::FileExists(b.folder); },
+                                   30000))
+        << "an installation stays: " << (wintest::FileExists(a.folder) ? a.folder : b.folder);
+    wintest::RemoveTree(a.root);
+    wintest::RemoveTree(b.root);
+}
+
+// While its interpreter has it, the script can be neither written, nor
+// renamed, nor deleted by anyone; it is gone once the interpreter ends.
+void ScriptHeldUntilItsInterpreterEnds()
+{
+    if (wintest::Is9xUnderTest()) return;  // one user, no elevation: nothing to guard
+    installation::Installation i = installation::MakeInstallation("held", "Quonzel.exe\r\n");
+    const std::string holder = i.root + "\\Shell Dir\\cmd.exe";
+    CreateDirectoryA((i.root + "\\Shell Dir").c_str(), NULL);
+    ASSERT_TRUE(wintest::CopyFileTo(wintest::BuildPath("tests/uninstall/interpreter.exe"), holder));
+    const std::string event = "qz-holder-" + std::to_string(GetCurrentProcessId());
+    HANDLE go = CreateEventA(NULL, TRUE, FALSE, event.c_str());
+    wintest::Process p = wintest::StartProcess(wintest::Quote(i.program) + " /s", i.folder,
+                                               {"COMSPEC=" + holder, "QZ_HOLDER_EVENT=" + event});
+    ASSERT_EQ(wintest::WaitProcess(p), 0);
+    ASSERT_TRUE(wintest::WaitUntil([&] { return !installation::RecordedCommandLines(holder).empty(); }));
+    std::vector<std::string> scripts = installation::Scripts();
+    ASSERT_EQ(scripts.size(), 1u);
+    const std::string script = scripts[0];
+    const std::string text = wintest::ReadFileBytes(script);
+    EXPECT_NE(text, "");
+    HANDLE w = CreateFileA(script.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
+                           OPEN_EXISTING, 0, NULL);
+    EXPECT_EQ(w, INVALID_HANDLE_VALUE) << "the script could be opened for writing";
+    if (w != INVALID_HANDLE_VALUE) CloseHandle(w);
+    EXPECT_FALSE(MoveFileA(script.c_str(), (script + ".away").c_str())) << "the script could be renamed";
+    EXPECT_FALSE(DeleteFileA(script.c_str())) << "the script could be deleted";
+    EXPECT_EQ(wintest::ReadFileBytes(script), text);
+    SetEvent(go);
+    EXPECT_TRUE(installation::WaitScriptGone(10000)) << "the script stays after its interpreter";
+    CloseHandle(go);
+    DeleteFileA((script + ".away").c_str());
+    wintest::RemoveTree(i.root);
+}
+
+// A list saved with a byte-order mark, or with CR alone for its line ends.
+void ListFormatsOfOtherEditors()
+{
+    const struct {
+        const char* tag;
+        std::string list;
+    } cases[] = {
+        {"bom", "\xEF\xBB\xBF" "a.txt\r\n\xC3\x9C" "ber.txt\r\nsub\\b.txt\r\nsub\r\nQuonzel.exe\r\nuninstall.exe\r\n"},
+        {"cr", "a.txt\r\xDC" "ber.txt\rsub\\b.txt\rsub\rQuonzel.exe\runinstall.exe\r"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tag);
+        installation::Installation i = installation::MakeInstallation(std::string("list-") + c.tag, c.list);
+        CreateDirectoryA(installation::In(i, "sub").c_str(), NULL);
+        for (const char* f : {"a.txt", "\xDC" "ber.txt", "sub\\b.txt"})
+            ASSERT_TRUE(wintest::WriteFileBytes(installation::In(i, f), "x"));
+        ASSERT_TRUE(installation::RunSilentUninstall(i));
+        for (const char* f : {"a.txt", "\xDC" "ber.txt", "sub\\b.txt", "sub", "Quonzel.exe"})
+            EXPECT_FALSE(wintest::FileExists(installation::In(i, f))) << f << " stays";
+        installation::ExpectRemovedBesidesScriptWork(i);
+        wintest::RemoveTree(i.root);
+    }
 }
 
 // ---- Other names of the program and the list ----
@@ -704,6 +941,23 @@ const HostileCase kCases[] = {
      "(read in the OEM code page)", "nothing: program and folder are gone", ShellCharactersAndOtherCodePagesInTheFolder},
     {"LinksInsideTheFolder", "a file or folder behind a link is deleted or its attributes cleared",
      "nothing; under Wine the links, and so the folder, stay", LinksInsideTheFolder},
+    {"FolderSwappedForALinkDuringThePasses", "a listed folder swapped for a link to an outside folder while the "
+     "passes run: the file and the folder behind the link are deleted",
+     "nothing; the moved folder's file, now under another name, stays", FolderSwappedForALinkDuringThePasses},
+    {"FileLinkToAnUnlistedFileInside", "a listed file link deletes the unlisted file of the folder it leads to",
+     "nothing; under Wine the link stays", FileLinkToAnUnlistedFileInside},
+    {"HelpIndexFilesAsLinks", "quonzel.gid or quonzel.fts as links: the files behind them are deleted or their "
+     "attributes cleared", "nothing; under Wine the links stay", HelpIndexFilesAsLinks},
+    {"HardLinkToAReadOnlyOutsideFile", "removing a listed hard link clears the attributes of the outside file its "
+     "other name holds", "nothing; the listed name stays", HardLinkToAReadOnlyOutsideFile},
+    {"ProgramPlantedAtTheProgramsPathAfterThePasses", "the script starts whatever sits at the program's path "
+     "(with the uninstall's rights)", "nothing: the planted file is deleted unstarted", ProgramPlantedAtTheProgramsPathAfterThePasses},
+    {"TwoUninstallsAtOnce", "two uninstalls at once share one script: one installation stays",
+     "nothing: both folders are gone", TwoUninstallsAtOnce},
+    {"ScriptHeldUntilItsInterpreterEnds", "another process changes, renames or deletes the script before or while "
+     "the interpreter runs it", "nothing: the script is gone after its interpreter", ScriptHeldUntilItsInterpreterEnds},
+    {"ListFormatsOfOtherEditors", "a list with a UTF-8 byte-order mark or CR line ends is read wrong: files stay",
+     "nothing: every listed file is gone", ListFormatsOfOtherEditors},
     {"OtherNamesOfTheProgramAndTheList", "the running program or the list is renamed and scheduled under "
      "another name", "nothing: program and folder are gone", OtherNamesOfTheProgramAndTheList},
     {"FolderNameWithoutAnExactAnsiForm", "a folder of a similar name or the current directory is uninstalled, "

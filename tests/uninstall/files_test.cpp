@@ -389,7 +389,7 @@ TEST_F(UninstallFiles, MissingListMessageUsesATranslationOnlyWhenItIsASafeFormat
         EXPECT_EQ(wintest::WaitProcess(p), 0);
         EXPECT_TRUE(wintest::FileExists(i.program));
         EXPECT_TRUE(wintest::FileExists(installation::In(i, "Quonzel.exe")));
-        EXPECT_FALSE(wintest::FileExists(installation::ScriptPath()));
+        EXPECT_EQ(installation::Scripts(), std::vector<std::string>{});
         wintest::RemoveTree(i.root);
     }
 }

@@ -31,12 +31,37 @@ std::string TempFolder()
     return buf;
 }
 
-std::string ScriptPath() { return TempFolder() + "Uninstall_Kvx.Bat"; }
+bool IsScriptName(const std::string& name)
+{
+    const std::string head = "Uninstall_Kvx_", tail = ".Bat";
+    if (name.size() != head.size() + 8 + tail.size() || name.compare(0, head.size(), head) != 0 ||
+        name.compare(head.size() + 8, tail.size(), tail) != 0)
+        return false;
+    for (size_t i = head.size(); i < head.size() + 8; ++i)
+        if (!strchr("0123456789ABCDEF", name[i])) return false;
+    return true;
+}
+
+std::vector<std::string> Scripts(const std::string& folder)
+{
+    std::string where = folder.empty() ? TempFolder() : folder + "\\";
+    std::vector<std::string> found;
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA((where + "Uninstall_Kvx*").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE) return found;
+    do {
+        found.push_back(where + fd.cFileName);
+    } while (FindNextFileA(h, &fd));
+    FindClose(h);
+    return found;
+}
 
 void RemoveStaleScript()
 {
-    SetFileAttributesA(ScriptPath().c_str(), FILE_ATTRIBUTE_NORMAL);
-    DeleteFileA(ScriptPath().c_str());
+    for (const std::string& s : Scripts()) {
+        SetFileAttributesA(s.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileA(s.c_str());
+    }
 }
 
 wintest::Process StartProgram(const Installation& i, const std::string& switches,
@@ -54,7 +79,7 @@ int RunSilentSetup(const Installation& i)
 
 bool WaitScriptGone(DWORD timeoutMs)
 {
-    return wintest::WaitUntil([] { return !wintest::FileExists(ScriptPath()); }, timeoutMs);
+    return wintest::WaitUntil([] { return Scripts().empty(); }, timeoutMs);
 }
 
 std::string MakeRecorderInterpreter(const Installation& i)
@@ -73,10 +98,12 @@ bool WaitScriptDone(const Installation& i)
 {
     if (!wintest::Is9xUnderTest()) return WaitScriptGone();
     std::string recorder = MakeRecorderInterpreter(i);
+    std::vector<std::string> scripts;
     bool started = wintest::WaitUntil([&] {
-        return RecordedCommandLines(recorder) == recorder + " /c \"" + ScriptPath() + "\"\r\n";
+        scripts = Scripts();
+        return scripts.size() == 1 && RecordedCommandLines(recorder) == recorder + " /c \"" + scripts[0] + "\"\r\n";
     });
-    bool written = wintest::FileExists(ScriptPath());
+    bool written = started && wintest::FileExists(scripts[0]);
     RemoveStaleScript();
     DeleteFileA((recorder + ".log").c_str());
     return started && written;
@@ -92,7 +119,7 @@ bool RunSilentUninstall(const Installation& i, const std::vector<std::string>& e
 void ExpectRemovedBesidesScriptWork(const Installation& i)
 {
     EXPECT_FALSE(wintest::FileExists(In(i, "Uninstall.lst")));
-    EXPECT_FALSE(wintest::FileExists(ScriptPath()));
+    EXPECT_EQ(Scripts(), std::vector<std::string>{});
     EXPECT_TRUE(wintest::FileExists(i.root));
     if (!wintest::Is9xUnderTest()) {
         EXPECT_FALSE(wintest::FileExists(i.program));

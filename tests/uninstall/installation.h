@@ -20,7 +20,10 @@ Installation MakeInstallation(const std::string& tag, const std::string& list,
 std::string In(const Installation& i, const std::string& relative);
 
 std::string TempFolder();   // with its trailing backslash
-std::string ScriptPath();   // Uninstall_Kvx.Bat in the temporary folder
+// The self-removal scripts in a folder (the temporary one unless given):
+// "Uninstall_Kvx_" and 8 hexadecimal digits, ".Bat".
+std::vector<std::string> Scripts(const std::string& folder = "");
+bool IsScriptName(const std::string& name);
 void RemoveStaleScript();
 
 // "<program>" + switches with the installation folder as current directory;
@@ -36,6 +39,7 @@ bool RunSilentUninstall(const Installation& i, const std::vector<std::string>& e
 // A recorder standing in for the interpreter, in a folder with blanks.
 std::string MakeRecorderInterpreter(const Installation& i);
 std::string RecordedCommandLines(const std::string& recorder);
+// No script is left in the temporary folder.
 bool WaitScriptGone(DWORD timeoutMs = 30000);
 // After an uninstall run ended: the script has run (NT), or the recorder was
 // started for it and the script is taken away (9x).

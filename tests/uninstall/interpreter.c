@@ -1,7 +1,9 @@
 /* Stands in for the command interpreter: appends to "<its path>.log" its
    command line and how it was started (the show flags, what its standard
    output is, its current directory), so that a test sees the start without
-   any script running. */
+   any script running. With QZ_HOLDER_EVENT set it then keeps running (at
+   most a minute) until that event is set: a test looks at the script while
+   its interpreter has it. */
 #include <windows.h>
 #include <stdio.h>
 #include <string.h>
@@ -40,5 +42,9 @@ int WINAPI WinMain(HINSTANCE inst, HINSTANCE prev, LPSTR cmd, int show)
     DWORD written;
     WriteFile(f, line, (DWORD)strlen(line), &written, NULL);
     CloseHandle(f);
-    return 0;
+    char event[128];
+    n = GetEnvironmentVariableA("QZ_HOLDER_EVENT", event, sizeof event);
+    if (n == 0 || n >= sizeof event) return 0;
+    HANDLE go = CreateEventA(NULL, TRUE, FALSE, event);
+    return go && WaitForSingleObject(go, 60000) == WAIT_OBJECT_0 ? 0 : 5;
 }

@@ -217,7 +217,7 @@ TEST_F(UninstallRoad, NoToTheQuestionAndMissingListChangeNothing)
         for (size_t i = 0; i < links.size(); ++i) EXPECT_EQ(wintest::FileExists(links[i]), linkThere[i]) << links[i];
         for (const char* f : {"uninstall.exe", "Quonzel.exe", "kvxext.dll", "docs\\sub\\deep.txt", "readonly.txt"})
             EXPECT_TRUE(wintest::FileExists(installation::In(install, f))) << when << ": " << f;
-        EXPECT_FALSE(wintest::FileExists(installation::ScriptPath())) << when;
+        EXPECT_EQ(installation::Scripts(), std::vector<std::string>{}) << when;
     };
 
     // The question, answered No.

@@ -22,13 +22,32 @@ protected:
     std::vector<std::string> extra;
 };
 
-// The script as the interpreter must get it, written out here by hand.
+std::string SystemFolder()
+{
+    char buf[MAX_PATH];
+    GetSystemDirectoryA(buf, MAX_PATH);
+    return buf;
+}
+
+// The script as the interpreter must get it, written out here by hand. On
+// NT it starts nothing from the folder: twenty tries a second apart.
 std::string ExpectedScript(const std::string& p, const std::string& f, const std::string& b, bool ninex)
 {
-    std::string s = (ninex ? "start /wait \"" : "\"") + p + "\" /wait\r\n";
+    if (!ninex)
+        return "set qzTries=0\r\n:retry\r\nif exist \"" + p + "\\*\" goto done\r\ndel \"" + p +
+               "\"\r\nif not exist \"" + p + "\" goto done\r\nset /a qzTries+=1\r\nif %qzTries% geq 20 goto done\r\n\"" +
+               SystemFolder() + "\\ping.exe\" -n 2 127.0.0.1 >nul\r\ngoto retry\r\n:done\r\nrd \"" + f + "\"";
+    std::string s = "start /wait \"" + p + "\" /wait\r\n";
     for (int i = 0; i < 5; ++i)
         s += "del \"" + p + "\"\r\nrd \"" + f + "\"\r\nif not exist \"" + p + "\" goto done\r\n";
     return s + ":done\r\nif exist \"" + p + "\" \"" + p + "\" /warning\r\ndel \"" + b + "\"";
+}
+
+// The one script of the run, "" when there is none or more.
+std::string TheScript()
+{
+    std::vector<std::string> scripts = installation::Scripts();
+    return scripts.size() == 1 ? scripts[0] : "";
 }
 
 std::string WindowsFolder()
@@ -52,37 +71,47 @@ TEST_F(UninstallScript, ScriptIsWrittenExactlyAndStartedHiddenWithTheInterpreter
 {
     install = installation::MakeInstallation("text", "Quonzel.exe\r\n");
     const std::string recorder = MakeStartRecorder(install);
-    wintest::Process p =
-        wintest::StartProcess(wintest::Quote(install.program) + " /s", install.folder, {"COMSPEC=" + recorder});
+    // The recorder keeps running until this is set: on NT the script lives
+    // only as long as its interpreter.
+    const std::string event = "qz-script-text-" + std::to_string(GetCurrentProcessId());
+    HANDLE go = CreateEventA(NULL, TRUE, FALSE, event.c_str());
+    wintest::Process p = wintest::StartProcess(wintest::Quote(install.program) + " /s", install.folder,
+                                               {"COMSPEC=" + recorder, "QZ_HOLDER_EVENT=" + event});
     ASSERT_EQ(wintest::WaitProcess(p), 0);
     ASSERT_TRUE(wintest::WaitUntil([&] { return !installation::RecordedCommandLines(recorder).empty(); }));
 
     const std::string started = installation::RecordedCommandLines(recorder);
+    const std::string script = TheScript();
+    ASSERT_NE(script, "") << "no script of the run's own name";
+    const std::string scriptName = script.substr(script.rfind('\\') + 1);
+    EXPECT_TRUE(installation::IsScriptName(scriptName)) << scriptName;
     if (wintest::Is9xUnderTest()) {
         // Standard handles on the NUL device, which is a character device.
-        const std::string commandLine = recorder + " /c \"" + installation::ScriptPath() + "\"\r\n";
+        const std::string commandLine = recorder + " /c \"" + script + "\"\r\n";
         EXPECT_EQ(started.substr(0, started.find(" cwd=")), commandLine + "flags=100 show=0 stdout=char");
         // It inherits the current directory: the folder's parent, or it could never remove the folder.
         EXPECT_EQ(started.substr(started.find(" cwd=")), " cwd=" + install.root + "\r\n");
     } else {
         // The script by a name no path can spoil, from the temporary folder;
         // cmd's documented form for a quoted command: /s with outer quotes.
-        const std::string commandLine = recorder + " /d /s /v:off /c \"\".\\Uninstall_Kvx.Bat\"\"\r\n";
+        const std::string commandLine = recorder + " /d /s /v:off /c \"\".\\" + scriptName + "\"\"\r\n";
         EXPECT_EQ(started.substr(0, started.find("stdout=")), commandLine + "flags=1 show=0 ");
         std::string temporary = installation::TempFolder();
         temporary.pop_back();  // the current directory has no trailing backslash
         EXPECT_EQ(started.substr(started.find(" cwd=")), " cwd=" + temporary + "\r\n");
     }
-    const std::string script = wintest::ReadFileBytes(installation::ScriptPath());
-    EXPECT_EQ(script,
-              ExpectedScript(install.program, install.folder, installation::ScriptPath(), wintest::Is9xUnderTest()));
+    const std::string text = wintest::ReadFileBytes(script);
+    EXPECT_EQ(text, ExpectedScript(install.program, install.folder, script, wintest::Is9xUnderTest()));
     int lines = 1;
-    for (char c : script) lines += c == '\n';
-    EXPECT_EQ(lines, 19);
-    EXPECT_EQ(script.find("\n\n"), std::string::npos);
+    for (char c : text) lines += c == '\n';
+    EXPECT_EQ(lines, wintest::Is9xUnderTest() ? 19 : 11);
+    EXPECT_EQ(text.find("\n\n"), std::string::npos);
     // The recorder ran nothing: the program file is still there.
     EXPECT_TRUE(wintest::FileExists(install.program));
     EXPECT_FALSE(wintest::FileExists(installation::In(install, "Quonzel.exe")));
+    SetEvent(go);
+    CloseHandle(go);
+    if (!wintest::Is9xUnderTest()) EXPECT_TRUE(installation::WaitScriptGone(10000)) << "the script outlives its interpreter";
 }
 
 TEST_F(UninstallScript, MissingComspecStartsTheSystemsOwnInterpreter)
@@ -97,9 +126,9 @@ TEST_F(UninstallScript, MissingComspecStartsTheSystemsOwnInterpreter)
             wintest::StartProcess(wintest::Quote(install.program) + " /s", install.folder, {"COMSPEC="});
         ASSERT_EQ(wintest::WaitProcess(p), 0);
         ASSERT_TRUE(wintest::WaitUntil([&] { return !installation::RecordedCommandLines(command).empty(); }));
-        EXPECT_EQ(installation::RecordedCommandLines(command),
-                  command + " /c \"" + installation::ScriptPath() + "\"\r\n");
-        EXPECT_TRUE(wintest::FileExists(installation::ScriptPath()));
+        const std::string script = TheScript();
+        EXPECT_NE(script, "");
+        EXPECT_EQ(installation::RecordedCommandLines(command), command + " /c \"" + script + "\"\r\n");
         return;
     }
     wintest::Process p = wintest::StartProcess(wintest::Quote(install.program) + " /s", install.folder, {"COMSPEC="});
@@ -123,7 +152,7 @@ TEST_F(UninstallScript, InterpreterThatCannotStartLeavesNoScriptAndTellsTheUser)
     EXPECT_EQ(wintest::BoxText(box), "Uninstall completed\nYou should delete " + install.program + " manually");
     wintest::PressButton(box, IDOK);
     ASSERT_EQ(wintest::WaitProcess(p), 0);
-    EXPECT_FALSE(wintest::FileExists(installation::ScriptPath()));
+    EXPECT_EQ(installation::Scripts(), std::vector<std::string>{});
     EXPECT_TRUE(wintest::FileExists(install.program));
     EXPECT_FALSE(wintest::FileExists(installation::In(install, "Quonzel.exe")));
 }
@@ -158,24 +187,29 @@ TEST_F(UninstallScript, PercentSignsInTheFolderNameReachTheInterpreterAsThemselv
     EXPECT_FALSE(wintest::FileExists(install.folder));
 }
 
-TEST_F(UninstallScript, ProgramFileThatCannotBeDeletedIsReportedByTheWarningStart)
+// Held by another process, the program file would outlive the run: the
+// program tells the user itself before it ends (on NT no program is
+// started from the folder). Released later, the script's tries still take
+// it and the folder.
+TEST_F(UninstallScript, ProgramFileHeldByOthersIsReportedByTheProgramBeforeItEnds)
 {
     if (wintest::Is9xUnderTest()) GTEST_SKIP() << "Wine has no 9x command interpreter to run the script";
     install = installation::MakeInstallation("warning", "Quonzel.exe\r\nuninstall.exe\r\n");
     held = CreateFileA(install.program.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     wintest::Process p = installation::StartProgram(install, " /s");
-    ASSERT_EQ(wintest::WaitProcess(p), 0);
-
-    // The copy started with /warning, by the script's interpreter.
-    HWND box = installation::WaitForUninstallBox(0, 30000);
-    ASSERT_TRUE(box);
+    HWND box = installation::WaitForEndOrUninstallBox(p);
+    ASSERT_TRUE(box) << "the program ended without a word";
     EXPECT_EQ(wintest::BoxText(box), "Uninstall completed\nYou should delete " + install.program + " manually");
     EXPECT_FALSE(installation::BoxShowsErrorIcon(box));
     wintest::PressButton(box, IDOK);
-    EXPECT_TRUE(installation::WaitScriptGone());
-    EXPECT_TRUE(wintest::FileExists(install.program));
+    ASSERT_EQ(wintest::WaitProcess(p), 0);
     EXPECT_FALSE(wintest::FileExists(installation::In(install, "Quonzel.exe")));
+    CloseHandle(held);
+    held = INVALID_HANDLE_VALUE;
+    EXPECT_TRUE(installation::WaitScriptGone());
+    EXPECT_FALSE(wintest::FileExists(install.program)) << "the script's tries did not take the released file";
+    EXPECT_FALSE(wintest::FileExists(install.folder));
 }
 
 }  // namespace

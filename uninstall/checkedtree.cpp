@@ -1,0 +1,528 @@
+#include "uninstall/checkedtree.h"
+
+#include <string.h>
+#include "util/sysload.h"
+
+namespace {
+
+// The native calls, resolved from the system's ntdll: NT4 and later have them all.
+typedef LONG NtStatus;
+struct UnicodeText {
+    USHORT Length;
+    USHORT MaximumLength;
+    PWSTR Buffer;
+};
+struct ObjectAttributes {
+    ULONG Length;
+    HANDLE RootDirectory;
+    UnicodeText* ObjectName;
+    ULONG Attributes;
+    PVOID SecurityDescriptor;
+    PVOID SecurityQualityOfService;
+};
+struct IoStatus {
+    union {
+        NtStatus Status;
+        PVOID Pointer;
+    };
+    ULONG_PTR Information;
+};
+typedef NtStatus(WINAPI* NtCreateFileFn)(PHANDLE, ACCESS_MASK, ObjectAttributes*, IoStatus*, PLARGE_INTEGER, ULONG,
+                                          ULONG, ULONG, ULONG, PVOID, ULONG);
+typedef NtStatus(WINAPI* NtFileInformationFn)(HANDLE, IoStatus*, PVOID, ULONG, int);
+typedef NtStatus(WINAPI* NtCloseFn)(HANDLE);
+
+const ULONG kFileOpen = 1;
+const ULONG kDirectoryFile = 0x1;
+const ULONG kSynchronousIo = 0x20;
+const ULONG kOpenReparsePoint = 0x00200000;
+const ULONG kCaseInsensitive = 0x40;
+const ULONG kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+const ACCESS_MASK kEntryAccess = DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE;
+const ACCESS_MASK kFolderAccess = kEntryAccess | FILE_LIST_DIRECTORY | FILE_TRAVERSE;
+const ACCESS_MASK kLookAccess = FILE_READ_ATTRIBUTES | SYNCHRONIZE;
+
+const int kBasicInformation = 4;
+const int kStandardInformation = 5;
+const int kInternalInformation = 6;
+const int kNameInformation = 9;
+const int kDispositionInformation = 13;
+
+const NtStatus kNotFound = (NtStatus)0xC0000034;
+const NtStatus kPathNotFound = (NtStatus)0xC000003A;
+const NtStatus kNotADirectory = (NtStatus)0xC0000103;
+const NtStatus kDeletePending = (NtStatus)0xC0000056;
+const NtStatus kSharingViolation = (NtStatus)0xC0000043;
+const NtStatus kNotEmpty = (NtStatus)0xC0000101;
+const NtStatus kCannotDelete = (NtStatus)0xC0000121;
+
+struct BasicInformation {
+    LARGE_INTEGER CreationTime, LastAccessTime, LastWriteTime, ChangeTime;
+    ULONG FileAttributes;
+};
+struct StandardInformation {
+    LARGE_INTEGER AllocationSize, EndOfFile;
+    ULONG NumberOfLinks;
+    BOOLEAN DeletePending;
+    BOOLEAN Directory;
+};
+
+// Real names: a folder's, with room for one more component of a list line.
+enum { kRealSize = 1024, kMaxFolders = 256, kBuckets = 509 };
+
+struct NameInformation {
+    ULONG Length;  // bytes
+    WCHAR Name[kRealSize];
+};
+
+struct Folder {
+    Folder* Next;      // in its bucket
+    HANDLE Handle;
+    WCHAR* Relative;   // components joined by backslashes, as listed
+    WCHAR* Real;       // as the system has it, volume-relative
+};
+
+}  // namespace
+
+struct CheckedTree {
+    NtCreateFileFn Create;
+    NtFileInformationFn Query;
+    NtFileInformationFn Set;
+    NtCloseFn Close;
+    HANDLE Root;
+    WCHAR RootReal[kRealSize];
+    LARGE_INTEGER Program, List;  // file ids of the two removed later
+    bool HasProgram, HasList;
+    Folder* Buckets[kBuckets];
+    unsigned Open;  // folders kept open besides the root
+};
+
+namespace {
+
+bool IsGoneStatus(NtStatus s) { return s == kNotFound || s == kPathNotFound || s == kNotADirectory || s == kDeletePending; }
+
+// The volume-relative real name of an open handle; false when it does not fit.
+bool ReadRealName(CheckedTree* t, HANDLE h, WCHAR* dst)
+{
+    static NameInformation info;
+    IoStatus io;
+    if (t->Query(h, &io, &info, sizeof info, kNameInformation) < 0) return false;
+    size_t n = info.Length / sizeof(WCHAR);
+    if (n >= kRealSize) return false;
+    memcpy(dst, info.Name, n * sizeof(WCHAR));
+    dst[n] = 0;
+    return true;
+}
+
+// Character by character, each one upper-cased alone: the system's own
+// comparison of names. A linguistic one would take "a-b" for "ab".
+WCHAR Upper(WCHAR c) { return (WCHAR)(ULONG_PTR)CharUpperW((LPWSTR)(ULONG_PTR)c); }
+
+bool SameCharsNoCase(const WCHAR* a, const WCHAR* b, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        if (a[i] != b[i] && Upper(a[i]) != Upper(b[i])) return false;
+    return true;
+}
+
+bool SameNameNoCase(const WCHAR* a, const WCHAR* b)
+{
+    size_t n = (size_t)lstrlenW(a);
+    return n == (size_t)lstrlenW(b) && SameCharsNoCase(a, b, n);
+}
+
+// True when real is parent + "\" + name, up to case.
+bool IsExactlyBelow(const WCHAR* real, const WCHAR* parent, const WCHAR* name)
+{
+    size_t n = (size_t)lstrlenW(parent);
+    if (n > 0 && parent[n - 1] == L'\\') --n;
+    if ((size_t)lstrlenW(real) <= n || !SameCharsNoCase(real, parent, n)) return false;
+    return real[n] == L'\\' && SameNameNoCase(real + n + 1, name);
+}
+
+NtStatus OpenRelative(CheckedTree* t, HANDLE parent, const WCHAR* name, ACCESS_MASK access, ULONG options,
+                       HANDLE* h)
+{
+    UnicodeText text = {(USHORT)(lstrlenW(name) * sizeof(WCHAR)), (USHORT)(lstrlenW(name) * sizeof(WCHAR)),
+                        (PWSTR)name};
+    ObjectAttributes attributes = {sizeof attributes, parent, &text, kCaseInsensitive, NULL, NULL};
+    IoStatus io;
+    *h = NULL;
+    NtStatus s = t->Create(h, access, &attributes, &io, NULL, 0, kShareAll, kFileOpen,
+                            options | kOpenReparsePoint | kSynchronousIo, NULL, 0);
+    if (s < 0) *h = NULL;
+    return s;
+}
+
+bool ReadFileId(CheckedTree* t, HANDLE h, LARGE_INTEGER* id)
+{
+    IoStatus io;
+    return t->Query(h, &io, id, sizeof *id, kInternalInformation) >= 0;
+}
+
+bool ReadAttributes(CheckedTree* t, HANDLE h, ULONG* attributes)
+{
+    BasicInformation basic;
+    IoStatus io;
+    if (t->Query(h, &io, &basic, sizeof basic, kBasicInformation) < 0) return false;
+    *attributes = basic.FileAttributes;
+    return true;
+}
+
+// Read-only, hidden and system off; the times stay (zero leaves them).
+bool ClearAttributes(CheckedTree* t, HANDLE h)
+{
+    BasicInformation basic;
+    memset(&basic, 0, sizeof basic);
+    basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+    IoStatus io;
+    return t->Set(h, &io, &basic, sizeof basic, kBasicInformation) >= 0;
+}
+
+NtStatus MarkForDeletion(CheckedTree* t, HANDLE h)
+{
+    BOOLEAN remove = TRUE;
+    IoStatus io;
+    return t->Set(h, &io, &remove, sizeof remove, kDispositionInformation);
+}
+
+bool IsProgramOrList(CheckedTree* t, HANDLE h)
+{
+    LARGE_INTEGER id;
+    if (!ReadFileId(t, h, &id)) return true;  // unknown: the safe side, nothing done
+    return (t->HasProgram && id.QuadPart == t->Program.QuadPart) || (t->HasList && id.QuadPart == t->List.QuadPart);
+}
+
+WCHAR* CopyToHeap(const WCHAR* s)
+{
+    size_t bytes = (lstrlenW(s) + 1) * sizeof(WCHAR);
+    WCHAR* p = (WCHAR*)HeapAlloc(GetProcessHeap(), 0, bytes);
+    if (p) memcpy(p, s, bytes);
+    return p;
+}
+
+unsigned BucketOf(const WCHAR* relative)
+{
+    unsigned h = 2166136261u;
+    for (const WCHAR* p = relative; *p; ++p) h = (h ^ (unsigned)(*p | 0x20)) * 16777619u;
+    return h % kBuckets;
+}
+
+Folder* FindFolder(CheckedTree* t, const WCHAR* relative)
+{
+    for (Folder* f = t->Buckets[BucketOf(relative)]; f; f = f->Next)
+        if (SameNameNoCase(f->Relative, relative)) return f;
+    return NULL;
+}
+
+void FreeFolder(CheckedTree* t, Folder* f)
+{
+    if (f->Handle) (void)t->Close(f->Handle);
+    HeapFree(GetProcessHeap(), 0, f->Relative);
+    HeapFree(GetProcessHeap(), 0, f->Real);
+    HeapFree(GetProcessHeap(), 0, f);
+}
+
+// Every kept folder closed: a list of many folders keeps only so many open.
+void ForgetFolders(CheckedTree* t)
+{
+    for (Folder*& bucket : t->Buckets) {
+        while (bucket) {
+            Folder* next = bucket->Next;
+            FreeFolder(t, bucket);
+            bucket = next;
+        }
+    }
+    t->Open = 0;
+}
+
+void DropFolder(CheckedTree* t, const WCHAR* relative)
+{
+    for (Folder** p = &t->Buckets[BucketOf(relative)]; *p; p = &(*p)->Next) {
+        if (SameNameNoCase((*p)->Relative, relative)) {
+            Folder* f = *p;
+            *p = f->Next;
+            FreeFolder(t, f);
+            --t->Open;
+            return;
+        }
+    }
+}
+
+bool KeepFolder(CheckedTree* t, const WCHAR* relative, HANDLE h, const WCHAR* real)
+{
+    if (t->Open >= kMaxFolders) ForgetFolders(t);
+    Folder* f = (Folder*)HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(Folder));
+    if (f) {
+        f->Relative = CopyToHeap(relative);
+        f->Real = CopyToHeap(real);
+    }
+    if (!f || !f->Relative || !f->Real) {
+        if (f) {
+            f->Handle = NULL;
+            FreeFolder(t, f);
+        }
+        return false;
+    }
+    f->Handle = h;
+    unsigned b = BucketOf(relative);
+    f->Next = t->Buckets[b];
+    t->Buckets[b] = f;
+    ++t->Open;
+    return true;
+}
+
+// The listed name as components: separators of either kind, "." and empty
+// ones dropped, trailing dots and blanks cut as the system cuts them. False
+// for a name that leaves its folder or does not fit.
+bool SplitName(const char* relative, WCHAR* out, size_t size)
+{
+    WCHAR wide[kRealSize];
+    if (MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, relative, -1, wide, kRealSize) == 0) return false;
+    size_t used = 0;
+    for (const WCHAR* p = wide; *p;) {
+        const WCHAR* end = p;
+        while (*end && *end != L'\\' && *end != L'/') ++end;
+        const WCHAR* cut = end;
+        while (cut > p && (cut[-1] == L'.' || cut[-1] == L' ')) --cut;
+        size_t n = (size_t)(cut - p);
+        if (n == 0) {
+            // Dots and blanks alone: the folder itself, or with two dots the one above.
+            int dots = 0;
+            for (const WCHAR* q = p; q < end; ++q) dots += *q == L'.';
+            if (dots >= 2) return false;
+        }
+        if (n > 0) {
+            if (used + n + 2 > size) return false;
+            if (used > 0) out[used++] = L'\\';
+            memcpy(out + used, p, n * sizeof(WCHAR));
+            used += n;
+        }
+        p = *end ? end + 1 : end;
+    }
+    out[used] = 0;
+    return used > 0;
+}
+
+// The kept handle of a folder (relative components), opened and checked
+// on first use from the root down; NULL when a folder on the way is not
+// there or not the installation's own. real receives its real name.
+HANDLE FolderHandle(CheckedTree* t, WCHAR* relative, const WCHAR** real, NtStatus* status)
+{
+    *status = 0;
+    if (!relative[0]) {
+        *real = t->RootReal;
+        return t->Root;
+    }
+    if (Folder* f = FindFolder(t, relative)) {
+        *real = f->Real;
+        return f->Handle;
+    }
+    WCHAR* name = relative;
+    for (WCHAR* p = relative; *p; ++p)
+        if (*p == L'\\') name = p + 1;
+    const WCHAR* parentReal = NULL;
+    HANDLE parent;
+    if (name == relative) {
+        parent = t->Root;
+        parentReal = t->RootReal;
+    } else {
+        name[-1] = 0;
+        parent = FolderHandle(t, relative, &parentReal, status);
+        name[-1] = L'\\';
+        if (!parent) return NULL;
+    }
+    // The parent's real name is copied first: keeping this folder may close it.
+    static WCHAR expected[kRealSize];
+    lstrcpynW(expected, parentReal, kRealSize);
+    HANDLE h;
+    *status = OpenRelative(t, parent, name, kFolderAccess, kDirectoryFile, &h);
+    // Held by others without delete sharing (a current directory): its
+    // contents can still go, the folder itself stays.
+    if (*status == kSharingViolation)
+        *status = OpenRelative(t, parent, name, kFolderAccess & ~(DELETE | FILE_WRITE_ATTRIBUTES), kDirectoryFile, &h);
+    if (*status < 0) return NULL;
+    static WCHAR own[kRealSize];
+    ULONG attributes = 0;
+    bool isOwn = ReadRealName(t, h, own) && IsExactlyBelow(own, expected, name) && ReadAttributes(t, h, &attributes) &&
+                 !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    if (!isOwn || !KeepFolder(t, relative, h, own)) {
+        (void)t->Close(h);
+        *status = isOwn ? 0 : -1;
+        return NULL;
+    }
+    Folder* f = FindFolder(t, relative);
+    *real = f->Real;
+    return h;
+}
+
+enum EntryCheck {
+    kEntryOwn,        // *h is the listed entry itself
+    kEntryAbsent,     // not there
+    kEntryElsewhere,  // its real name is another: a link, or another name of a file
+    kEntryHeld,       // not to be opened so (status tells why)
+};
+
+// Opens name in folder and checks that its real name is the listed one.
+EntryCheck CheckEntry(CheckedTree* t, HANDLE folder, const WCHAR* folderReal, const WCHAR* name, ACCESS_MASK access,
+                      HANDLE* h, NtStatus* status)
+{
+    *status = OpenRelative(t, folder, name, access, 0, h);
+    if (*status < 0) return IsGoneStatus(*status) ? kEntryAbsent : kEntryHeld;
+    static WCHAR real[kRealSize];
+    if (!ReadRealName(t, *h, real) || !IsExactlyBelow(real, folderReal, name)) {
+        (void)t->Close(*h);
+        *h = NULL;
+        return kEntryElsewhere;
+    }
+    return kEntryOwn;
+}
+
+CheckedEnd EndOfCheck(EntryCheck check)
+{
+    switch (check) {
+    case kEntryAbsent: return kCheckedAbsent;
+    case kEntryElsewhere: return kCheckedRefused;
+    case kEntryHeld: return kCheckedLeft;
+    case kEntryOwn: break;
+    }
+    return kCheckedInUse;
+}
+
+// The removal stopped by the read-only attribute is retried with it off,
+// unless another name holds the same file: that one keeps it.
+CheckedEnd RemoveReadOnly(CheckedTree* t, HANDLE h)
+{
+    ULONG attributes = 0;
+    if (!ReadAttributes(t, h, &attributes) || !(attributes & FILE_ATTRIBUTE_READONLY)) return kCheckedInUse;
+    StandardInformation standard;
+    IoStatus io;
+    if (t->Query(h, &io, &standard, sizeof standard, kStandardInformation) < 0 || standard.NumberOfLinks != 1)
+        return kCheckedLeft;
+    if (!ClearAttributes(t, h)) return kCheckedInUse;
+    NtStatus s = MarkForDeletion(t, h);
+    if (s >= 0) return kCheckedRemoved;
+    return s == kNotEmpty ? kCheckedNotEmpty : kCheckedInUse;
+}
+
+}  // namespace
+
+CheckedTree* OpenCheckedTree(const char* folder, const char* program, const char* list)
+{
+    NtCreateFileFn create = (NtCreateFileFn)(void*)SystemEntry("ntdll.dll", "NtCreateFile");
+    NtFileInformationFn query = (NtFileInformationFn)(void*)SystemEntry("ntdll.dll", "NtQueryInformationFile");
+    NtFileInformationFn set = (NtFileInformationFn)(void*)SystemEntry("ntdll.dll", "NtSetInformationFile");
+    NtCloseFn close = (NtCloseFn)(void*)SystemEntry("ntdll.dll", "NtClose");
+    if (!create || !query || !set || !close) return NULL;
+    CheckedTree* t = (CheckedTree*)HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(CheckedTree));
+    if (!t) return NULL;
+    t->Create = create;
+    t->Query = query;
+    t->Set = set;
+    t->Close = close;
+    // The folder itself by its path: the program runs from it, wherever it really is.
+    t->Root = CreateFileA(folder, FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE, kShareAll,
+                          NULL, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, NULL);
+    if (t->Root == INVALID_HANDLE_VALUE || !ReadRealName(t, t->Root, t->RootReal)) {
+        if (t->Root != INVALID_HANDLE_VALUE) CloseHandle(t->Root);
+        HeapFree(GetProcessHeap(), 0, t);
+        return NULL;
+    }
+    const struct {
+        const char* path;
+        LARGE_INTEGER* id;
+        bool* known;
+    } later[] = {{program, &t->Program, &t->HasProgram}, {list, &t->List, &t->HasList}};
+    for (const auto& l : later) {
+        HANDLE h = CreateFileA(l.path, FILE_READ_ATTRIBUTES, kShareAll, NULL, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                               NULL);
+        if (h == INVALID_HANDLE_VALUE) continue;
+        *l.known = ReadFileId(t, h, l.id);
+        CloseHandle(h);
+    }
+    return t;
+}
+
+void CloseCheckedTree(CheckedTree* tree)
+{
+    if (!tree) return;
+    ForgetFolders(tree);
+    CloseHandle(tree->Root);
+    HeapFree(GetProcessHeap(), 0, tree);
+}
+
+CheckedEnd RemoveChecked(CheckedTree* t, const char* relative)
+{
+    static WCHAR path[kRealSize];
+    if (!SplitName(relative, path, kRealSize)) return kCheckedRefused;
+    // A folder kept open for its contents goes through that handle.
+    if (Folder* kept = FindFolder(t, path)) {
+        NtStatus s = MarkForDeletion(t, kept->Handle);
+        if (s == kNotEmpty) {
+            // Closed, and opened again when next needed: Wine looks for
+            // contents through the handle's own read position, so a second
+            // look through it would see none.
+            DropFolder(t, path);
+            return kCheckedNotEmpty;
+        }
+        if (s >= 0) {
+            DropFolder(t, path);
+            return kCheckedRemoved;
+        }
+        CheckedEnd end = RemoveReadOnly(t, kept->Handle);
+        if (end == kCheckedRemoved) DropFolder(t, path);
+        return end == kCheckedInUse ? kCheckedLeft : end;
+    }
+    WCHAR* name = path;
+    for (WCHAR* p = path; *p; ++p)
+        if (*p == L'\\') name = p + 1;
+    const WCHAR* folderReal = NULL;
+    NtStatus status = 0;
+    HANDLE folder;
+    if (name == path) {
+        folder = t->Root;
+        folderReal = t->RootReal;
+    } else {
+        name[-1] = 0;
+        folder = FolderHandle(t, path, &folderReal, &status);
+        if (!folder) return IsGoneStatus(status) ? kCheckedAbsent : kCheckedRefused;
+    }
+    static WCHAR expected[kRealSize];
+    lstrcpynW(expected, folderReal, kRealSize);
+    HANDLE h;
+    EntryCheck check = CheckEntry(t, folder, expected, name, kEntryAccess, &h, &status);
+    if (check == kEntryHeld && status == kSharingViolation) {
+        // Held by others without delete sharing: looked at only, so that
+        // the rename and the restart act on the real entry alone.
+        check = CheckEntry(t, folder, expected, name, kLookAccess, &h, &status);
+        CheckedEnd end = EndOfCheck(check);
+        if (check == kEntryOwn) {
+            end = IsProgramOrList(t, h) ? kCheckedLater : kCheckedInUse;
+            (void)t->Close(h);
+        }
+        return end;
+    }
+    if (check != kEntryOwn) return EndOfCheck(check);
+    CheckedEnd end = kCheckedRemoved;
+    NtStatus s = MarkForDeletion(t, h);
+    if (s < 0) {
+        if (s == kNotEmpty)
+            end = kCheckedNotEmpty;
+        else if (IsProgramOrList(t, h))
+            end = kCheckedLater;
+        else
+            end = s == kCannotDelete ? RemoveReadOnly(t, h) : kCheckedInUse;
+    }
+    (void)t->Close(h);
+    return end;
+}
+
+void ClearCheckedFolder(CheckedTree* t, const char* relative)
+{
+    static WCHAR path[kRealSize];
+    if (!SplitName(relative, path, kRealSize)) return;
+    const WCHAR* real;
+    NtStatus status;
+    HANDLE h = FolderHandle(t, path, &real, &status);
+    if (h && h != t->Root) (void)ClearAttributes(t, h);
+}
