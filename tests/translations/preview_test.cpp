@@ -1,10 +1,11 @@
 // langpreview under Wine: the controls whose translated text does not fit,
-// measured by the system in the dialog's font, for the shipped English and
-// German and for a deliberately long French file.
+// measured by the system in the dialog's font, for the shipped English,
+// German and Hebrew and for deliberately long French and Hebrew files.
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "lang/langkey.h"
 #include "res/resource.h"
@@ -65,6 +66,14 @@ Preview RunPreview(const std::string& dir)
     return p;
 }
 
+// langpreview in the folder lists no control and says so with exit code 0.
+void ExpectEveryTextFits(const std::string& folder)
+{
+    Preview p = RunPreview(folder);
+    EXPECT_EQ(p.exitCode, 0);
+    for (const std::string& line : p.lines) ADD_FAILURE() << line;
+}
+
 class PreviewFolder : public ::testing::Test {
 protected:
     void SetUp() override { dir = wintest::MakeTempDir("preview"); }
@@ -78,35 +87,50 @@ TEST_F(PreviewFolder, EveryShippedTextFitsItsControl)
         SCOPED_TRACE(module);
         std::string folder = dir + (*module ? "\\de" : "\\en");
         ASSERT_TRUE(CreateDirectoryA(folder.c_str(), NULL));
-        if (*module) ASSERT_TRUE(wintest::CopyFileTo(wintest::BuildPath(module), folder + "\\kvxlng.dll"));
-        Preview p = RunPreview(folder);
-        EXPECT_EQ(p.exitCode, 0);
-        for (const std::string& line : p.lines) ADD_FAILURE() << line;
+        if (*module) {
+            ASSERT_TRUE(wintest::CopyFileTo(wintest::BuildPath(module), folder + "\\kvxlng.dll"));
+        }
+        ExpectEveryTextFits(folder);
     }
 }
 
-// Two French texts too long for their controls among others that fit; each
-// named with the key of its English text, nothing else.
-TEST_F(PreviewFolder, ListsEachTextTooLongForItsControl)
+std::string FromUtf8(const std::string& utf8, UINT codePage)
 {
-    const struct {
-        const char* english;
-        const char* dialog;
-        const char* french;  // cp1252
-        const char* listed;  // the line's start when it does not fit
-    } texts[] = {
-        {"Add Quonzel to &Start Menu", "SETUPDLG",
-         "Ajouter un raccourci vers Quonzel dans le menu &D\xE9marrer de Windows",
-         "SETUPDLG control 5116 \"Add Quonzel to &Start Menu\": "},
-        {"Read &help", "DONEDLG", "Lire l'aide &en ligne du programme", "DONEDLG control 5103 \"Read &help\": "},
-        {"Select &all", "SETUPDLG", "Tout &s\xE9lectionner", nullptr},
-        {"Done", "DONEDLG", "Termin\xE9", nullptr},
-        {"Quonzel has been successfully installed to the folder", "DONEDLG",
-         "Quonzel a \xE9t\xE9 install\xE9 dans le dossier", nullptr},
-    };
-    static_assert(IDC_STARTMENU_LINK == 5116 && IDC_READ_HELP == 5103, "the ids the lines name");
-    std::string file = "Language: Fran\xE7" "ais\r\nCode page: 1252\r\n***messages**\r\n";
-    for (const auto& t : texts) file += Key(t.english, t.dialog) + "=\"" + t.french + "\"\r\n";
+    int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.c_str(), -1, NULL, 0);
+    std::wstring wide(n > 0 ? n : 0, L'\0');
+    if (n > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, &wide[0], n);
+    BOOL lost = FALSE;
+    int m = n > 0 ? WideCharToMultiByte(codePage, 0, wide.c_str(), -1, NULL, 0, NULL, &lost) : 0;
+    std::string out(m > 0 ? m : 0, '\0');
+    if (m > 0) WideCharToMultiByte(codePage, 0, wide.c_str(), -1, &out[0], m, NULL, NULL);
+    EXPECT_TRUE(n > 0 && m > 0 && !lost) << "not all of it is in code page " << codePage << ": " << utf8;
+    out.resize(m > 0 ? m - 1 : 0);
+    return out;
+}
+
+struct Translated {
+    const char* english;
+    const char* dialog;
+    const char* text;    // UTF-8, written in the file's code page
+    const char* listed;  // the line's start when it does not fit
+};
+
+struct Language {
+    const char* name;  // UTF-8
+    UINT codePage;
+    bool rightToLeft;
+};
+
+// A language file with the texts: exactly those too long for their controls
+// are listed, each with its text as the control shows it and the key of its
+// English text, nothing else.
+void ExpectTooLongListed(const std::string& dir, const Language& language, const std::vector<Translated>& texts)
+{
+    const UINT codePage = language.codePage;
+    std::string file = "Language: " + FromUtf8(language.name, codePage) + "\r\nCode page: " +
+                       std::to_string(codePage) + "\r\n***messages**\r\n";
+    if (language.rightToLeft) file += Key("LTR", "LTR") + "=\"RTL\"\r\n";
+    for (const auto& t : texts) file += Key(t.english, t.dialog) + "=\"" + FromUtf8(t.text, codePage) + "\"\r\n";
     ASSERT_TRUE(wintest::WriteFileBytes(dir + "\\uninstall.lng", file));
     Preview p = RunPreview(dir);
     EXPECT_EQ(p.exitCode, 1);
@@ -118,12 +142,63 @@ TEST_F(PreviewFolder, ListsEachTextTooLongForItsControl)
         for (const std::string& line : p.lines) {
             if (line.rfind(t.listed, 0) != 0) continue;
             found = true;
-            EXPECT_NE(line.find(std::string("\"") + t.french + "\" needs "), std::string::npos) << line;
+            EXPECT_NE(line.find("\"" + FromUtf8(t.text, codePage) + "\" needs "), std::string::npos) << line;
             EXPECT_EQ(line.substr(line.size() - 16), "shorten " + Key(t.english, t.dialog)) << line;
         }
         EXPECT_TRUE(found) << t.english;
     }
     EXPECT_EQ(p.lines.size(), listed);
+}
+
+static_assert(IDC_STARTMENU_LINK == 5116 && IDC_READ_HELP == 5103, "the ids the lines name");
+
+// Two French texts too long for their controls among others that fit.
+TEST_F(PreviewFolder, ListsEachTextTooLongForItsControl)
+{
+    ExpectTooLongListed(dir, {"Français", 1252, false},
+                        {{"Add Quonzel to &Start Menu", "SETUPDLG",
+                          "Ajouter un raccourci vers Quonzel dans le menu &Démarrer de Windows",
+                          "SETUPDLG control 5116 \"Add Quonzel to &Start Menu\": "},
+                         {"Read &help", "DONEDLG", "Lire l'aide &en ligne du programme",
+                          "DONEDLG control 5103 \"Read &help\": "},
+                         {"Select &all", "SETUPDLG", "Tout &sélectionner", nullptr},
+                         {"Done", "DONEDLG", "Terminé", nullptr},
+                         {"Quonzel has been successfully installed to the folder", "DONEDLG",
+                          "Quonzel a été installé dans le dossier", nullptr}});
+}
+
+// Hebrew, measured as a Hebrew system shows it: the texts reach the
+// controls through the ANSI code page 1255 (in any other a module's Hebrew
+// arrives as "?"). Run by the variant in the he_IL locale, where Wine's
+// code page is 1255, and only there.
+class HebrewPreview : public PreviewFolder {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(GetACP(), 1255u) << "the Hebrew preview runs in the he_IL locale";
+        PreviewFolder::SetUp();
+    }
+};
+
+TEST_F(HebrewPreview, ShippedModuleFitsEveryControl)
+{
+    ASSERT_TRUE(wintest::CopyFileTo(wintest::BuildPath("translations/he/kvxlng.dll"), dir + "\\kvxlng.dll"));
+    ExpectEveryTextFits(dir);
+}
+
+// Two Hebrew texts too long for their controls among the shipped ones, which fit.
+TEST_F(HebrewPreview, ListsEachHebrewTextTooLongForItsControl)
+{
+    ExpectTooLongListed(dir, {"עברית (Hebrew)", 1255, true},
+                        {{"Add Quonzel to &Start Menu", "SETUPDLG",
+                          "הוסף קיצור דרך אל Quonzel לתפריט &התחלה של Windows ולשולחן העבודה",
+                          "SETUPDLG control 5116 \"Add Quonzel to &Start Menu\": "},
+                         {"Read &help", "DONEDLG", "קרא את &העזרה המקוונת של התוכנית לפני השימוש הראשון",
+                          "DONEDLG control 5103 \"Read &help\": "},
+                         {"Select &all", "SETUPDLG", "&בחר הכול", nullptr},
+                         {"Done", "DONEDLG", "סיום", nullptr},
+                         {"Quonzel has been successfully installed to the folder", "DONEDLG",
+                          "Quonzel הותקן בהצלחה בתיקייה", nullptr}});
 }
 
 }  // namespace
