@@ -9,6 +9,7 @@
 #include "app/switches.h"
 #include "lang/messages.h"
 #include "setupui/dialogs.h"
+#include "setupui/progress.h"
 #include "uninstall/uninstall.h"
 #include "util/helpers.h"
 #include "util/sysload.h"
@@ -58,6 +59,10 @@ static const char* SwitchText(const char* startupTail)
     return CommandTail(line, GetProgramPath(self, sizeof self) ? self : NULL);
 }
 
+// The interactive uninstall's windows; the silent run shows none.
+static const UninstallView kProgressView = {OpenProgressWindow, ShowProgressStage, ShowProgressPosition,
+                                            AskToCloseHolders, CloseProgressWindow};
+
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
 {
     // Before anything is loaded: nothing may come from beside the program.
@@ -75,7 +80,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
         break;
     case kRunUninstall:
         // Without its script the program file stays: the user is told so.
-        if (RunUninstall(SilentMode) == kUninstallProgramLeft) ShowWarning();
+        if (RunUninstall(SilentMode, SilentMode ? kNoUninstallView : kProgressView) == kUninstallProgramLeft) ShowWarning();
         break;
     case kRunNone:
         break;

@@ -18,7 +18,13 @@
 #define IDS_REBOOT_NEEDED     5114
 #define IDS_FOLDER_UNUSABLE   5115
 #define IDS_SETUP_UNUSABLE    5116
-#define IDS_LAST_MESSAGE      IDS_SETUP_UNUSABLE
+#define IDS_STAGE_ASSOCIATIONS 5117
+#define IDS_STAGE_INTEGRATION 5118
+#define IDS_STAGE_FILES       5119
+#define IDS_LAST_MESSAGE      IDS_STAGE_FILES
+/* The uninstall's stages in their order, as the progress window shows them */
+#define IDS_STAGE_FIRST       IDS_STAGE_ASSOCIATIONS
+#define IDS_STAGE_LAST        IDS_STAGE_FILES
 
 /* SETUPDLG: the archive types in table order, then the other choices */
 #define IDC_TYPE_KVX          5101
@@ -73,5 +79,14 @@
 #define IDC_THANKS            5107
 #define IDC_DONE_NOTE1        5108
 #define IDC_DONE_NOTE2        5109
+
+/* PROGRESSDLG */
+#define IDC_PROGRESS_STAGE    5101
+#define IDC_PROGRESS_BAR      5102
+
+/* INUSEDLG: its two answers, then the list of programs */
+#define IDC_CLOSE_PROGRAMS    5101
+#define IDC_REMOVE_AT_RESTART 5102
+#define IDC_INUSE_PROGRAMS    5103
 
 #define IDC_STATIC_NOID       65535

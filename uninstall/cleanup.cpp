@@ -6,6 +6,7 @@
 #include "integration/integration.h"
 #include "integration/options.h"
 #include "registry/registry.h"
+#include "res/resource.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ const ProductKey kProductKeys[] = {
 
 }  // namespace
 
-void RemoveIntegration()
+void RemoveIntegration(const UninstallView& view)
 {
     // Every option off: the setup steps themselves withdraw what they made.
     SetupOptions options;
@@ -35,6 +36,7 @@ void RemoveIntegration()
     ApplyAssociations(&options);
     GiveBackRecoveryExtension();
     SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_FLUSH, NULL, NULL);
+    view.ShowStage(IDS_STAGE_INTEGRATION);
     RegisterShellExtension(&options);
     ApplyShortcuts(&options, NULL);
     RemoveRecordedLinks();

@@ -8,6 +8,7 @@
 #include "uninstall/checkedtree.h"
 #include "uninstall/entries.h"
 #include "uninstall/entryhook.h"
+#include "uninstall/holders.h"
 #include "uninstall/installfolder.h"
 #include "uninstall/listline.h"
 #include "uninstall/script.h"
@@ -28,6 +29,7 @@ struct Removal {
     CheckedTree* Tree;  // NULL on the 9x family: there names are the road
     RemovalCounts Counts;
     EntryList Entries;
+    unsigned Count;         // entries read
     EntryList KeptFolders;  // relative: folders below it that hold files deleted at the restart
     bool KeepsFolder;       // a file in it is deleted at the restart
 };
@@ -339,14 +341,16 @@ void ReadEntries(FILE* list, Removal& r)
         if (!line[0]) continue;
         if (!IsUsableLine(r, line))
             ++r.Counts.Refused;
-        else
-            (void)AddEntry(r.Entries, line, (unsigned)strlen(line), kEntryPending);
+        else if (AddEntry(r.Entries, line, (unsigned)strlen(line), kEntryPending))
+            ++r.Count;
     }
 }
 
-int RunRemovalPass(Removal& r)
+// ticks: where the pass reports each entry it has been at (the first pass).
+int RunRemovalPass(Removal& r, const UninstallView* ticks)
 {
     int removed = 0;
+    unsigned at = 0;
     char full[kPathSize];
     memcpy(full, r.Install.Folder, r.FolderLength);
     EntryCursor c = FirstEntry(r.Entries);
@@ -357,6 +361,7 @@ int RunRemovalPass(Removal& r)
         ReachListedEntry(e.Name);
         bool gone = r.Tree ? RemoveCheckedEntry(r, e.Name, full, *e.State) : RemoveEntry(r, full, *e.State);
         if (gone) ++removed;
+        if (ticks) ticks->ShowProgress(++at, r.Count);
     }
     return removed;
 }
@@ -381,6 +386,40 @@ void ClearLeftFolders(Removal& r)
     }
 }
 
+// Programs holding listed files that exist are named before the passes;
+// the session is returned when the user chose to close them.
+HolderSession* CloseHoldingPrograms(Removal& r, const UninstallView& view)
+{
+    HolderSession* session = StartHolderSession();
+    if (!session) return NULL;
+    char full[kPathSize];
+    memcpy(full, r.Install.Folder, r.FolderLength);
+    EntryCursor c = FirstEntry(r.Entries);
+    Entry e;
+    while (NextOpenEntry(c, e)) {
+        if (*e.State != kEntryPending) continue;
+        CopyText(full + r.FolderLength, kPathSize - r.FolderLength, e.Name);
+        DWORD attributes = GetFileAttributesA(full);
+        // The program and the list are this process's: never named as held.
+        if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+            AddHeldFile(session, full);
+        view.ShowProgress(0, r.Count);  // nothing removed yet; the window keeps answering
+    }
+    char names[1024];
+    if (ListHolders(session, names, sizeof names) && view.AskToCloseHolders(names)) {
+        CloseHolders(session);
+        return session;
+    }
+    EndHolderSession(session, false);
+    return NULL;
+}
+
+void ShowNoStage(int) {}
+void ShowNoProgress(unsigned, unsigned) {}
+bool CloseNoHolders(const char*) { return false; }
+void DoNothing() {}
+
+
 // The help viewer's index files, listed or not; on the checked road like any entry.
 void RemoveHelpIndexFiles(Removal& r)
 {
@@ -395,12 +434,19 @@ void RemoveHelpIndexFiles(Removal& r)
     }
 }
 
-// The passes, until one removes nothing; what they left is counted.
-void RunRemovalPasses(FILE* list, Removal& r)
+// The passes, until one removes nothing; what they left is counted. Unless
+// silent, programs holding the files are named first and, when the user
+// agrees, closed, and started again after the passes.
+void RunRemovalPasses(FILE* list, Removal& r, const UninstallView& view, bool silent)
 {
     ReadEntries(list, r);
+    HolderSession* closed = silent ? NULL : CloseHoldingPrograms(r, view);
+    view.ShowStage(IDS_STAGE_FILES);
     int removed;
-    while ((removed = RunRemovalPass(r)) > 0) r.Counts.Removed += (unsigned)removed;
+    for (const UninstallView* ticks = &view; (removed = RunRemovalPass(r, ticks)) > 0; ticks = NULL)
+        r.Counts.Removed += (unsigned)removed;
+    view.ShowProgress(r.Count, r.Count);
+    if (closed) EndHolderSession(closed, true);
     ClearLeftFolders(r);
     ScheduleKeptFolders(r);
     FreeEntries(r.Entries);
@@ -410,7 +456,7 @@ void RunRemovalPasses(FILE* list, Removal& r)
 // Everything the open list names, the help index files and at last the
 // list itself (closed here); what stayed is counted. The NT family has
 // links: there nothing is removed but through checked handles.
-void RemoveListedFiles(Removal& r, FILE* list)
+void RemoveListedFiles(Removal& r, FILE* list, const UninstallView& view, bool silent)
 {
     char listPath[kPathSize];
     bool nt = IsNtFamily();
@@ -422,7 +468,7 @@ void RemoveListedFiles(Removal& r, FILE* list)
         return;
     }
     RemoveHelpIndexFiles(r);
-    RunRemovalPasses(list, r);
+    RunRemovalPasses(list, r, view, silent);
     fclose(list);
     if (r.Tree)
         (void)RemoveChecked(r.Tree, kListName);
@@ -437,7 +483,9 @@ Removal TheRemoval;
 
 }  // namespace
 
-UninstallEnd RunUninstall(bool silent, RemovalCounts* counts)
+const UninstallView kNoUninstallView = {DoNothing, ShowNoStage, ShowNoProgress, CloseNoHolders, DoNothing};
+
+UninstallEnd RunUninstall(bool silent, const UninstallView& view, RemovalCounts* counts)
 {
     Removal& r = TheRemoval;
     memset(&r.Counts, 0, sizeof r.Counts);
@@ -446,6 +494,7 @@ UninstallEnd RunUninstall(bool silent, RemovalCounts* counts)
     r.Entries.First = r.Entries.Last = NULL;
     r.KeptFolders.First = r.KeptFolders.Last = NULL;
     r.KeepsFolder = false;
+    r.Count = 0;
     FolderState state = EnterInstallFolder(r.Install);
     if (state == kFolderNone) return kUninstallNotRun;
     if (state == kFolderUnusable) {
@@ -467,10 +516,13 @@ UninstallEnd RunUninstall(bool silent, RemovalCounts* counts)
         ShowNameError(IDS_CANNOT_OPEN_LIST, "Cannot open list file %s", kListName);
         return kUninstallNotRun;
     }
-    RemoveIntegration();
+    view.Open();
+    view.ShowStage(IDS_STAGE_ASSOCIATIONS);
+    RemoveIntegration(view);
     // The language module is a listed file too; messages now come from the program.
     FreeLanguageModule(TheExtResource);
-    RemoveListedFiles(r, list);
+    RemoveListedFiles(r, list, view, silent);
+    view.Close();
     if (counts) *counts = r.Counts;
     if (r.Counts.RestartNeeded) ShowUninstallMessage(LoadMessage(IDS_REBOOT_NEEDED), MB_ICONINFORMATION);
     // Asked before the script starts: its interpreter does not hold the file.

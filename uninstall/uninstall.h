@@ -16,10 +16,26 @@ struct RemovalCounts {
     unsigned Unread;     // lines not to be read as a name (too long, a zero byte, not UTF-8)
     bool RestartNeeded;  // a file in use kept its name until the restart
 };
+// What a person sees while the uninstall works: the caller's windows, so
+// that the removal itself shows none. Stages are message ids from
+// IDS_STAGE_FIRST to IDS_STAGE_LAST, in that order.
+struct UninstallView {
+    void (*Open)();  // after the confirmation
+    void (*ShowStage)(int messageId);
+    void (*ShowProgress)(unsigned done, unsigned total);  // called per entry; the view keeps its own pace
+    // names: the programs holding listed files, one a line; true: close them.
+    bool (*AskToCloseHolders)(const char* names);
+    void (*Close)();  // before the closing message
+};
+// Shows nothing and closes no program: the silent run's view.
+extern const UninstallView kNoUninstallView;
+
 // Asks (unless silent), withdraws the integration, removes what Uninstall.lst
-// names and starts the self-removal script. counts, when given, receives
-// what the removal left (all zero when it did not run).
-UninstallEnd RunUninstall(bool silent, RemovalCounts* counts = 0);
+// names and starts the self-removal script. Unless silent, programs holding
+// listed files are named and, when the user agrees, closed before the
+// removal and restarted after it. counts, when given, receives what the
+// removal left (all zero when it did not run).
+UninstallEnd RunUninstall(bool silent, const UninstallView& view, RemovalCounts* counts = 0);
 // Gives the archive extensions back, unregisters the shell extension, removes
 // the links and deletes the product's registry keys, the product key last.
-void RemoveIntegration();
+void RemoveIntegration(const UninstallView& view = kNoUninstallView);

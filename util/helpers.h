@@ -34,6 +34,8 @@ DWORD NtMajorVersion();
 // The platform branches of the program, named once.
 inline bool IsNtFamily() { return NtMajorVersion() != 0; }
 inline bool IsNt6OrLater() { return NtMajorVersion() >= 6; }
+// The Restart Manager came with NT 6 (Vista).
+inline bool HasRestartManager() { return NtMajorVersion() >= 6; }
 
 // The running program's full path; false, with dst empty, when it does not
 // fit into size bytes (a cut path would name another file).

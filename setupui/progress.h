@@ -1,0 +1,15 @@
+// The interactive uninstall's windows: the progress window, modeless and
+// without an owner, and the question about programs that hold files.
+#pragma once
+
+// Shows the window; its stage texts are read now, while a language module
+// may still be loaded.
+void OpenProgressWindow();
+// messageId from IDS_STAGE_FIRST to IDS_STAGE_LAST.
+void ShowProgressStage(int messageId);
+// Cheap to call per entry: the window is updated at most every 50 ms, and
+// at the end.
+void ShowProgressPosition(unsigned done, unsigned total);
+void CloseProgressWindow();
+// names: one program a line. True when the user chose to close them.
+bool AskToCloseHolders(const char* names);
