@@ -81,12 +81,12 @@
 #define IDC_DONE_NOTE2        5109
 
 /* PROGRESSDLG */
-#define IDC_PROGRESS_STAGE    5101
-#define IDC_PROGRESS_BAR      5102
+#define IDC_PROGRESS_STAGE    5121
+#define IDC_PROGRESS_BAR      5122
 
 /* INUSEDLG: its two answers, then the list of programs */
-#define IDC_CLOSE_PROGRAMS    5101
-#define IDC_REMOVE_AT_RESTART 5102
-#define IDC_INUSE_PROGRAMS    5103
+#define IDC_CLOSE_PROGRAMS    5131
+#define IDC_REMOVE_AT_RESTART 5132
+#define IDC_INUSE_PROGRAMS    5133
 
 #define IDC_STATIC_NOID       65535

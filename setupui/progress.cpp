@@ -16,6 +16,9 @@ struct ProgressWindow {
     HWND Window;
     DWORD LastShown;
     char Stages[kStageCount][kStageSize];
+    // The question's template, copied while a language module may still be
+    // loaded: the uninstall frees the module before it asks.
+    DLGTEMPLATE* InUseTemplate;
 };
 ProgressWindow TheProgress;
 
@@ -62,11 +65,24 @@ void RegisterBarClass()
     if (init) init();
 }
 
+// A copy of the dialog template from the module in use; NULL when there is none.
+DLGTEMPLATE* CopyDialogTemplate(const char* name)
+{
+    HRSRC found = FindResourceA(ResourceModule, name, (LPCSTR)RT_DIALOG);
+    HGLOBAL loaded = found ? LoadResource(ResourceModule, found) : NULL;
+    const void* bytes = loaded ? LockResource(loaded) : NULL;
+    DWORD size = found ? SizeofResource(ResourceModule, found) : 0;
+    void* copy = bytes && size ? HeapAlloc(GetProcessHeap(), 0, size) : NULL;
+    if (copy) CopyMemory(copy, bytes, size);
+    return (DLGTEMPLATE*)copy;
+}
+
 }  // namespace
 
 void OpenProgressWindow()
 {
     ProgressWindow& p = TheProgress;
+    p.InUseTemplate = CopyDialogTemplate("INUSEDLG");
     for (int i = 0; i < kStageCount; ++i) (void)CopyText(p.Stages[i], kStageSize, LoadMessage(IDS_STAGE_FIRST + i));
     RegisterBarClass();
     // A language module without this dialog leaves it to the program's own.
@@ -113,5 +129,7 @@ void CloseProgressWindow()
 bool AskToCloseHolders(const char* names)
 {
     // -1, no dialog: the programs stay and their files go at the restart.
+    const DLGTEMPLATE* copy = TheProgress.InUseTemplate;
+    if (copy) return DialogBoxIndirectParamA(ProgramInstance, copy, NULL, InUseDialogProc, (LPARAM)names) == 1;
     return DialogBoxParamA(ResourceModule, "INUSEDLG", NULL, InUseDialogProc, (LPARAM)names) == 1;
 }

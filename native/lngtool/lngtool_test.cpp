@@ -181,7 +181,7 @@ TEST(LngtoolScript, ReadsEveryTextOfTheProgramsDialogsAndStringTable)
 {
     const Program& p = TheProgram();
     ASSERT_TRUE(p.ok);
-    EXPECT_EQ(p.script.dialogs, (std::vector<std::string>{"SETUPDLG", "CONTEXTITEMS", "DONEDLG"}));
+    EXPECT_EQ(p.script.dialogs, (std::vector<std::string>{"SETUPDLG", "CONTEXTITEMS", "DONEDLG", "PROGRESSDLG", "INUSEDLG"}));
     std::map<std::string, int> perDialog;
     int messages = 0, scales = 0, directions = 0;
     for (const lng::ProgramText& t : p.texts) {
@@ -195,8 +195,10 @@ TEST(LngtoolScript, ReadsEveryTextOfTheProgramsDialogsAndStringTable)
     EXPECT_EQ(perDialog["SETUPDLG"], 29);
     EXPECT_EQ(perDialog["CONTEXTITEMS"], 16);
     EXPECT_EQ(perDialog["DONEDLG"], 11);
-    EXPECT_EQ(messages, 16);
-    EXPECT_EQ(scales, 3);
+    EXPECT_EQ(perDialog["PROGRESSDLG"], 1);
+    EXPECT_EQ(perDialog["INUSEDLG"], 5);
+    EXPECT_EQ(messages, 19);
+    EXPECT_EQ(scales, 5);
     EXPECT_EQ(directions, 1);
 
     const lng::ProgramText* select = FindText("981282e8");
@@ -517,7 +519,7 @@ TEST(LngtoolCheck, ShippedTranslationsAreCompleteInTheirCodePages)
             translated += t.english != out;
         }
         // Archive type names and "OK" may stay as they are; nearly everything else differs.
-        EXPECT_EQ(translated, c.lang == std::string("de") ? 56 : 58) << c.lang;
+        EXPECT_EQ(translated, c.lang == std::string("de") ? 65 : 67) << c.lang;
     }
     // German needs room where English does not.
     std::string german = ReadBytes(kRoot + "/translations/de/uninstall.lng");
@@ -582,11 +584,11 @@ TEST(LngtoolCheck, BrokenFileIsReportedLineByLine)
     ASSERT_TRUE(by.count(23)) << summed.output;
     EXPECT_NE(by[23].find("the program shows the text empty"), std::string::npos) << by[23];
     EXPECT_EQ(summed.output.find("no translation of"), std::string::npos) << summed.output;
-    size_t sum = summed.output.find(path + ": 61 texts not translated yet, which the program shows in English: "
+    size_t sum = summed.output.find(path + ": 70 texts not translated yet, which the program shows in English: "
                                            "--list-untranslated lists them\n");
     ASSERT_NE(sum, std::string::npos) << summed.output;
     EXPECT_GT(sum, summed.output.find(path + ":26: ")) << "after the faults";
-    EXPECT_NE(summed.output.find(path + ": 19 findings, 61 untranslated, 2 warnings\n"), std::string::npos)
+    EXPECT_NE(summed.output.find(path + ": 19 findings, 70 untranslated, 2 warnings\n"), std::string::npos)
         << summed.output;
 }
 
@@ -614,7 +616,7 @@ TEST(LngtoolCheck, PitfallsAreReportedWithWhatTheProgramShows)
         EXPECT_EQ(std::count(by[e.first].begin(), by[e.first].end(), '\n'), 1) << by[e.first];
     }
     for (const auto& b : by) EXPECT_TRUE(expected.count(b.first)) << "unexpected: " << b.second;
-    EXPECT_NE(r.output.find(path + ": 5 findings, 65 untranslated, 1 warning\n"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(path + ": 5 findings, 74 untranslated, 1 warning\n"), std::string::npos) << r.output;
 
     // What the messages say the program shows is what its loader gives.
     std::string bytes = ReadBytes(path);
@@ -764,8 +766,8 @@ TEST(LngtoolCheck, ScalingEntriesBesideAModuleAreAWarning)
     ASSERT_TRUE(by.count(21)) << beside.output;  // 9b889d24="112*106"
     EXPECT_NE(by[21].find("warning: a language module kvxlng.dll lies beside this file"), std::string::npos) << by[21];
     EXPECT_NE(by[21].find("scales it again by 112*106"), std::string::npos) << by[21];
-    EXPECT_EQ(by.size(), 3u) << "one per dialog:\n" << beside.output;
-    EXPECT_NE(beside.output.find("no findings, 3 warnings"), std::string::npos) << beside.output;
+    EXPECT_EQ(by.size(), 5u) << "one per dialog:\n" << beside.output;
+    EXPECT_NE(beside.output.find("no findings, 5 warnings"), std::string::npos) << beside.output;
     ASSERT_EQ(system(("rm -rf " + folder).c_str()), 0);
 }
 

@@ -225,7 +225,7 @@ TEST(GermanModule, CarriesEveryMessageTheProgramsIconAndNothingElse)
     EXPECT_TRUE(restemplate::ResourceNames(module, RT_GROUP_ICON) == std::vector<std::string>{"KVXICON"});
     std::vector<std::string> dialogs = restemplate::ResourceNames(module, RT_DIALOG);
     EXPECT_EQ(std::set<std::string>(dialogs.begin(), dialogs.end()),
-              (std::set<std::string>{"SETUPDLG", "CONTEXTITEMS", "DONEDLG"}));
+              (std::set<std::string>{"SETUPDLG", "CONTEXTITEMS", "DONEDLG", "PROGRESSDLG", "INUSEDLG"}));
     EXPECT_TRUE(restemplate::ResourceNames(module, RT_VERSION).empty());
     EXPECT_TRUE(restemplate::ResourceNames(module, RT_MANIFEST).empty());
     FreeLibrary(module);
@@ -415,7 +415,7 @@ TEST_F(ProgramCopy, HebrewModuleMirrorsTheSetupDialog)
     restemplate::Dialog setup = restemplate::LoadDialog(data, "SETUPDLG");
     FreeLibrary(data);
     EXPECT_EQ(std::set<std::string>(dialogs.begin(), dialogs.end()),
-              (std::set<std::string>{"SETUPDLG", "CONTEXTITEMS", "DONEDLG", "RTL"}));
+              (std::set<std::string>{"SETUPDLG", "CONTEXTITEMS", "DONEDLG", "PROGRESSDLG", "INUSEDLG", "RTL"}));
     // The module holds the texts in Unicode, converted from the file's code page.
     EXPECT_EQ(Wide(FromUtf8(setup.caption, 1255), 1255), Wide(hebrew.Translate("Quonzel Setup", "SETUPDLG", 1), 1255));
     EXPECT_EQ(setup.caption.size(), std::string("Quonzel ").size() + 2 * 5) << "five Hebrew letters";
