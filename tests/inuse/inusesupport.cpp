@@ -11,7 +11,10 @@ RestartManagerDouble::RestartManagerDouble()
     char system[MAX_PATH];
     GetSystemDirectoryA(system, MAX_PATH);
     system_ = std::string(system) + "\\rstrtmgr.dll";
-    // Wine's own file there is a placeholder for its builtin stubs.
+    // Wine's own file there is a placeholder for its builtin stubs. The
+    // prefix's system folder is hard links to the template's: the link goes
+    // first, so that the copy is a file of this prefix alone.
+    DeleteFileA(system_.c_str());
     installed_ = CopyFileA(wintest::BuildPath("tests/doubles/rstrtmgr.dll").c_str(), system_.c_str(), FALSE) != 0;
     EXPECT_TRUE(installed_) << system_;
 }
