@@ -319,6 +319,26 @@ SIZES = [("1,000", 2), ("10,000", 20), ("100,000", 200)]  # files, top folders
 UNINSTALL_BUDGET, LARGE_BUDGET, PEAK_BUDGET = "1.8", "1.6", "1.5"
 
 
+def restorer(st, tree, names, floor=None):
+    """A run's preparation: the installed registry and a fresh copy of the
+    tree with its list (and the floor program when given)."""
+    root = st.folder
+
+    def prepare():
+        remove_paths([root])
+        # Hard links: a fresh tree in a moment, whatever its size.
+        shutil.copytree(tree, root, symlinks=True, copy_function=os.link)
+        if floor:
+            shutil.copy2(floor, os.path.join(root, "floor.exe"))
+        with open(os.path.join(root, "Uninstall.lst"), "wb") as f:
+            f.write(workload.list_text(names))
+        for n in os.listdir(DRIVE_C + "/users"):
+            for b in glob.glob(os.path.join(DRIVE_C, "users", n, "AppData", "Local", "Temp", "Uninstall_Kvx*.Bat")):
+                os.remove(b)
+        reg_import(st.installed_reg)
+    return prepare
+
+
 def case_uninstall(exe, baseline, floor, peers, runs):
     st = SetupState(exe, "uninst")
     st.discover()
@@ -331,19 +351,7 @@ def case_uninstall(exe, baseline, floor, peers, runs):
     trees = {}
 
     def restore(tree, names, with_floor=None):
-        def prepare():
-            remove_paths([root])
-            # Hard links: a fresh tree in a moment, whatever its size.
-            shutil.copytree(tree, root, symlinks=True, copy_function=os.link)
-            if with_floor:
-                shutil.copy2(floor, os.path.join(root, "floor.exe"))
-            with open(os.path.join(root, "Uninstall.lst"), "wb") as f:
-                f.write(workload.list_text(names))
-            for n in os.listdir(DRIVE_C + "/users"):
-                for b in glob.glob(os.path.join(DRIVE_C, "users", n, "AppData", "Local", "Temp", "Uninstall_Kvx*.Bat")):
-                    os.remove(b)
-            reg_import(st.installed_reg)
-        return prepare
+        return restorer(st, tree, names, floor if with_floor else None)
 
     def check_gone(names):
         def check():
@@ -414,6 +422,48 @@ def case_uninstall(exe, baseline, floor, peers, runs):
                        "passes %d and %d" % (l0, l1, b[2] / a[2], med(b[0]) / med(a[0]), med(b[1]) / med(a[1]),
                                              a[3], b[3]))
     return verdict("uninstall", main_ratio, UNINSTALL_BUDGET, details) and ok
+
+
+def case_progress(exe, baseline, interactive, runs):
+    """The interactive uninstall with its progress window against a silent
+    run on the same 10,000-file tree, both timed by a Windows-side starter:
+    from the answer to the confirmation (silent: from the start) to the end."""
+    st = SetupState(exe, "progress")
+    st.discover()
+    wine("reg", "add", "HKCU\\Environment", "/v", "COMSPEC", "/d", "C:\\bench\\nop.exe", "/f")
+    shutil.copy2(baseline, os.path.join(BENCH, "nop.exe"))
+    shutil.copy2(interactive, os.path.join(BENCH, "interactive.exe"))
+    tree = os.path.join(BENCH, "tree-progress")
+    names = [n for n, _ in workload.contents_first(20)]
+    times = {"window": [], "silent": []}
+    try:
+        workload.write_tree(tree, exe, 20)
+        prepare = restorer(st, tree, names)
+        program = st.win + "\\uninstall.exe"
+        for r in range(1 + runs):
+            for side in (["window", "silent"] if r % 2 == 0 else ["silent", "window"]):
+                prepare()
+                out = subprocess.run(["wine", "C:\\bench\\interactive.exe", program] +
+                                     (["/s"] if side == "silent" else []),
+                                     stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                     text=True)
+                fields = out.stdout.split()
+                if out.returncode != 0 or len(fields) != 2:
+                    raise RuntimeError("%s: starter exit code %d, output %r" % (side, out.returncode, out.stdout))
+                if fields[1] != ("1" if side == "window" else "0"):
+                    raise RuntimeError("%s: progress window %s" % (side, "not seen" if side == "window" else "seen"))
+                if any(os.path.lexists(os.path.join(st.folder, *n.split("\\"))) for n in names):
+                    raise RuntimeError("%s: listed entries left" % side)
+                if r > 0:
+                    times[side].append(float(fields[0]) / 1000.0)
+    finally:
+        wine("reg", "delete", "HKCU\\Environment", "/v", "COMSPEC", "/f", check=False)
+        st.reset()
+        remove_paths([tree])
+    w, q = statistics.median(times["window"]), statistics.median(times["silent"])
+    return verdict("progress", w / q, "1.05", [
+        "10,000 files: with the progress window median %.1f ms, silent median %.1f ms, %d runs each" % (
+            w * 1000, q * 1000, len(times["window"]))])
 
 
 def shown_dialog(win_exe, title_part, timeout=20):
@@ -493,10 +543,11 @@ def main():
     ap.add_argument("--exe", required=True)
     ap.add_argument("--baseline", required=True)
     ap.add_argument("--floor", required=True)
+    ap.add_argument("--interactive", required=True, help="the starter that answers the confirmation")
     ap.add_argument("--peers", required=True, help="folder for the NSIS scripts and installers")
     ap.add_argument("--rc", required=True)
     ap.add_argument("--runs", type=float, default=1.0, help="scale of the number of runs")
-    ap.add_argument("cases", nargs="*", default=["size", "startup", "setup", "uninstall", "language"])
+    ap.add_argument("cases", nargs="*", default=["size", "startup", "setup", "uninstall", "progress", "language"])
     a = ap.parse_args()
     n = lambda base: max(3, int(round(base * a.runs)))
     os.makedirs(BENCH, exist_ok=True)
@@ -512,6 +563,8 @@ def main():
                 ok &= case_setup(a.exe, a.peers, n(15))
             elif case == "uninstall":
                 ok &= case_uninstall(a.exe, a.baseline, a.floor, a.peers, n(5))
+            elif case == "progress":
+                ok &= case_progress(a.exe, a.baseline, a.interactive, n(5))
             elif case == "language":
                 ok &= case_language(a.exe, a.rc, n(15))
             else:

@@ -3,7 +3,7 @@
 # the bench's own Wine prefix; prints one line per case:
 #   <case>: ratio X.XX (budget Y) [ok|OVER]
 # followed by its details. Not part of scripts/test.sh.
-#   bench/run.sh [case ...]        cases: size startup setup uninstall language
+#   bench/run.sh [case ...]        cases: size startup setup uninstall progress language
 #   QZ_BENCH_BUILD  build folder of uninstall.exe (default build-bench)
 #   QZ_BENCH_RUNS   scale of the number of runs per case (default 1)
 #   QZ_BENCH_DIR    work folder: prefix, trees (default /tmp/qz-bench-<uid>)
@@ -29,6 +29,8 @@ for ref in baseline floor desktop; do
   i686-w64-mingw32-gcc-posix -Os -s -mwindows -o "$bin/$ref.exe" "$here/$ref.c" -lole32 -lshell32 -lgdi32 ||
     { echo "bench: $ref.c does not build" >&2; exit 1; }
 done
+i686-w64-mingw32-gcc-posix -Os -s -o "$bin/interactive.exe" "$here/interactive.c" ||
+  { echo "bench: interactive.c does not build" >&2; exit 1; }
 
 . "$root/scripts/xvfb.sh"
 cleanup() {
@@ -41,4 +43,4 @@ make_bench_prefix || { echo "bench: no prefix" >&2; exit 1; }
 start_bench_server "$bin/desktop.exe"
 
 python3 "$here/bench.py" --exe "$build/uninstall.exe" --baseline "$bin/baseline.exe" \
-  --floor "$bin/floor.exe" --peers "$QZ_BENCH_DIR/peers" --rc "$root/res/uninstall.rc" --runs "${QZ_BENCH_RUNS:-1}" "$@"
+  --floor "$bin/floor.exe" --interactive "$bin/interactive.exe" --peers "$QZ_BENCH_DIR/peers" --rc "$root/res/uninstall.rc" --runs "${QZ_BENCH_RUNS:-1}" "$@"

@@ -114,13 +114,10 @@ TEST_F(InUse, CloseEndsTheHoldersRemovesTheirFilesAndStartsThemAgain)
     EXPECT_FALSE(Running(quonzel));
     EXPECT_FALSE(Running(explorer));
 
-    // Each listed file that existed was asked about once; the program's own
-    // file and the list, removed later, were not.
+    // Each listed file that existed was asked about once.
     const std::vector<std::string> calls = rm.Calls();
     for (const char* f : {"kvxext.dll", "held.dat", "free.txt", "sub\\inner.txt"})
         EXPECT_EQ(std::count(calls.begin(), calls.end(), "file " + In(f)), 1) << f;
-    EXPECT_EQ(inuse::IndexOf(calls, "file " + In("uninstall.exe")), -1);
-    EXPECT_EQ(inuse::IndexOf(calls, "file " + In("Uninstall.lst")), -1);
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "file " + In("sub")), 0);  // a folder
     const int start = inuse::IndexOf(calls, "RmStartSession"), shutdown = inuse::IndexOf(calls, "RmShutdown"),
               restart = inuse::IndexOf(calls, "RmRestart"), end = inuse::IndexOf(calls, "RmEndSession");

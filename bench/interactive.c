@@ -1,0 +1,58 @@
+/* Times one uninstall run as a person sees it: "interactive.exe <program>"
+   starts it without a switch, answers its confirmation with Yes and waits
+   for its end; "interactive.exe <program> /s" starts it silent. Prints the
+   milliseconds from the answer (silent: from the start) to the end, and
+   whether a progress window was seen. */
+#include <windows.h>
+#include <stdio.h>
+#include <string.h>
+
+#define PROGRESS_BAR_ID 5122 /* IDC_PROGRESS_BAR */
+
+typedef struct {
+    DWORD Pid;
+    HWND Box;      /* the confirmation */
+    HWND Progress; /* the progress window */
+} Search;
+
+static BOOL CALLBACK FindWindows(HWND w, LPARAM lp)
+{
+    Search* s = (Search*)lp;
+    DWORD pid = 0;
+    char title[64];
+    GetWindowThreadProcessId(w, &pid);
+    if (pid != s->Pid || !IsWindowVisible(w)) return TRUE;
+    if (GetDlgItem(w, PROGRESS_BAR_ID)) s->Progress = w;
+    else if (GetDlgItem(w, IDYES) && GetWindowTextA(w, title, sizeof title) && !strcmp(title, "Uninstall Quonzel"))
+        s->Box = w;
+    return TRUE;
+}
+
+int main(int argc, char** argv)
+{
+    char command[2048];
+    int silent = argc > 2;
+    if (argc < 2) return 2;
+    snprintf(command, sizeof command, "\"%s\"%s", argv[1], silent ? " /s" : "");
+    STARTUPINFOA si = {sizeof si};
+    PROCESS_INFORMATION pi;
+    LARGE_INTEGER frequency, start, end;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&start);
+    if (!CreateProcessA(NULL, command, NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi)) return 3;
+    Search s = {pi.dwProcessId, NULL, NULL};
+    while (!silent && !s.Box) {
+        if (WaitForSingleObject(pi.hProcess, 1) == WAIT_OBJECT_0) return 4;  /* ended unasked */
+        EnumWindows(FindWindows, (LPARAM)&s);
+    }
+    if (!silent) {
+        QueryPerformanceCounter(&start);
+        PostMessageA(s.Box, WM_COMMAND, IDYES, 0);
+    }
+    /* Looked for now and then only: the search must not slow the run down. */
+    while (WaitForSingleObject(pi.hProcess, 50) == WAIT_TIMEOUT)
+        if (!s.Progress) EnumWindows(FindWindows, (LPARAM)&s);
+    QueryPerformanceCounter(&end);
+    printf("%.1f %d\n", (end.QuadPart - start.QuadPart) * 1000.0 / frequency.QuadPart, s.Progress != NULL);
+    return 0;
+}
