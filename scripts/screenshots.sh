@@ -4,6 +4,8 @@
 #   docs/screenshots/setup.png         the setup dialog on a first setup
 #   docs/screenshots/contextitems.png  "Context menu items..." opened from it
 #   docs/screenshots/done.png          the completion dialog after OK
+#   docs/screenshots/inuse.png         the uninstall's question about a program holding a file
+#   docs/screenshots/progress.png      the uninstall's progress window
 # The dialogs are driven with the keyboard (the dialogs' own accelerators).
 #   scripts/screenshots.sh
 #   QZ_BUILD  build folder (default: build/ of this tree)
@@ -97,3 +99,51 @@ shoot done.png "Quonzel Setup"
 key Return
 wait "$run"
 say "done"
+
+# The uninstall as a person sees it. A program holding a listed file is
+# reported by the stand-in Restart Manager of the tests (Wine's is stubs),
+# so the question about it comes up; then the progress window over a
+# large list, which stays up for seconds.
+doubles=$build/tests/doubles
+cmake --build "$build" --target rstrtmgr_double holder >/dev/null 2>&1 || say "warning: could not rebuild the stand-ins"
+system=$WINEPREFIX/drive_c/windows/system32
+[ "$arch" = win64 ] && system=$WINEPREFIX/drive_c/windows/syswow64
+rm -f "$system/rstrtmgr.dll"  # a hard link to the template's: replaced, not written through
+cp "$doubles/rstrtmgr.dll" "$system/rstrtmgr.dll"
+rmdir=$work/rm
+mkdir -p "$rmdir"
+rmdir_win=$(winepath -w "$rmdir" 2>/dev/null)
+install_win='C:\Program Files\Quonzel'
+python3 - "$install" <<'PY'
+import os, sys
+root = sys.argv[1]
+names = []
+for d in range(1000):
+    folder = "data%03d" % d
+    os.makedirs(os.path.join(root, folder), exist_ok=True)
+    for f in range(20):
+        open(os.path.join(root, folder, "f%02d.txt" % f), "wb").close()
+        names.append(folder + "\\f%02d.txt" % f)
+    names.append(folder)
+open(os.path.join(root, "kvxext.dll"), "wb").close()
+names += ["kvxext.dll", "Quonzel.exe", "uninstall.exe", "Uninstall.lst"]
+open(os.path.join(root, "Uninstall.lst"), "wb").write("".join(n + "\r\n" for n in names).encode())
+PY
+wine "$doubles/holder.exe" "$install_win\\kvxext.dll" "$rmdir_win\\holder.log" </dev/null >>"$work/wine.log" 2>&1 &
+for _ in $(seq 200); do grep -q '^holds' "$rmdir/holder.log" 2>/dev/null && break; sleep 0.05; done
+holder_pid=$(sed -n 's/^pid \([0-9]*\).*/\1/p' "$rmdir/holder.log" | head -n1)
+[ -n "$holder_pid" ] || die "the stand-in holder did not start"
+printf '%s\tWindows Explorer\t%s\\kvxext.dll\t\r\n' "$holder_pid" "$install_win" >"$rmdir/holders.txt"
+(cd "$install" && QZ_RMDOUBLE="$rmdir_win" wine uninstall.exe </dev/null >>"$work/wine.log" 2>&1) &
+run=$!
+wait_window "Uninstall Quonzel" >/dev/null || die "the confirmation did not appear"
+sleep 0.5
+key Return  # Yes
+wait_gone "Uninstall Quonzel" || die "the confirmation did not close"
+wait_window "Uninstall Quonzel" >/dev/null || die "the question about programs in use did not appear"
+shoot inuse.png "Uninstall Quonzel"
+key Return  # close them and continue
+wait_window "Uninstalling Quonzel" >/dev/null || die "the progress window did not appear"
+shoot progress.png "Uninstalling Quonzel"
+wait "$run"
+say "done with the uninstall"

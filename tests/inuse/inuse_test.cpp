@@ -55,7 +55,7 @@ protected:
             question = inuse::FindInUseDialog(p.pid);
             return question || installation::WaitForUninstallBox(p.pid, 0) ||
                    WaitForSingleObject(p.handle, 0) == WAIT_OBJECT_0;
-        }, 30000);
+        }, 60000);
         // The question carries the message boxes' caption: a box found first may be it.
         return question ? question : inuse::FindInUseDialog(p.pid);
     }

@@ -78,6 +78,7 @@ struct Search {
     int control;       // a control the window must have; 0: any window
     const char* title;
     HWND found;
+    bool boxOnly;      // a message box: neither of the uninstall's windows
 };
 
 BOOL CALLBACK FindOne(HWND w, LPARAM lp)
@@ -87,14 +88,15 @@ BOOL CALLBACK FindOne(HWND w, LPARAM lp)
     GetWindowThreadProcessId(w, &pid);
     if (pid != s->pid || !IsWindowVisible(w)) return TRUE;
     if (s->control && !GetDlgItem(w, s->control)) return TRUE;
+    if (s->boxOnly && (GetDlgItem(w, IDC_PROGRESS_BAR) || GetDlgItem(w, IDC_CLOSE_PROGRAMS))) return TRUE;
     if (s->title && wintest::WindowText(w) != s->title) return TRUE;
     s->found = w;
     return FALSE;
 }
 
-HWND Find(DWORD pid, int control, const char* title)
+HWND Find(DWORD pid, int control, const char* title, bool boxOnly = false)
 {
-    Search s = {pid, control, title, NULL};
+    Search s = {pid, control, title, NULL, boxOnly};
     EnumWindows(FindOne, (LPARAM)&s);
     return s.found;
 }
@@ -112,10 +114,10 @@ HWND WaitForInUseDialog(DWORD pid, DWORD timeoutMs)
     return w;
 }
 
-HWND WaitForAnyWindow(DWORD pid, DWORD timeoutMs)
+HWND WaitForMessageBox(DWORD pid, DWORD timeoutMs)
 {
     HWND w = NULL;
-    wintest::WaitUntil([&] { return (w = Find(pid, 0, NULL)) != NULL; }, timeoutMs);
+    wintest::WaitUntil([&] { return (w = Find(pid, 0, NULL, true)) != NULL; }, timeoutMs);
     return w;
 }
 

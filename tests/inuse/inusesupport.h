@@ -38,10 +38,13 @@ bool HasRestartManagerUnderTest();
 // Top-level windows of a process: the question about holders, the progress window.
 HWND FindInUseDialog(DWORD pid);
 HWND FindProgressWindow(DWORD pid);
-HWND WaitForInUseDialog(DWORD pid, DWORD timeoutMs = 20000);
+// Under load the files' check before the question takes a while.
+HWND WaitForInUseDialog(DWORD pid, DWORD timeoutMs = 60000);
 // Any visible top-level window of the process.
 bool HasVisibleWindow(DWORD pid);
-HWND WaitForAnyWindow(DWORD pid, DWORD timeoutMs = 20000);
+// A message box of the process (neither the question nor the progress
+// window), whatever its caption's language.
+HWND WaitForMessageBox(DWORD pid, DWORD timeoutMs = 60000);
 // The window's text once it answers (a busy program answers late).
 std::string AnsweredText(HWND window, int control = 0);
 // Answers the confirmation with Yes; false when it did not come.

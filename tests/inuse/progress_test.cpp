@@ -174,7 +174,7 @@ TEST_F(Progress, WindowsSpeakTheLanguageFile)
         p = installation::StartProgram(install, "", {rm.Environment()});
         ASSERT_TRUE(p.handle);
         // The confirmation, its caption translated too.
-        HWND box = inuse::WaitForAnyWindow(p.pid);
+        HWND box = inuse::WaitForMessageBox(p.pid);
         ASSERT_TRUE(box);
         wintest::PressButton(box, IDYES);
         HWND question = inuse::WaitForInUseDialog(p.pid);
@@ -191,7 +191,7 @@ TEST_F(Progress, WindowsSpeakTheLanguageFile)
         EXPECT_EQ(GetWindowLongPtrA(question, GWL_EXSTYLE) & rtl, c.mirrored ? rtl : 0);
         wintest::PressButton(question, IDC_REMOVE_AT_RESTART);
         ASSERT_TRUE(wintest::WaitWindowGone(question));
-        box = inuse::WaitForAnyWindow(p.pid);
+        box = inuse::WaitForMessageBox(p.pid);
         ASSERT_TRUE(box);
         EXPECT_EQ(inuse::FindProgressWindow(p.pid), (HWND)NULL);
         wintest::PressButton(box, IDOK);
