@@ -1178,7 +1178,7 @@ TEST(LngtoolUpdate, CommandRewritesTheFileAndKeepsTheOldOne)
     WriteBytes(lng, german);
     ToolRun r = RunTool("update " + changed.path + " " + lng + " -I " + kRoot);
     EXPECT_EQ(r.status, 0) << r.output;
-    EXPECT_NE(r.output.find("75 kept, 1 marked for review, 0 new, 0 gone"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("86 kept, 1 marked for review, 0 new, 0 gone"), std::string::npos) << r.output;
     EXPECT_EQ(ReadBytes(lng + ".bak"), german);
     std::string expected, error;
     lng::UpdateTally tally;
@@ -1301,7 +1301,7 @@ TEST(LngtoolModule, UntranslatedTextsKeepTheirEnglish)
     EXPECT_NE(script.find("CAPTION \"Quonzel-Einrichtung\""), std::string::npos);
     ToolRun check = RunTool("check " + kProgramScript + " " + lng);
     EXPECT_EQ(check.status, 0) << check.output;
-    EXPECT_NE(check.output.find(lng + ": no findings, 2 untranslated, 76 entries checked"), std::string::npos)
+    EXPECT_NE(check.output.find(lng + ": no findings, 2 untranslated, 87 entries checked"), std::string::npos)
         << check.output;
     remove(lng.c_str());
     remove(out.c_str());
