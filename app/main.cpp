@@ -20,9 +20,10 @@ static void RunSetupDialogs(SetupRun& run)
     HMODULE richEdit = LoadRichEditLibrary();
     run.DialogIcon = LoadIconA(ResourceModule, "KVXICON");
     run.BoldFont = CreateBoldFont();
-    // -1: the dialog could not be made, so nothing was applied; like Cancel,
-    // not a completion dialog that reports success.
+    // -1: the dialog could not be made, so nothing was applied: the user
+    // hears why, and no completion dialog reports success.
     INT_PTR accepted = DialogBoxParamA(ResourceModule, "SETUPDLG", NULL, SetupDialogProc, (LPARAM)&run);
+    if (accepted == -1) ReportNoSetupDialog(GetLastError());
     if (accepted != 0 && accepted != -1) {
         (void)DialogBoxParamA(ResourceModule, "DONEDLG", NULL, DoneDialogProc, (LPARAM)&run);
         if (run.OpenAfterSetup[0])

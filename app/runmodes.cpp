@@ -13,6 +13,7 @@
 
 const char kSetupUnusableText[] =
     "Cannot set up Quonzel in %s: the name of its folder cannot be used. Nothing was changed.";
+const char kSetupNoDialogText[] = "Cannot show the setup dialog: %s\nNothing was changed.";
 
 HMODULE LoadRichEditLibrary() { return LoadSystemLibrary("riched32.dll"); }
 
@@ -89,6 +90,22 @@ void ShowWarning()
     char text[512];
     (void)ComposeWarningText(text, sizeof text, path);
     (void)MessageBoxA(NULL, text, LoadMessage(IDS_UNINSTALL_CAPTION), MB_ICONINFORMATION | MB_SETFOREGROUND);
+}
+
+bool DescribeSystemError(DWORD error, char* dst, size_t size)
+{
+    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, NULL, error, 0, dst,
+                             (DWORD)size, NULL);
+    if (n == 0 || !*TrimTrailingSpace(dst)) return FormatText(dst, size, "error %lu", (unsigned long)error);
+    return true;
+}
+
+void ReportNoSetupDialog(DWORD error)
+{
+    char cause[512];
+    (void)DescribeSystemError(error, cause, sizeof cause);  // a cut cause still informs
+    // Without a display no box can be made either; nothing else is left to try.
+    (void)ShowNameMessage(IDS_SETUP_NO_DIALOG, kSetupNoDialogText, cause, IDS_DISPLAY_NAME, MB_ICONERROR);
 }
 
 bool ConfirmSetupFolder()

@@ -18,7 +18,8 @@
 #define IDS_REBOOT_NEEDED     5114
 #define IDS_FOLDER_UNUSABLE   5115
 #define IDS_SETUP_UNUSABLE    5116
-#define IDS_LAST_MESSAGE      IDS_SETUP_UNUSABLE
+#define IDS_SETUP_NO_DIALOG   5117
+#define IDS_LAST_MESSAGE      IDS_SETUP_NO_DIALOG
 
 /* SETUPDLG: the archive types in table order, then the other choices */
 #define IDC_TYPE_KVX          5101
