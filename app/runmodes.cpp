@@ -4,7 +4,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "app/globals.h"
 #include "lang/messages.h"
 #include "res/resource.h"
 #include "util/helpers.h"
@@ -30,26 +29,22 @@ HFONT CreateBoldFont()
                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "MS Sans Serif");
 }
 
-bool SfxcmdSetsSilent()
+RunFlags ReadRunSwitches(const char* line)
 {
     char buffer[1024];
-    buffer[0] = 0;
     DWORD n = GetEnvironmentVariableA("sfxcmd", buffer, sizeof buffer);
     if (n < sizeof buffer) {
-        buffer[n] = 0;
-        return SfxcmdAsksSilent(buffer);
+        buffer[n] = 0;  // not set: empty
+        return ReadSwitches(line, buffer, PerformSwitch, NULL);
     }
-    // Longer than the buffer: n is the size it needs; read it whole.
+    // Longer than the buffer: n is the size it needs; read it whole. Without
+    // the memory for it the variable asks nothing.
     char* whole = (char*)malloc(n);
-    if (!whole) return false;
-    DWORD got = GetEnvironmentVariableA("sfxcmd", whole, n);
-    bool silent = false;
-    if (got < n) {
-        whole[got] = 0;
-        silent = SfxcmdAsksSilent(whole);
-    }
+    DWORD got = whole ? GetEnvironmentVariableA("sfxcmd", whole, n) : 0;
+    if (whole) whole[got < n ? got : 0] = 0;
+    RunFlags flags = ReadSwitches(line, whole ? whole : "", PerformSwitch, NULL);
     free(whole);
-    return silent;
+    return flags;
 }
 
 void PauseForScript() { Sleep(2000); }
@@ -57,16 +52,14 @@ void PauseForScript() { Sleep(2000); }
 void PerformSwitch(SwitchAction action, void*)
 {
     switch (action) {
-    case kSwitchSilent:
-        SilentMode = true;
-        break;
     case kSwitchWait:
         PauseForScript();
         break;
     case kSwitchWarning:
         ShowWarning();
         break;
-    case kSwitchSetup:
+    case kSwitchSetup:  // the run's flags carry setup and S
+    case kSwitchSilent:
     case kSwitchOther:
         break;
     }

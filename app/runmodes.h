@@ -16,8 +16,9 @@ HRESULT InitializeComWithoutWindow();
 // The bold font of the completion dialog.
 HFONT CreateBoldFont();
 
-// The S switch in the installer's sfxcmd variable, whatever its length.
-bool SfxcmdSetsSilent();
+// The run's flags from the switches of line and the installer's sfxcmd
+// variable (whatever its length), each switch's action done as it is read.
+RunFlags ReadRunSwitches(const char* line);
 
 // Does a switch's action at once, as the line is read (a SwitchHandler).
 void PerformSwitch(SwitchAction action, void* context);

@@ -47,7 +47,7 @@ const SilentWay kSilentWays[] = {
 
 class SilentWayTest : public SilentSetupTest, public ::testing::WithParamInterface<SilentWay> {};
 
-TEST_P(SilentWayTest, ConfirmsBothDialogsAppliesTheChoicesAndOpensNothing)
+TEST_P(SilentWayTest, ShowsNoWindowAppliesTheChoicesAndOpensNothing)
 {
     // Stored choices win over the defaults; a stored 7 counts as on and is rewritten as 1.
     wintest::WriteDword(HKEY_CURRENT_USER, "Software\\Quonzel\\Setup\\.cab", "Set", 7);
