@@ -3,6 +3,7 @@
 #include <wchar.h>
 
 #include "lang/language.h"
+#include "lang/textlimits.h"
 #include "util/helpers.h"
 #include "util/text.h"
 
@@ -39,7 +40,7 @@ void FreeLanguageModule(ExtResource& object)
     object.Loaded = false;
 }
 
-enum { kRingSize = 8, kMessageSize = 512 };
+enum { kRingSize = 8 };
 static char MessageRing[kRingSize][kMessageSize];
 static int RingIndex;
 
