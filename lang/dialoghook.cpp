@@ -6,7 +6,7 @@
 #include "lang/dialogscale.h"
 #include "lang/language.h"
 #include "lang/textlimits.h"
-#include "util/helpers.h"
+#include "util/path.h"
 
 enum { kMaxScaledChildren = 512 };
 

@@ -6,7 +6,7 @@
 #include "fileio/file.h"
 #include "lang/messages.h"
 #include "lang/textlimits.h"
-#include "util/helpers.h"
+#include "util/programpath.h"
 #include "util/text.h"
 
 LanguageResources TheLanguage;

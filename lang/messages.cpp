@@ -4,7 +4,8 @@
 
 #include "lang/language.h"
 #include "lang/textlimits.h"
-#include "util/helpers.h"
+#include "util/platform.h"
+#include "util/programpath.h"
 #include "util/text.h"
 
 HMODULE ResourceModule;
