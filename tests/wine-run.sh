@@ -47,9 +47,15 @@ rc=$?
 # A test's own diagnostics go to stdout; Wine's messages on stderr are shown only on failure.
 if [ $rc -ne 0 ] && [ -s "$log" ]; then tail -n 40 "$log" >&2; fi
 # Wine hands on only the low byte of a Windows exit code: 128-159 is a Unix
-# signal or, as 148 for 0xC0000094, a Windows exception.
+# signal or, as 148 for 0xC0000094, a Windows exception. Signal 11 is seen
+# under load after a test's last line: Wine 8 crashes in its process exit
+# when a thread it ends takes a signal while the C library is shutting
+# down (NtTerminateProcess on one thread, NtCurrentTeb faulting in the
+# other's signal handler). That is Wine's, not the program's; it is failed
+# and named, never run again.
 if [ $rc -ge 128 ] && [ $rc -lt 160 ]; then
-  echo "wine-run: the test's Wine process ended with $rc: signal $((rc - 128)), or a Windows code whose low byte is $rc" >&2
+  echo "wine-run: FAILED: the test's Wine process ended with $rc: signal $((rc - 128)), or a Windows code whose low byte is $rc" >&2
+  [ $rc -ne 139 ] || echo "wine-run: signal 11 after the test's summary line above is Wine crashing in its own process exit" >&2
 fi
 # A window Wine could not give to its display driver: the test's result says
 # nothing about the program.
