@@ -3,7 +3,6 @@
 #include <ole2.h>
 #include <shellapi.h>
 
-#include "app/globals.h"
 #include "app/lifetime.h"
 #include "app/runmodes.h"
 #include "app/switches.h"
@@ -21,9 +20,10 @@ static void RunSetupDialogs(SetupRun& run)
     HMODULE richEdit = LoadRichEditLibrary();
     run.DialogIcon = LoadIconA(ResourceModule, "KVXICON");
     run.BoldFont = CreateBoldFont();
-    // -1: the dialog could not be made, so nothing was applied; like Cancel,
-    // not a completion dialog that reports success.
+    // -1: the dialog could not be made, so nothing was applied: the user
+    // hears why, and no completion dialog reports success.
     INT_PTR accepted = DialogBoxParamA(ResourceModule, "SETUPDLG", NULL, SetupDialogProc, (LPARAM)&run);
+    if (accepted == -1) ReportNoSetupDialog(GetLastError());
     if (accepted != 0 && accepted != -1) {
         (void)DialogBoxParamA(ResourceModule, "DONEDLG", NULL, DoneDialogProc, (LPARAM)&run);
         if (run.OpenAfterSetup[0])
@@ -35,11 +35,11 @@ static void RunSetupDialogs(SetupRun& run)
 
 // Setup is the one mode that needs COM: the links are shell objects. The
 // dialogs may also open the help viewer and documents, and take OLE.
-static void RunSetup(SetupRun& run)
+static void RunSetup(SetupRun& run, bool silent)
 {
-    if (run.Silent) {
+    if (silent) {
         HRESULT com = InitializeComWithoutWindow();
-        RunSetupSilently(run);  // no window: the dialogs would confirm themselves
+        RunSetupSilently(run);  // no window at all: the one silent road
         if (SUCCEEDED(com)) CoUninitialize();
     } else {
         HRESULT ole = OleInitialize(NULL);
@@ -70,17 +70,15 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
     // Built first and torn down last; it loads the language module and file.
     ProcessLifetime lifetime(instance, NULL, "uninstall.lng");
     SetupRun run = {};
-    if (SfxcmdSetsSilent()) SilentMode = true;
-    SwitchSummary switches = ReadSwitches(SwitchText(commandLine), SilentMode, PerformSwitch, NULL);
-    run.Silent = SilentMode;
-    switch (DecideRunMode(switches)) {
+    const RunFlags flags = ReadRunSwitches(SwitchText(commandLine));
+    switch (DecideRunMode(flags)) {
     case kRunSetup:
         // Before the first window or registry write.
-        if (ConfirmSetupFolder()) RunSetup(run);
+        if (ConfirmSetupFolder()) RunSetup(run, flags.Silent);
         break;
     case kRunUninstall:
         // Without its script the program file stays: the user is told so.
-        if (RunUninstall(SilentMode, SilentMode ? kNoUninstallView : kProgressView) == kUninstallProgramLeft) ShowWarning();
+        if (RunUninstall(flags.Silent, flags.Silent ? kNoUninstallView : kProgressView) == kUninstallProgramLeft) ShowWarning();
         break;
     case kRunNone:
         break;

@@ -4,7 +4,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "app/globals.h"
 #include "lang/messages.h"
 #include "res/resource.h"
 #include "util/helpers.h"
@@ -13,6 +12,7 @@
 
 const char kSetupUnusableText[] =
     "Cannot set up Quonzel in %s: the name of its folder cannot be used. Nothing was changed.";
+const char kSetupNoDialogText[] = "Cannot show the setup dialog: %s\nNothing was changed.";
 
 HMODULE LoadRichEditLibrary() { return LoadSystemLibrary("riched32.dll"); }
 
@@ -29,26 +29,22 @@ HFONT CreateBoldFont()
                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "MS Sans Serif");
 }
 
-bool SfxcmdSetsSilent()
+RunFlags ReadRunSwitches(const char* line)
 {
     char buffer[1024];
-    buffer[0] = 0;
     DWORD n = GetEnvironmentVariableA("sfxcmd", buffer, sizeof buffer);
     if (n < sizeof buffer) {
-        buffer[n] = 0;
-        return SfxcmdAsksSilent(buffer);
+        buffer[n] = 0;  // not set: empty
+        return ReadSwitches(line, buffer, PerformSwitch, NULL);
     }
-    // Longer than the buffer: n is the size it needs; read it whole.
+    // Longer than the buffer: n is the size it needs; read it whole. Without
+    // the memory for it the variable asks nothing.
     char* whole = (char*)malloc(n);
-    if (!whole) return false;
-    DWORD got = GetEnvironmentVariableA("sfxcmd", whole, n);
-    bool silent = false;
-    if (got < n) {
-        whole[got] = 0;
-        silent = SfxcmdAsksSilent(whole);
-    }
+    DWORD got = whole ? GetEnvironmentVariableA("sfxcmd", whole, n) : 0;
+    if (whole) whole[got < n ? got : 0] = 0;
+    RunFlags flags = ReadSwitches(line, whole ? whole : "", PerformSwitch, NULL);
     free(whole);
-    return silent;
+    return flags;
 }
 
 void PauseForScript() { Sleep(2000); }
@@ -56,16 +52,14 @@ void PauseForScript() { Sleep(2000); }
 void PerformSwitch(SwitchAction action, void*)
 {
     switch (action) {
-    case kSwitchSilent:
-        SilentMode = true;
-        break;
     case kSwitchWait:
         PauseForScript();
         break;
     case kSwitchWarning:
         ShowWarning();
         break;
-    case kSwitchSetup:
+    case kSwitchSetup:  // the run's flags carry setup and S
+    case kSwitchSilent:
     case kSwitchOther:
         break;
     }
@@ -89,6 +83,22 @@ void ShowWarning()
     char text[512];
     (void)ComposeWarningText(text, sizeof text, path);
     (void)MessageBoxA(NULL, text, LoadMessage(IDS_UNINSTALL_CAPTION), MB_ICONINFORMATION | MB_SETFOREGROUND);
+}
+
+bool DescribeSystemError(DWORD error, char* dst, size_t size)
+{
+    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, NULL, error, 0, dst,
+                             (DWORD)size, NULL);
+    if (n == 0 || !*TrimTrailingSpace(dst)) return FormatText(dst, size, "error %lu", (unsigned long)error);
+    return true;
+}
+
+void ReportNoSetupDialog(DWORD error)
+{
+    char cause[512];
+    (void)DescribeSystemError(error, cause, sizeof cause);  // a cut cause still informs
+    // Without a display no box can be made either; nothing else is left to try.
+    (void)ShowNameMessage(IDS_SETUP_NO_DIALOG, kSetupNoDialogText, cause, IDS_DISPLAY_NAME, MB_ICONERROR);
 }
 
 bool ConfirmSetupFolder()

@@ -16,8 +16,9 @@ HRESULT InitializeComWithoutWindow();
 // The bold font of the completion dialog.
 HFONT CreateBoldFont();
 
-// The S switch in the installer's sfxcmd variable, whatever its length.
-bool SfxcmdSetsSilent();
+// The run's flags from the switches of line and the installer's sfxcmd
+// variable (whatever its length), each switch's action done as it is read.
+RunFlags ReadRunSwitches(const char* line);
 
 // Does a switch's action at once, as the line is read (a SwitchHandler).
 void PerformSwitch(SwitchAction action, void* context);
@@ -29,6 +30,12 @@ void PauseForScript();
 bool ComposeWarningText(char* dst, size_t size, const char* programPath);
 // The warning switch: the program file is still there, the user deletes it.
 void ShowWarning();
+// The system's text for error (its trailing line break cut), or "error <n>"
+// where the system has none or it does not fit into size bytes.
+bool DescribeSystemError(DWORD error, char* dst, size_t size);
+// The setup dialog could not be made (error from DialogBoxParamA's -1):
+// the user is told why, and that nothing was changed.
+void ReportNoSetupDialog(DWORD error);
 // True when setup may act on the program's folder. When the program's path
 // has no exact ANSI form every name setup registers would lead to another
 // folder: the user is told so (in a silent run too) and false is returned.

@@ -73,22 +73,22 @@ bool SfxcmdAsksSilent(const char* sfxcmd)
     return false;
 }
 
-SwitchSummary ReadSwitches(const char* line, bool silent, SwitchHandler handler, void* context)
+RunFlags ReadSwitches(const char* line, const char* sfxcmd, SwitchHandler handler, void* context)
 {
-    SwitchSummary summary = {false, silent, 0};
+    RunFlags flags = {false, SfxcmdAsksSilent(sfxcmd), 0};
     SwitchAction action;
     for (const char* p = line; (p = NextSwitch(p, &action)) != NULL;) {
-        if (action == kSwitchSetup) summary.Setup = true;
-        if (action == kSwitchSilent) summary.Silent = true;
-        summary.Count += SwitchCountOf(action);
+        if (action == kSwitchSetup) flags.Setup = true;
+        if (action == kSwitchSilent) flags.Silent = true;
+        flags.Count += SwitchCountOf(action);
         if (handler) handler(action, context);
     }
-    return summary;
+    return flags;
 }
 
-RunMode DecideRunMode(const SwitchSummary& summary)
+RunMode DecideRunMode(const RunFlags& flags)
 {
-    if (summary.Setup) return kRunSetup;
-    if (summary.Count == 0) return kRunUninstall;
+    if (flags.Setup) return kRunSetup;
+    if (flags.Count == 0) return kRunUninstall;
     return kRunNone;
 }

@@ -4,7 +4,7 @@
 
 enum SwitchAction {
     kSwitchSetup,    // "setup": setup mode after all switches were read
-    kSwitchSilent,   // S: SilentMode
+    kSwitchSilent,   // S: a silent run
     kSwitchWait,     // "wait": pause 2 seconds
     kSwitchWarning,  // "warning": tell the user to delete the program by hand
     kSwitchOther,    // any other word, the empty one included
@@ -28,18 +28,25 @@ const char* CommandTail(const char* line, const char* programPath);
 // True when sfxcmd holds a / or - followed by s or S and then no letter.
 bool SfxcmdAsksSilent(const char* sfxcmd);
 
-struct SwitchSummary {
-    bool Setup;   // the setup word was seen
-    bool Silent;  // S on the line or in sfxcmd
-    int Count;    // switches other than S
+// What the switches decide for the whole run, read once and passed on:
+// nothing else holds a run-wide flag.
+struct RunFlags {
+    // The setup word was seen: setup runs, uninstall never.
+    bool Setup;
+    // S on the line or in sfxcmd: no question is asked, and setup shows no
+    // window at all (it never makes its dialogs).
+    bool Silent;
+    // Switches other than S; 0 (with Setup off) means uninstall.
+    int Count;
 };
 
 // Called for every switch, in the order they stand on the line, at once.
 typedef void (*SwitchHandler)(SwitchAction action, void* context);
 
-// Reads every switch of line (any length), calling handler (may be 0) for
-// each as it is read; silent starts as given (from sfxcmd).
-SwitchSummary ReadSwitches(const char* line, bool silent, SwitchHandler handler, void* context);
+// Reads every switch of line (any length) and the S switch of the
+// installer's sfxcmd text ("" when it is not set), calling handler (may be
+// 0) for each switch of line as it is read.
+RunFlags ReadSwitches(const char* line, const char* sfxcmd, SwitchHandler handler, void* context);
 
 enum RunMode {
     kRunNone,       // wait or warning did their work while being read
@@ -47,4 +54,4 @@ enum RunMode {
     kRunUninstall,  // no switch at all, or only S
 };
 
-RunMode DecideRunMode(const SwitchSummary& summary);
+RunMode DecideRunMode(const RunFlags& flags);

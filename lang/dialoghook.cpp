@@ -5,9 +5,10 @@
 
 #include "lang/dialogscale.h"
 #include "lang/language.h"
-#include "util/helpers.h"
+#include "lang/textlimits.h"
+#include "util/path.h"
 
-enum { kDialogTextSize = 1024, kScaleEntrySize = 520, kMaxScaledChildren = 512 };
+enum { kMaxScaledChildren = 512 };
 
 void MirrorWindow(HWND window)
 {

@@ -5,7 +5,8 @@
 
 #include "fileio/file.h"
 #include "lang/messages.h"
-#include "util/helpers.h"
+#include "lang/textlimits.h"
+#include "util/programpath.h"
 #include "util/text.h"
 
 LanguageResources TheLanguage;
@@ -37,7 +38,7 @@ static void LoadBody(LanguageResources& object, const char* name)
 static bool DecideRightToLeft(const LanguageResources& object)
 {
     if (FindResourceA(ResourceModule, "RTL", MAKEINTRESOURCEA(5) /* RT_DIALOG */)) return true;
-    char direction[1024];
+    char direction[kDirectionSize];
     TranslateWith(object, direction, sizeof direction, "LTR", "LTR", kKindDialog);
     return strcmp(direction, "RTL") == 0;
 }

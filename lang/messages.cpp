@@ -3,7 +3,9 @@
 #include <wchar.h>
 
 #include "lang/language.h"
-#include "util/helpers.h"
+#include "lang/textlimits.h"
+#include "util/platform.h"
+#include "util/programpath.h"
 #include "util/text.h"
 
 HMODULE ResourceModule;
@@ -39,7 +41,7 @@ void FreeLanguageModule(ExtResource& object)
     object.Loaded = false;
 }
 
-enum { kRingSize = 8, kMessageSize = 512 };
+enum { kRingSize = 8 };
 static char MessageRing[kRingSize][kMessageSize];
 static int RingIndex;
 

@@ -21,7 +21,8 @@
 #define IDS_STAGE_ASSOCIATIONS 5117
 #define IDS_STAGE_INTEGRATION 5118
 #define IDS_STAGE_FILES       5119
-#define IDS_LAST_MESSAGE      IDS_STAGE_FILES
+#define IDS_SETUP_NO_DIALOG   5120
+#define IDS_LAST_MESSAGE      IDS_SETUP_NO_DIALOG
 /* The uninstall's stages in their order, as the progress window shows them */
 #define IDS_STAGE_FIRST       IDS_STAGE_ASSOCIATIONS
 #define IDS_STAGE_LAST        IDS_STAGE_FILES

@@ -48,19 +48,21 @@ program=$build/uninstall.exe
 recorder=$build/tests/doubles/recorder.exe
 module=$build/tests/doubles/module.dll
 controlspot=$build/tests/doubles/controlspot.exe
-if [ ! -f "$program" ] || [ ! -f "$recorder" ] || [ ! -f "$module" ] || [ ! -f "$controlspot" ]; then
+desktopready=$build/tests/doubles/desktopready.exe
+if [ ! -f "$program" ] || [ ! -f "$recorder" ] || [ ! -f "$module" ] || [ ! -f "$controlspot" ] ||
+  [ ! -f "$desktopready" ]; then
   say "building (scripts/build.sh)"
   QZ_BUILD=$build "$root/scripts/build.sh" || fail "the build failed"
 elif [ "${QZ_DEMO_NO_BUILD:-0}" != 1 ]; then
-  cmake --build "$build" --target uninstall recorder standin_module controlspot >/dev/null 2>&1 ||
+  cmake --build "$build" --target uninstall recorder standin_module controlspot desktopready >/dev/null 2>&1 ||
     say "warning: could not rebuild, using the existing $program"
 fi
-for f in "$program" "$recorder" "$module" "$controlspot"; do [ -f "$f" ] || fail "no $f"; done
+for f in "$program" "$recorder" "$module" "$controlspot" "$desktopready"; do [ -f "$f" ] || fail "no $f"; done
 
 # A private prefix copied from a booted template.
 mkdir -p "$out"
 rm -rf "$out/prefix"
-rm -f "$out"/*.png "$out"/*.reg "$log"
+rm -f "$out"/*.png "$out"/*.reg "$log" "$out/desktop.log"
 say "a $arch Wine prefix (booting the first one takes about 20 s)"
 "$root/tests/make-prefix.sh" "$prefixes/$arch" "$arch" || fail "cannot boot a Wine prefix"
 # shellcheck source=scripts/wine-session.sh
@@ -84,7 +86,7 @@ cleanup() {
 }
 trap cleanup EXIT
 start_xvfb
-start_wine
+start_wine "$desktopready" "$out/desktop.log" || fail "Wine's desktop process did not come up (see $out/desktop.log)"
 : >"$log"
 
 # Unix path of a Windows path on drive C.

@@ -21,9 +21,11 @@ die() { echo "screenshots-lang: $*" >&2; exit 1; }
 for tool in wine wineserver Xvfb xdotool xwininfo import iconv; do
   command -v "$tool" >/dev/null || die "$tool is missing"
 done
-cmake --build "$build" --target uninstall kvxlng_de >/dev/null || die "cannot build uninstall and kvxlng_de in $build"
+cmake --build "$build" --target uninstall kvxlng_de desktopready >/dev/null ||
+  die "cannot build uninstall, kvxlng_de and desktopready in $build"
 program=$build/uninstall.exe
 module=$build/translations/de/kvxlng.dll
+desktopready=$build/tests/doubles/desktopready.exe
 
 # A private prefix copied from a booted template, as the tests make theirs.
 mkdir -p "$out" "$shots"
@@ -70,7 +72,7 @@ shoot() {
   # The code page of the Hebrew file is the ANSI code page of a Hebrew system.
   (export LANG=$locale LC_ALL=$locale
    exec 2>>"$log"
-   start_wine
+   start_wine "$desktopready" "$log" || exit 1
    # Wine's own caption font has no Hebrew letters; a host font that has them.
    if [ "$locale" = he_IL.UTF-8 ]; then
      wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v Tahoma /d 'DejaVu Sans' /f </dev/null >/dev/null 2>&1

@@ -23,10 +23,11 @@ die() { echo "screenshots: $*" >&2; exit 1; }
 for tool in wine wineserver Xvfb xdotool xwininfo import; do
   command -v "$tool" >/dev/null || die "$tool is missing"
 done
-cmake --build "$build" --target uninstall recorder >/dev/null 2>&1 || say "warning: could not rebuild"
+cmake --build "$build" --target uninstall recorder desktopready >/dev/null 2>&1 || say "warning: could not rebuild"
 program=$build/uninstall.exe
 recorder=$build/tests/doubles/recorder.exe
-[ -f "$program" ] && [ -f "$recorder" ] || die "no $program or $recorder (build first)"
+desktopready=$build/tests/doubles/desktopready.exe
+[ -f "$program" ] && [ -f "$recorder" ] && [ -f "$desktopready" ] || die "no $program, $recorder or $desktopready (build first)"
 
 "$root/tests/make-prefix.sh" "$prefixes/$arch" "$arch" || die "cannot boot a Wine prefix"
 work=$(mktemp -d "${TMPDIR:-/tmp}/qz-shots.XXXXXX")
@@ -43,7 +44,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-start_wine
+start_wine "$desktopready" "$work/desktop.log" || die "Wine's desktop process did not come up"
 
 # The installation as the installer leaves it.
 install="$WINEPREFIX/drive_c/Program Files/Quonzel"

@@ -18,10 +18,6 @@ wait "$boot64" "$boot32" || exit 1
 jobs=${QZ_JOBS:-$(nproc)}
 status=0
 ctest --test-dir "$build-native" --output-on-failure -j "$jobs" || status=1
-# A Wine test that fails is run once more, and fails the run only if it
-# fails again: now and then, with all cores busy, a fresh prefix's first
-# interactive program ended without its dialog and without any message
-# from Wine (seen once in a dozen full runs, never alone). A fault of the
-# program fails both runs; ctest prints every run it made.
-ctest --test-dir "$build" --output-on-failure -j "$jobs" --repeat until-pass:2 "$@" || status=1
+# Every Wine test runs once: a test that fails now and then is a fault to find.
+ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@" || status=1
 exit $status

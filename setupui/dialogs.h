@@ -4,16 +4,14 @@
 
 // What the entry point gives the setup run's dialogs, and gets back.
 struct SetupRun {
-    bool Silent;                // the dialogs confirm themselves
     HICON DialogIcon;           // the big icon of the setup and completion dialogs
     HFONT BoldFont;             // the completion dialog's closing line
     char OpenAfterSetup[1024];  // set on acceptance: the program group folder, or empty
 };
 
-// A silent setup without its dialogs: the stored (or default) choices
-// saved and applied as the setup dialog would on its own confirmation, the
-// uninstall entry written; nothing is shown and the completion dialog,
-// which would close at once, is left out.
+// The silent setup, the one made without its dialogs: the stored (or
+// default) choices saved and applied as the setup dialog does on OK, the
+// uninstall entry written; nothing is shown.
 void RunSetupSilently(SetupRun& run);
 
 // SetupDialogProc and DoneDialogProc take a SetupRun that outlives the

@@ -44,7 +44,6 @@ void InitDoneDialog(HWND window, const SetupRun* run)
     char folder[1024];
     (void)GetInstallFolder(folder);
     SetDlgItemTextA(window, IDC_INSTALL_FOLDER, folder);
-    if (run->Silent) SendMessageA(window, WM_COMMAND, IDOK, 0);
 }
 
 }  // namespace

@@ -22,7 +22,6 @@ void InitSetupDialog(HWND window, SetupRun* run)
     SendMessageA(window, WM_SETICON, ICON_BIG, (LPARAM)run->DialogIcon);
     // The read-only explanation takes the dialog's face colour.
     SendDlgItemMessageA(window, IDC_EXPLANATION, EM_SETBKGNDCOLOR, 0, (LPARAM)GetSysColor(COLOR_BTNFACE));
-    if (run->Silent) SendMessageA(window, WM_COMMAND, IDOK, 0);
 }
 
 void AcceptOptions(const SetupOptions* options, SetupRun* run)

@@ -5,12 +5,17 @@
 #   QZ_ARCH     win64 (default) or win32: the kind of Windows the prefix is
 #   QZ_WINVER   optional: win98, winme, nt40, win2k, winxp, win7, win10
 #   QZ_PREFIXES folder that holds the booted template prefixes
+#   QZ_DESKTOP_PROBE  desktopready.exe (default: the one of the build beside)
 #   QZ_KEEP_PREFIX=1 keeps the private prefix for a look afterwards
 set -u
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 arch=${QZ_ARCH:-win64}
 prefixes=${QZ_PREFIXES:-${TMPDIR:-/tmp}/quonzel-prefixes}
 template="$prefixes/$arch"
+probe=${QZ_DESKTOP_PROBE:-${QZ_BUILD:-$here/../build}/tests/doubles/desktopready.exe}
+# Wine's errors stay on (its fixme notes are noise): a test that fails shows
+# them, and some name a cause outside the test.
+export WINEDEBUG=${WINEDEBUG:-fixme-all}
 # shellcheck source=scripts/wine-session.sh
 . "$here/../scripts/wine-session.sh"
 export DISPLAY=${DISPLAY:-:99}
@@ -27,20 +32,36 @@ cleanup() {
 }
 trap cleanup EXIT
 
-start_wine
+log="$work/stderr"
+desktop="$work/desktop.log"
+if ! start_wine "$probe" "$desktop"; then
+  echo "wine-run: FAILED: Wine's desktop process did not come up; the test did not run" >&2
+  grep -v ':fixme:' "$desktop" | tail -n 20 >&2
+  exit 91
+fi
 if [ -n "${QZ_WINVER:-}" ]; then
   wine reg add 'HKCU\Software\Wine' /v Version /d "$QZ_WINVER" /f </dev/null >/dev/null 2>&1
 fi
-wine "$@" 2>"$work/stderr" </dev/null
+wine "$@" 2>"$log" </dev/null
 rc=$?
-# A signal ending Wine's own Unix process is no result of the test: Windows
-# code that crashes ends with an exception code instead. Seen now and then
-# with short tests under load, after every test had passed; run once more.
+# A test's own diagnostics go to stdout; Wine's messages on stderr are shown only on failure.
+if [ $rc -ne 0 ] && [ -s "$log" ]; then tail -n 40 "$log" >&2; fi
+# Wine hands on only the low byte of a Windows exit code: 128-159 is a Unix
+# signal or, as 148 for 0xC0000094, a Windows exception. Signal 11 is seen
+# under load after a test's last line: Wine 8 crashes in its process exit
+# when a thread it ends takes a signal while the C library is shutting
+# down (NtTerminateProcess on one thread, NtCurrentTeb faulting in the
+# other's signal handler). That is Wine's, not the program's; it is failed
+# and named, never run again.
 if [ $rc -ge 128 ] && [ $rc -lt 160 ]; then
-  echo "wine-run: Wine's process ended by signal $((rc - 128)), not by the test; running it once more" >&2
-  wine "$@" 2>"$work/stderr" </dev/null
-  rc=$?
+  echo "wine-run: FAILED: the test's Wine process ended with $rc: signal $((rc - 128)), or a Windows code whose low byte is $rc" >&2
+  [ $rc -ne 139 ] || echo "wine-run: signal 11 after the test's summary line above is Wine crashing in its own process exit" >&2
 fi
-# A test's own diagnostics go to stdout; Wine's noise on stderr is shown only on failure.
-if [ $rc -ne 0 ] && [ -s "$work/stderr" ]; then grep -v '^[0-9a-f]*:fixme' "$work/stderr" | tail -n 40 >&2; fi
+# A window Wine could not give to its display driver: the test's result says
+# nothing about the program.
+if grep -q 'nodrv_CreateWindow' "$log"; then
+  echo "wine-run: FAILED: Wine made a window without its display driver (err:winediag:nodrv_CreateWindow):" \
+    "Wine's desktop process was not serving windows, so a dialog could not be made" >&2
+  [ $rc -ne 0 ] || rc=92
+fi
 exit $rc

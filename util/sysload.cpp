@@ -1,6 +1,6 @@
 #include "util/sysload.h"
 
-#include "util/helpers.h"
+#include "util/path.h"
 #include "util/text.h"
 
 namespace {

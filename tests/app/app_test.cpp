@@ -4,7 +4,6 @@
 #include <string.h>
 #include <string>
 
-#include "app/globals.h"
 #include "app/runmodes.h"
 #include "lang/language.h"
 #include "lang/messages.h"
@@ -48,20 +47,23 @@ std::string SystemFolder()
 
 }  // namespace
 
+// The run's one silent flag: S in the installer's variable or on the line.
 TEST(Sfxcmd, SilentOnlyForAnSFollowedByNoLetter)
 {
     struct {
-        const char* value;
+        const char* value;  // NULL: not set
+        const char* line;
         bool silent;
     } cases[] = {
-        {"-s ", true}, {"-silent", false}, {"/S", true}, {"-s1", true}, {"x-sx", false}, {"", false}, {"-sx -s", true},
+        {"-s ", "", true},     {"-silent", "", false},   {"/S", "", true},          {"-s1", "", true},
+        {"x-sx", "", false},   {"", "", false},          {"-sx -s", "", true},      {NULL, "", false},
+        {NULL, "/s", true},    {"-silent", "-S", true},  {"-s", "/setup", true},    {NULL, "/sx", false},
     };
     for (auto& c : cases) {
         ASSERT_TRUE(SetEnvironmentVariableA("sfxcmd", c.value));
-        EXPECT_EQ(SfxcmdSetsSilent(), c.silent) << "[" << c.value << "]";
+        EXPECT_EQ(ReadRunSwitches(c.line).Silent, c.silent) << "[" << (c.value ? c.value : "unset") << "] " << c.line;
     }
-    ASSERT_TRUE(SetEnvironmentVariableA("sfxcmd", NULL));
-    EXPECT_FALSE(SfxcmdSetsSilent()) << "no variable";
+    SetEnvironmentVariableA("sfxcmd", NULL);
 }
 
 TEST(Sfxcmd, AValueOfAnyLengthIsReadWhole)
@@ -70,23 +72,12 @@ TEST(Sfxcmd, AValueOfAnyLengthIsReadWhole)
         std::string value(length - 2, 'x');
         value += "-s";
         ASSERT_TRUE(SetEnvironmentVariableA("sfxcmd", value.c_str()));
-        EXPECT_TRUE(SfxcmdSetsSilent()) << "length " << length;
+        EXPECT_TRUE(ReadRunSwitches("").Silent) << "length " << length;
         value.back() = 'x';
         ASSERT_TRUE(SetEnvironmentVariableA("sfxcmd", value.c_str()));
-        EXPECT_FALSE(SfxcmdSetsSilent()) << "length " << length;
+        EXPECT_FALSE(ReadRunSwitches("").Silent) << "length " << length;
     }
     SetEnvironmentVariableA("sfxcmd", NULL);
-}
-
-TEST(PerformSwitch, TheSSwitchSetsSilentMode)
-{
-    SilentMode = false;
-    PerformSwitch(kSwitchOther, NULL);
-    PerformSwitch(kSwitchSetup, NULL);
-    EXPECT_FALSE(SilentMode);
-    PerformSwitch(kSwitchSilent, NULL);
-    EXPECT_TRUE(SilentMode);
-    SilentMode = false;
 }
 
 TEST(PerformSwitch, WaitPausesTwoSeconds)

@@ -17,7 +17,6 @@ protected:
         run.BoldFont = CreateFontA(-12, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
                                CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "MS Sans Serif");
         ASSERT_TRUE(run.BoldFont);
-        run.Silent = false;
         run.DialogIcon = LoadIconA(ResourceModule, "KVXICON");
         ASSERT_TRUE(run.DialogIcon);
         dialog = CreateDialogParamA(ResourceModule, "DONEDLG", NULL, DoneDialogProc, (LPARAM)&run);
@@ -60,44 +59,6 @@ TEST_F(DoneDialogInProcess, ShowsTheCurrentDirectoryAndTheDialogIcon)
     EXPECT_EQ((HICON)SendMessageA(dialog, WM_GETICON, ICON_BIG, 0), run.DialogIcon);
 }
 
-// A dialog of a silent run, made as the program makes it: it must confirm
-// itself (result 1) during its initialisation, not wait for the user.
-void ExpectSilentDialogConfirmsItself(const char* name, DLGPROC proc)
-{
-    ResourceModule = GetModuleHandleA(NULL);
-    SetupRun run = {};
-    run.Silent = true;
-    DWORD start = GetTickCount();
-    INT_PTR result = DialogBoxParamA(ResourceModule, name, NULL, proc, (LPARAM)&run);
-    EXPECT_EQ(result, 1) << name;
-    EXPECT_LT(GetTickCount() - start, 5000u) << name;
-}
-
-TEST(DoneDialogSilent, ClosesDuringItsInitialisation) { ExpectSilentDialogConfirmsItself("DONEDLG", DoneDialogProc); }
-
-// A silent run's setup dialog confirms itself: the stored choices are applied
-// and the uninstall entry names this program.
-TEST(SetupDialogSilent, ConfirmsItselfDuringItsInitialisation)
-{
-    ASSERT_TRUE(LoadLibraryA("riched32.dll"));
-    const std::string entry = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quonzel archiver";
-    wintest::DeleteTree(HKEY_CURRENT_USER, "Software\\Quonzel");
-    wintest::DeleteTree(HKEY_LOCAL_MACHINE, entry);
-    // Every choice off: nothing is taken over, linked or registered in the shell.
-    for (const char* type : {".kvx", ".zip", ".cab", ".arj", ".lzh", ".ace", ".7z", ".tar", ".gz", ".uue", ".bz2",
-                             ".jar", ".iso", ".z"})
-        wintest::WriteDword(HKEY_CURRENT_USER, std::string("Software\\Quonzel\\Setup\\") + type, "Set", 0);
-    for (const char* link : {"Desktop", "StartMenu", "Programs"})
-        wintest::WriteDword(HKEY_CURRENT_USER, "Software\\Quonzel\\Setup\\Links", link, 0);
-    wintest::WriteDword(HKEY_CURRENT_USER, "Software\\Quonzel\\Setup", "ShellExt", 0);
-    ExpectSilentDialogConfirmsItself("SETUPDLG", SetupDialogProc);
-    char self[MAX_PATH];
-    ASSERT_NE(GetModuleFileNameA(NULL, self, sizeof self), 0u);
-    EXPECT_EQ(wintest::ReadString(HKEY_LOCAL_MACHINE, entry, "UninstallString"), std::string("\"") + self + "\"");
-    wintest::DeleteTree(HKEY_LOCAL_MACHINE, entry);
-    wintest::DeleteTree(HKEY_CURRENT_USER, "Software\\Quonzel");
-}
-
 TEST(SetupDialogInProcess, ShowsTheDialogIconAndTheStoredChoices)
 {
     ASSERT_TRUE(LoadLibraryA("riched32.dll"));
@@ -105,7 +66,6 @@ TEST(SetupDialogInProcess, ShowsTheDialogIconAndTheStoredChoices)
     wintest::WriteDword(HKEY_CURRENT_USER, "Software\\Quonzel\\Setup", "ShellExt", 0);
     ResourceModule = GetModuleHandleA(NULL);
     SetupRun run = {};
-    run.Silent = false;
     run.DialogIcon = LoadIconA(ResourceModule, "KVXICON");
     ASSERT_TRUE(run.DialogIcon);
     HWND dialog = CreateDialogParamA(ResourceModule, "SETUPDLG", NULL, SetupDialogProc, (LPARAM)&run);

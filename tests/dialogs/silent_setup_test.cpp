@@ -47,7 +47,7 @@ const SilentWay kSilentWays[] = {
 
 class SilentWayTest : public SilentSetupTest, public ::testing::WithParamInterface<SilentWay> {};
 
-TEST_P(SilentWayTest, ConfirmsBothDialogsAppliesTheChoicesAndOpensNothing)
+TEST_P(SilentWayTest, ShowsNoWindowAppliesTheChoicesAndOpensNothing)
 {
     // Stored choices win over the defaults; a stored 7 counts as on and is rewritten as 1.
     wintest::WriteDword(HKEY_CURRENT_USER, "Software\\Quonzel\\Setup\\.cab", "Set", 7);
@@ -125,19 +125,78 @@ TEST_F(SilentSetupTest, InteractiveSetupOpensTheProgramGroupAfterTheCompletionDi
     EXPECT_NE(lines[0].find("\\Quonzel\""), std::string::npos) << lines[0];
 }
 
-// Without its dialog nothing was chosen or applied: the run ends as after
-// Cancel, with no completion dialog that would report success.
-TEST_F(SilentSetupTest, ASetupDialogThatCannotBeMadeEndsTheRunLikeCancel)
+// The system's text for error, as the program should name the cause.
+std::string SystemText(DWORD error)
+{
+    char text[512] = "";
+    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, NULL, error, 0, text,
+                             sizeof text, NULL);
+    std::string s(text, n);
+    while (!s.empty() && (s.back() == '\r' || s.back() == '\n' || s.back() == ' ')) s.pop_back();
+    return s;
+}
+
+struct NoDialogCase {
+    const char* name;
+    const char* languageFile;  // beside the program; NULL: none
+    const char* caption;
+    const char* before;        // the message around the system's text, cp1252
+    const char* after;
+};
+const NoDialogCase kNoDialogCases[] = {
+    {"English", nullptr, "Quonzel archiver", "Cannot show the setup dialog: ", "\nNothing was changed."},
+    {"GermanFile", "translations/de/uninstall.lng", "Quonzel Archivprogramm",
+     "Der Einrichtungsdialog kann nicht angezeigt werden: ", "\nEs wurde nichts ge\xE4ndert."},
+};
+
+void PrintTo(const NoDialogCase& c, std::ostream* os) { *os << c.name; }
+
+class NoDialogTest : public SilentSetupTest, public ::testing::WithParamInterface<NoDialogCase> {};
+
+// A language module without the setup dialog's template: nothing was chosen
+// or applied, and the user is told why, in the language of the run; the run
+// ends as after Cancel, with no completion dialog that would report success.
+TEST_P(NoDialogTest, TellsTheUserWhyAndChangesNothing)
 {
     ASSERT_TRUE(
         wintest::CopyFileTo(wintest::BuildPath("tests/fixtures/nosetup/kvxlng.dll"), install.dir + "\\kvxlng.dll"));
+    if (GetParam().languageFile)
+        ASSERT_TRUE(wintest::CopyFileTo(wintest::SourcePath(GetParam().languageFile), install.dir + "\\uninstall.lng"));
     proc = setupdriver::StartSetup(install, "/setup", "", {"sfxcmd="});
     ASSERT_TRUE(proc.handle);
+    HWND box = wintest::WaitForDialog(proc.pid, GetParam().caption, 15000);
+    if (!box) wintest::WaitProcess(proc, 100);
+    ASSERT_TRUE(box) << "no box captioned " << GetParam().caption;
+    // Windows' cause for a module without the template.
+    EXPECT_EQ(wintest::BoxText(box),
+              GetParam().before + SystemText(ERROR_RESOURCE_NAME_NOT_FOUND) + GetParam().after);
+    EXPECT_TRUE(GetDlgItem(box, IDOK)) << "an OK box";
+    EXPECT_TRUE(setupdriver::VisibleWindows(proc.pid).size() == 1u) << "the box alone";
+    wintest::PressButton(box, IDOK);
     EXPECT_EQ(wintest::WaitProcess(proc, 15000), 0) << "a dialog waits for the user";
     EXPECT_FALSE(wintest::KeyExists(HKEY_LOCAL_MACHINE, kAppPath));
     EXPECT_FALSE(wintest::KeyExists(HKEY_CURRENT_USER, "Software\\Quonzel"));
     EXPECT_TRUE(wintest::WaitNoProcessOf(folderViewer));
     EXPECT_TRUE(setupdriver::LogLines(folderViewer).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, NoDialogTest, ::testing::ValuesIn(kNoDialogCases),
+                         [](const ::testing::TestParamInfo<NoDialogCase>& i) { return std::string(i.param.name); });
+
+// A silent setup makes no dialog, so a module without one changes nothing:
+// no box, the choices applied.
+TEST_F(SilentSetupTest, ASilentSetupNeedsNoDialogTemplate)
+{
+    ASSERT_TRUE(
+        wintest::CopyFileTo(wintest::BuildPath("tests/fixtures/nosetup/kvxlng.dll"), install.dir + "\\kvxlng.dll"));
+    proc = setupdriver::StartSetup(install, "/setup /s", "", {"sfxcmd="});
+    ASSERT_TRUE(proc.handle);
+    setupdriver::ShownWindows shown = setupdriver::WatchShownWindows(proc, 30000, false);
+    EXPECT_TRUE(shown.ended) << "the silent setup did not end by itself";
+    EXPECT_EQ(shown.exitCode, 0);
+    for (const std::string& w : shown.seen) ADD_FAILURE() << "on screen: " << w;
+    EXPECT_TRUE(wintest::KeyExists(HKEY_LOCAL_MACHINE, kAppPath));
+    EXPECT_EQ(wintest::ReadString(HKEY_CLASSES_ROOT, ".cab", ""), "Quonzel");
 }
 
 }  // namespace

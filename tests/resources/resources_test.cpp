@@ -152,6 +152,7 @@ const ExpectedString kEnglishStrings[] = {
     {IDS_REBOOT_NEEDED, "You need to reboot Windows to uninstall Quonzel completely."},
     {IDS_FOLDER_UNUSABLE, "Cannot uninstall Quonzel from %s: the name of its folder cannot be used. Nothing was changed."},
     {IDS_SETUP_UNUSABLE, "Cannot set up Quonzel in %s: the name of its folder cannot be used. Nothing was changed."},
+    {IDS_SETUP_NO_DIALOG, "Cannot show the setup dialog: %s\nNothing was changed."},
 };
 
 // Texts of the German test module, UTF-8; 5107 is missing on purpose.

@@ -7,11 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "lang/textlimits.h"
 #include "tools/lngtool/rcscript.h"
 
 namespace lng {
 
-enum { kMessageBuffer = 512, kDialogTextBuffer = 1024, kScaleBuffer = 520, kDirectionBuffer = 1024 };
+// The program's own buffers (lang/textlimits.h): what does not fit is cut.
+enum {
+    kMessageBuffer = kMessageSize,
+    kDialogTextBuffer = kDialogTextSize,
+    kScaleBuffer = kScaleEntrySize,
+    kDirectionBuffer = kDirectionSize,
+};
 
 // One entry the program may look up.
 struct ProgramText {
