@@ -1,8 +1,11 @@
-// The program's entry: start-up, the run modes, release. Exit code 0 always.
+// The program's entry: start-up, the run modes, release. The exit code tells
+// a deployment tool how an uninstall ended; every other mode ends with 0.
 #include <windows.h>
 #include <ole2.h>
 #include <shellapi.h>
+#include <string.h>
 
+#include "app/exitcodes.h"
 #include "app/globals.h"
 #include "app/lifetime.h"
 #include "app/runmodes.h"
@@ -11,6 +14,7 @@
 #include "setupui/dialogs.h"
 #include "uninstall/uninstall.h"
 #include "util/helpers.h"
+#include "util/log.h"
 #include "util/sysload.h"
 
 // The interactive setup: the dialogs and what only they need, the rich
@@ -58,6 +62,17 @@ static const char* SwitchText(const char* startupTail)
     return CommandTail(line, GetProgramPath(self, sizeof self) ? self : NULL);
 }
 
+// The log switch's file, or the default name for none. A name that does not
+// fit is not cut into another file's name: then there is no log.
+static void OpenLogOf(const SwitchSummary& switches)
+{
+    char file[1024];
+    if (switches.LogLength >= sizeof file) return;
+    memcpy(file, switches.LogValue, switches.LogLength);
+    file[switches.LogLength] = 0;
+    (void)OpenLog(file);
+}
+
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
 {
     // Before anything is loaded: nothing may come from beside the program.
@@ -68,17 +83,24 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
     if (SfxcmdSetsSilent()) SilentMode = true;
     SwitchSummary switches = ReadSwitches(SwitchText(commandLine), SilentMode, PerformSwitch, NULL);
     run.Silent = SilentMode;
-    switch (DecideRunMode(switches)) {
+    RunMode mode = DecideRunMode(switches);
+    if (switches.Log && mode != kRunNone) OpenLogOf(switches);
+    int exitCode = kExitSuccess;
+    switch (mode) {
     case kRunSetup:
         // Before the first window or registry write.
         if (ConfirmSetupFolder()) RunSetup(run);
         break;
-    case kRunUninstall:
+    case kRunUninstall: {
+        UninstallEnd end = RunUninstall(SilentMode);
         // Without its script the program file stays: the user is told so.
-        if (RunUninstall(SilentMode) == kUninstallProgramLeft) ShowWarning();
+        if (end == kUninstallProgramLeft) ShowWarning();
+        exitCode = ExitCodeOf(end);
         break;
+    }
     case kRunNone:
         break;
     }
-    return 0;
+    CloseLog((unsigned long)exitCode);
+    return exitCode;
 }
