@@ -319,38 +319,66 @@ SIZES = [("1,000", 2), ("10,000", 20), ("100,000", 200)]  # files, top folders
 UNINSTALL_BUDGET, LARGE_BUDGET, PEAK_BUDGET = "1.8", "1.6", "1.5"
 
 
-def case_uninstall(exe, baseline, floor, peers, runs):
-    st = SetupState(exe, "uninst")
+def start_uninstall_state(exe, tag, baseline):
+    """An installed state whose self-removal script is left to a stand-in
+    interpreter that ends at once: the bench measures the uninstall process
+    itself, and a real script would delete the next run's program copy."""
+    st = SetupState(exe, tag)
     st.discover()
-    root = st.folder
-    # The self-removal script is left to a stand-in interpreter that ends
-    # at once: the bench measures the uninstall process itself, and a real
-    # script would delete the next run's program copy.
     wine("reg", "add", "HKCU\\Environment", "/v", "COMSPEC", "/d", "C:\\bench\\nop.exe", "/f")
     shutil.copy2(baseline, os.path.join(BENCH, "nop.exe"))
+    return st
+
+
+def end_uninstall_state(st):
+    wine("reg", "delete", "HKCU\\Environment", "/v", "COMSPEC", "/f", check=False)
+    st.reset()
+
+
+def tree_restorer(st, tree, names, with_floor=None, also=()):
+    """Before each run: the installed tree again (hard links, a fresh tree in
+    a moment whatever its size), its list, its registry; the paths in also
+    removed."""
+    root = st.folder
+
+    def prepare():
+        remove_paths([root, *also])
+        shutil.copytree(tree, root, symlinks=True, copy_function=os.link)
+        if with_floor:
+            shutil.copy2(with_floor, os.path.join(root, "floor.exe"))
+        with open(os.path.join(root, "Uninstall.lst"), "wb") as f:
+            f.write(workload.list_text(names))
+        for n in os.listdir(DRIVE_C + "/users"):
+            for b in glob.glob(os.path.join(DRIVE_C, "users", n, "AppData", "Local", "Temp", "Uninstall_Kvx*.Bat")):
+                os.remove(b)
+        reg_import(st.installed_reg)
+    return prepare
+
+
+def gone_checker(st, names, log=None):
+    """After each run: no listed entry left; with log, one line for each."""
+    def check():
+        left = [n for n in names if os.path.lexists(os.path.join(st.folder, *n.split("\\")))]
+        if left:
+            raise RuntimeError("uninstall left %d listed entries, e.g. %s" % (len(left), left[0]))
+        if log:
+            with open(log, "rb") as f:
+                lines = f.read().split(b"\r\n")
+            removed = sum(1 for l in lines if l.startswith(b"removed: "))
+            if removed < len(names):
+                raise RuntimeError("the log names %d removals of %d entries" % (removed, len(names)))
+    return check
+
+
+def case_uninstall(exe, baseline, floor, peers, runs):
+    st = start_uninstall_state(exe, "uninst", baseline)
     trees = {}
 
     def restore(tree, names, with_floor=None):
-        def prepare():
-            remove_paths([root])
-            # Hard links: a fresh tree in a moment, whatever its size.
-            shutil.copytree(tree, root, symlinks=True, copy_function=os.link)
-            if with_floor:
-                shutil.copy2(floor, os.path.join(root, "floor.exe"))
-            with open(os.path.join(root, "Uninstall.lst"), "wb") as f:
-                f.write(workload.list_text(names))
-            for n in os.listdir(DRIVE_C + "/users"):
-                for b in glob.glob(os.path.join(DRIVE_C, "users", n, "AppData", "Local", "Temp", "Uninstall_Kvx*.Bat")):
-                    os.remove(b)
-            reg_import(st.installed_reg)
-        return prepare
+        return tree_restorer(st, tree, names, floor if with_floor else None)
 
     def check_gone(names):
-        def check():
-            left = [n for n in names if os.path.lexists(os.path.join(root, *n.split("\\")))]
-            if left:
-                raise RuntimeError("uninstall left %d listed entries, e.g. %s" % (len(left), left[0]))
-        return check
+        return gone_checker(st, names)
 
     details, ok = [], True
     results = {}
@@ -401,8 +429,7 @@ def case_uninstall(exe, baseline, floor, peers, runs):
                 details.append("%s files: ratio %.2f to the floor (budget %s)" % (label, big_ratio, LARGE_BUDGET))
                 ok &= big_ratio <= float(LARGE_BUDGET)
     finally:
-        wine("reg", "delete", "HKCU\\Environment", "/v", "COMSPEC", "/f", check=False)
-        st.reset()
+        end_uninstall_state(st)
         for t in trees.values():
             remove_paths([t])
     sizes = [results[l] for l, _ in SIZES]
@@ -414,6 +441,29 @@ def case_uninstall(exe, baseline, floor, peers, runs):
                        "passes %d and %d" % (l0, l1, b[2] / a[2], med(b[0]) / med(a[0]), med(b[1]) / med(a[1]),
                                              a[3], b[3]))
     return verdict("uninstall", main_ratio, UNINSTALL_BUDGET, details) and ok
+
+
+def case_log(exe, baseline, runs):
+    """The 10,000-file uninstall with /log against the same run without."""
+    st = start_uninstall_state(exe, "logged", baseline)
+    tree = os.path.join(BENCH, "tree-log")
+    log = os.path.join(BENCH, "uninstall.log")
+    try:
+        workload.write_tree(tree, exe, 20)
+        names = [n for n, _ in workload.contents_first(20)]
+        with_log = Side("with /log", [st.win + "\\uninstall.exe", "/s", "/log=C:\\bench\\uninstall.log"],
+                        tree_restorer(st, tree, names, also=[log]), gone_checker(st, names, log))
+        without = Side("without", [st.win + "\\uninstall.exe", "/s"], tree_restorer(st, tree, names),
+                       gone_checker(st, names))
+        measure([with_log, without], runs)
+        size = os.path.getsize(log) if os.path.exists(log) else 0
+    finally:
+        end_uninstall_state(st)
+        remove_paths([tree, log])
+    ratio = med(with_log) / med(without)
+    return verdict("log", ratio, "1.1", [
+        "10,000 files: with /log %s; without %s" % (spread(with_log), spread(without)),
+        "the log: %d KiB, one line per entry removed" % (size // 1024)])
 
 
 def shown_dialog(win_exe, title_part, timeout=20):
@@ -496,7 +546,7 @@ def main():
     ap.add_argument("--peers", required=True, help="folder for the NSIS scripts and installers")
     ap.add_argument("--rc", required=True)
     ap.add_argument("--runs", type=float, default=1.0, help="scale of the number of runs")
-    ap.add_argument("cases", nargs="*", default=["size", "startup", "setup", "uninstall", "language"])
+    ap.add_argument("cases", nargs="*", default=["size", "startup", "setup", "uninstall", "log", "language"])
     a = ap.parse_args()
     n = lambda base: max(3, int(round(base * a.runs)))
     os.makedirs(BENCH, exist_ok=True)
@@ -512,6 +562,8 @@ def main():
                 ok &= case_setup(a.exe, a.peers, n(15))
             elif case == "uninstall":
                 ok &= case_uninstall(a.exe, a.baseline, a.floor, a.peers, n(5))
+            elif case == "log":
+                ok &= case_log(a.exe, a.baseline, n(5))
             elif case == "language":
                 ok &= case_language(a.exe, a.rc, n(15))
             else:
