@@ -1,8 +1,11 @@
-// The program's entry: start-up, the run modes, release. Exit code 0 always.
+// The program's entry: start-up, the run modes, release. The exit code tells
+// a deployment tool how an uninstall ended; every other mode ends with 0.
 #include <windows.h>
 #include <ole2.h>
 #include <shellapi.h>
+#include <string.h>
 
+#include "app/exitcodes.h"
 #include "app/lifetime.h"
 #include "app/runmodes.h"
 #include "app/switches.h"
@@ -11,6 +14,7 @@
 #include "setupui/progress.h"
 #include "uninstall/uninstall.h"
 #include "util/helpers.h"
+#include "util/log.h"
 #include "util/sysload.h"
 
 // The interactive setup: the dialogs and what only they need, the rich
@@ -63,6 +67,17 @@ static const char* SwitchText(const char* startupTail)
 static const UninstallView kProgressView = {OpenProgressWindow, ShowProgressStage, ShowProgressPosition,
                                             AskToCloseHolders, CloseProgressWindow};
 
+// The log switch's file, or the default name for none. A name that does not
+// fit is not cut into another file's name: then there is no log.
+static void OpenLogOf(const RunFlags& flags)
+{
+    char file[1024];
+    if (flags.LogLength >= sizeof file) return;
+    memcpy(file, flags.LogValue, flags.LogLength);
+    file[flags.LogLength] = 0;
+    (void)OpenLog(file);
+}
+
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
 {
     // Before anything is loaded: nothing may come from beside the program.
@@ -71,17 +86,24 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
     ProcessLifetime lifetime(instance, NULL, "uninstall.lng");
     SetupRun run = {};
     const RunFlags flags = ReadRunSwitches(SwitchText(commandLine));
-    switch (DecideRunMode(flags)) {
+    const RunMode mode = DecideRunMode(flags);
+    if (flags.Log && mode != kRunNone) OpenLogOf(flags);
+    int exitCode = kExitSuccess;
+    switch (mode) {
     case kRunSetup:
         // Before the first window or registry write.
         if (ConfirmSetupFolder()) RunSetup(run, flags.Silent);
         break;
-    case kRunUninstall:
+    case kRunUninstall: {
+        UninstallEnd end = RunUninstall(flags.Silent, flags.Silent ? kNoUninstallView : kProgressView);
         // Without its script the program file stays: the user is told so.
-        if (RunUninstall(flags.Silent, flags.Silent ? kNoUninstallView : kProgressView) == kUninstallProgramLeft) ShowWarning();
+        if (end == kUninstallProgramLeft) ShowWarning();
+        exitCode = ExitCodeOf(end);
         break;
+    }
     case kRunNone:
         break;
     }
-    return 0;
+    CloseLog((unsigned long)exitCode);
+    return exitCode;
 }

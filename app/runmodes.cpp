@@ -7,6 +7,7 @@
 #include "lang/messages.h"
 #include "res/resource.h"
 #include "util/helpers.h"
+#include "util/log.h"
 #include "util/sysload.h"
 #include "util/text.h"
 
@@ -60,6 +61,7 @@ void PerformSwitch(SwitchAction action, void*)
         break;
     case kSwitchSetup:  // the run's flags carry setup and S
     case kSwitchSilent:
+    case kSwitchLog:  // opened once the mode is known
     case kSwitchOther:
         break;
     }
@@ -110,6 +112,7 @@ bool ConfirmSetupFolder()
     WCHAR wideFolder[1024];
     (void)GetProgramFolder(folder, sizeof folder);
     (void)GetProgramFolderW(wideFolder, sizeof wideFolder / sizeof wideFolder[0]);
+    LogActionWide("refused, no exact ANSI name for the folder", wideFolder);
     (void)ShowWideNameMessage(IDS_SETUP_UNUSABLE, kSetupUnusableText, folder, wideFolder, IDS_DISPLAY_NAME,
                               MB_ICONERROR);
     return false;

@@ -33,21 +33,50 @@ SwitchAction ClassifySwitchWord(const char* word)
     if (IsSilentWord(word)) return kSwitchSilent;
     if (StartsWithNoCase(word, "wait")) return kSwitchWait;
     if (StartsWithNoCase(word, "warning")) return kSwitchWarning;
+    if (StartsWithNoCase(word, "log")) return kSwitchLog;
     return kSwitchOther;
 }
 
-int SwitchCountOf(SwitchAction action) { return action == kSwitchSilent ? 0 : 1; }
+// S and log change how a run goes, not which mode runs.
+int SwitchCountOf(SwitchAction action) { return action == kSwitchSilent || action == kSwitchLog ? 0 : 1; }
 
-const char* NextSwitch(const char* position, SwitchAction* action)
+static bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+const char* ReadLogValue(const char* word, const char** value, size_t* length)
+{
+    const char* p = word + 3;  // "log"
+    while (IsLetter(*p)) ++p;  // "logfile" is the log word too
+    *value = p;
+    *length = 0;
+    if (*p != '=') return p;
+    ++p;
+    if (*p == '"') {
+        const char* start = ++p;
+        while (*p && *p != '"') ++p;
+        *value = start;
+        *length = (size_t)(p - start);
+        return *p ? p + 1 : p;
+    }
+    *value = p;
+    while (*p && !IsBlank(*p)) ++p;
+    *length = (size_t)(p - *value);
+    return p;
+}
+
+const char* NextSwitch(const char* position, SwitchAction* action, const char** wordStart)
 {
     while (*position && !IsSwitchSeparator(*position)) ++position;
     if (!*position) return NULL;
     const char* word = position + 1;
     *action = ClassifySwitchWord(word);
+    if (wordStart) *wordStart = word;
+    if (*action == kSwitchLog) {
+        const char* value;
+        size_t length;
+        return ReadLogValue(word, &value, &length);
+    }
     return word;
 }
-
-static bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 const char* CommandTail(const char* line, const char* programPath)
 {
@@ -75,10 +104,15 @@ bool SfxcmdAsksSilent(const char* sfxcmd)
 
 RunFlags ReadSwitches(const char* line, const char* sfxcmd, SwitchHandler handler, void* context)
 {
-    RunFlags flags = {false, SfxcmdAsksSilent(sfxcmd), 0};
+    RunFlags flags = {false, SfxcmdAsksSilent(sfxcmd), 0, false, NULL, 0};
     SwitchAction action;
-    for (const char* p = line; (p = NextSwitch(p, &action)) != NULL;) {
+    const char* word;
+    for (const char* p = line; (p = NextSwitch(p, &action, &word)) != NULL;) {
         if (action == kSwitchSetup) flags.Setup = true;
+        if (action == kSwitchLog) {
+            flags.Log = true;
+            (void)ReadLogValue(word, &flags.LogValue, &flags.LogLength);
+        }
         if (action == kSwitchSilent) flags.Silent = true;
         flags.Count += SwitchCountOf(action);
         if (handler) handler(action, context);

@@ -1,23 +1,30 @@
 // Reading the switches of the command line and of the installer's sfxcmd
 // variable, and the choice of the run mode. Free of windows.h.
 #pragma once
+#include <stddef.h>
 
 enum SwitchAction {
     kSwitchSetup,    // "setup": setup mode after all switches were read
     kSwitchSilent,   // S: a silent run
     kSwitchWait,     // "wait": pause 2 seconds
     kSwitchWarning,  // "warning": tell the user to delete the program by hand
+    kSwitchLog,      // "log", "log=<file>" or log="<file>": write the run's log
     kSwitchOther,    // any other word, the empty one included
 };
 
 // The action of the switch word that starts at word (after its / or -).
 SwitchAction ClassifySwitchWord(const char* word);
-// What a switch adds to the switch count: 0 for S, 1 for all others.
+// What a switch adds to the switch count: 0 for S and log, 1 for all others.
 int SwitchCountOf(SwitchAction action);
 
 // Finds the next switch at or after position. Returns where the search goes
-// on (the first character of the word), or 0 when there is none.
-const char* NextSwitch(const char* position, SwitchAction* action);
+// on (the first character of the word; after its value for log), or 0 when
+// there is none. wordStart (may be 0) takes the first character of the word.
+const char* NextSwitch(const char* position, SwitchAction* action, const char** wordStart = 0);
+// The value of the log word at word: after "=", up to the closing quote of a
+// quoted value (a / or - inside starts no switch) or the next blank of an
+// unquoted one. Returns the end of the switch; *length 0 when it has none.
+const char* ReadLogValue(const char* word, const char** value, size_t* length);
 
 // The text after the program's own name on a whole command line, blanks
 // after it skipped: a quoted name up to its closing quote; an unquoted one
@@ -36,8 +43,13 @@ struct RunFlags {
     // S on the line or in sfxcmd: no question is asked, and setup shows no
     // window at all (it never makes its dialogs).
     bool Silent;
-    // Switches other than S; 0 (with Setup off) means uninstall.
+    // Switches other than S and log; 0 (with Setup off) means uninstall.
     int Count;
+    // The log word was seen: the run writes its log.
+    bool Log;
+    // Its file, in the line read; LogLength 0: none given (a default name).
+    const char* LogValue;
+    size_t LogLength;
 };
 
 // Called for every switch, in the order they stand on the line, at once.

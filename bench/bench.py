@@ -319,17 +319,33 @@ SIZES = [("1,000", 2), ("10,000", 20), ("100,000", 200)]  # files, top folders
 UNINSTALL_BUDGET, LARGE_BUDGET, PEAK_BUDGET = "1.8", "1.6", "1.5"
 
 
-def restorer(st, tree, names, floor=None):
-    """A run's preparation: the installed registry and a fresh copy of the
-    tree with its list (and the floor program when given)."""
+def start_uninstall_state(exe, tag, baseline):
+    """An installed state whose self-removal script is left to a stand-in
+    interpreter that ends at once: the bench measures the uninstall process
+    itself, and a real script would delete the next run's program copy."""
+    st = SetupState(exe, tag)
+    st.discover()
+    wine("reg", "add", "HKCU\\Environment", "/v", "COMSPEC", "/d", "C:\\bench\\nop.exe", "/f")
+    shutil.copy2(baseline, os.path.join(BENCH, "nop.exe"))
+    return st
+
+
+def end_uninstall_state(st):
+    wine("reg", "delete", "HKCU\\Environment", "/v", "COMSPEC", "/f", check=False)
+    st.reset()
+
+
+def tree_restorer(st, tree, names, with_floor=None, also=()):
+    """Before each run: the installed tree again (hard links, a fresh tree in
+    a moment whatever its size), its list, its registry; the paths in also
+    removed."""
     root = st.folder
 
     def prepare():
-        remove_paths([root])
-        # Hard links: a fresh tree in a moment, whatever its size.
+        remove_paths([root, *also])
         shutil.copytree(tree, root, symlinks=True, copy_function=os.link)
-        if floor:
-            shutil.copy2(floor, os.path.join(root, "floor.exe"))
+        if with_floor:
+            shutil.copy2(with_floor, os.path.join(root, "floor.exe"))
         with open(os.path.join(root, "Uninstall.lst"), "wb") as f:
             f.write(workload.list_text(names))
         for n in os.listdir(DRIVE_C + "/users"):
@@ -339,26 +355,30 @@ def restorer(st, tree, names, floor=None):
     return prepare
 
 
+def gone_checker(st, names, log=None):
+    """After each run: no listed entry left; with log, one line for each."""
+    def check():
+        left = [n for n in names if os.path.lexists(os.path.join(st.folder, *n.split("\\")))]
+        if left:
+            raise RuntimeError("uninstall left %d listed entries, e.g. %s" % (len(left), left[0]))
+        if log:
+            with open(log, "rb") as f:
+                lines = f.read().split(b"\r\n")
+            removed = sum(1 for l in lines if l.startswith(b"removed: "))
+            if removed < len(names):
+                raise RuntimeError("the log names %d removals of %d entries" % (removed, len(names)))
+    return check
+
+
 def case_uninstall(exe, baseline, floor, peers, runs):
-    st = SetupState(exe, "uninst")
-    st.discover()
-    root = st.folder
-    # The self-removal script is left to a stand-in interpreter that ends
-    # at once: the bench measures the uninstall process itself, and a real
-    # script would delete the next run's program copy.
-    wine("reg", "add", "HKCU\\Environment", "/v", "COMSPEC", "/d", "C:\\bench\\nop.exe", "/f")
-    shutil.copy2(baseline, os.path.join(BENCH, "nop.exe"))
+    st = start_uninstall_state(exe, "uninst", baseline)
     trees = {}
 
     def restore(tree, names, with_floor=None):
-        return restorer(st, tree, names, floor if with_floor else None)
+        return tree_restorer(st, tree, names, floor if with_floor else None)
 
     def check_gone(names):
-        def check():
-            left = [n for n in names if os.path.lexists(os.path.join(root, *n.split("\\")))]
-            if left:
-                raise RuntimeError("uninstall left %d listed entries, e.g. %s" % (len(left), left[0]))
-        return check
+        return gone_checker(st, names)
 
     details, ok = [], True
     results = {}
@@ -409,8 +429,7 @@ def case_uninstall(exe, baseline, floor, peers, runs):
                 details.append("%s files: ratio %.2f to the floor (budget %s)" % (label, big_ratio, LARGE_BUDGET))
                 ok &= big_ratio <= float(LARGE_BUDGET)
     finally:
-        wine("reg", "delete", "HKCU\\Environment", "/v", "COMSPEC", "/f", check=False)
-        st.reset()
+        end_uninstall_state(st)
         for t in trees.values():
             remove_paths([t])
     sizes = [results[l] for l, _ in SIZES]
@@ -438,7 +457,7 @@ def case_progress(exe, baseline, interactive, runs):
     times = {"window": [], "silent": []}
     try:
         workload.write_tree(tree, exe, 20)
-        prepare = restorer(st, tree, names)
+        prepare = tree_restorer(st, tree, names)
         program = st.win + "\\uninstall.exe"
         for r in range(1 + runs):
             for side in (["window", "silent"] if r % 2 == 0 else ["silent", "window"]):
@@ -464,6 +483,29 @@ def case_progress(exe, baseline, interactive, runs):
     return verdict("progress", w / q, "1.05", [
         "10,000 files: with the progress window median %.1f ms, silent median %.1f ms, %d runs each" % (
             w * 1000, q * 1000, len(times["window"]))])
+
+
+def case_log(exe, baseline, runs):
+    """The 10,000-file uninstall with /log against the same run without."""
+    st = start_uninstall_state(exe, "logged", baseline)
+    tree = os.path.join(BENCH, "tree-log")
+    log = os.path.join(BENCH, "uninstall.log")
+    try:
+        workload.write_tree(tree, exe, 20)
+        names = [n for n, _ in workload.contents_first(20)]
+        with_log = Side("with /log", [st.win + "\\uninstall.exe", "/s", "/log=C:\\bench\\uninstall.log"],
+                        tree_restorer(st, tree, names, also=[log]), gone_checker(st, names, log))
+        without = Side("without", [st.win + "\\uninstall.exe", "/s"], tree_restorer(st, tree, names),
+                       gone_checker(st, names))
+        measure([with_log, without], runs)
+        size = os.path.getsize(log) if os.path.exists(log) else 0
+    finally:
+        end_uninstall_state(st)
+        remove_paths([tree, log])
+    ratio = med(with_log) / med(without)
+    return verdict("log", ratio, "1.1", [
+        "10,000 files: with /log %s; without %s" % (spread(with_log), spread(without)),
+        "the log: %d KiB, one line per entry removed" % (size // 1024)])
 
 
 def shown_dialog(win_exe, title_part, timeout=20):
@@ -547,7 +589,7 @@ def main():
     ap.add_argument("--peers", required=True, help="folder for the NSIS scripts and installers")
     ap.add_argument("--rc", required=True)
     ap.add_argument("--runs", type=float, default=1.0, help="scale of the number of runs")
-    ap.add_argument("cases", nargs="*", default=["size", "startup", "setup", "uninstall", "progress", "language"])
+    ap.add_argument("cases", nargs="*", default=["size", "startup", "setup", "uninstall", "progress", "log", "language"])
     a = ap.parse_args()
     n = lambda base: max(3, int(round(base * a.runs)))
     os.makedirs(BENCH, exist_ok=True)
@@ -565,6 +607,8 @@ def main():
                 ok &= case_uninstall(a.exe, a.baseline, a.floor, a.peers, n(5))
             elif case == "progress":
                 ok &= case_progress(a.exe, a.baseline, a.interactive, n(5))
+            elif case == "log":
+                ok &= case_log(a.exe, a.baseline, n(5))
             elif case == "language":
                 ok &= case_language(a.exe, a.rc, n(15))
             else:

@@ -3,7 +3,7 @@
 # the bench's own Wine prefix; prints one line per case:
 #   <case>: ratio X.XX (budget Y) [ok|OVER]
 # followed by its details. Not part of scripts/test.sh.
-#   bench/run.sh [case ...]        cases: size startup setup uninstall progress language
+#   bench/run.sh [case ...]        cases: size startup setup uninstall progress log language
 #   QZ_BENCH_BUILD  build folder of uninstall.exe (default build-bench)
 #   QZ_BENCH_RUNS   scale of the number of runs per case (default 1)
 #   QZ_BENCH_DIR    work folder: prefix, trees (default /tmp/qz-bench-<uid>)

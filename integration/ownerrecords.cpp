@@ -8,6 +8,7 @@
 #include "integration/integration.h"
 #include "registry/registry.h"
 #include "util/helpers.h"
+#include "util/log.h"
 #include "util/text.h"
 
 namespace {
@@ -230,6 +231,17 @@ bool KeepPreviousOwner(const char* ext, const EarlierRecord& earlier, bool* tree
     return true;
 }
 
+// The class the extension names now: the owner it went back to.
+static void LogGivenBack(const char* ext)
+{
+    if (!IsLogging()) return;
+    char owner[kKeySize];
+    if (GetRegString(HKEY_CLASSES_ROOT, ext, "", owner, "", sizeof owner) && owner[0])
+        LogAction("given back", ext, " to ", owner);
+    else
+        LogAction("given back", ext, " to no program");
+}
+
 void RestorePreviousOwner(const char* ext, const EarlierRecord& earlier)
 {
     RecordKeys keys;
@@ -241,6 +253,7 @@ void RestorePreviousOwner(const char* ext, const EarlierRecord& earlier)
         RestoreFromRecord(ext, shellNewKey, keys);
     else
         RemoveProductValues(ext, shellNewKey);
+    LogGivenBack(ext);
 }
 
 void MarkNewMenuEntryWritten(const char* ext)

@@ -12,6 +12,7 @@
 #include "registry/registry.h"
 #include "res/resource.h"
 #include "util/helpers.h"
+#include "util/log.h"
 #include "util/text.h"
 
 enum { kPathSize = 1024, kMessageSize = 512, kWidePathSize = 260 };
@@ -84,6 +85,7 @@ bool CreateShellLink(const char* target, const char* linkFile, const char* descr
         file->Release();
     }
     link->Release();
+    if (saved) LogAction("link made", linkFile, " to ", target);
     return saved;
 }
 
@@ -96,7 +98,9 @@ bool DeleteFolderTree(char* path)
     op.wFunc = FO_DELETE;
     op.pFrom = path;
     op.fFlags = FOF_SILENT | FOF_NOCONFIRMATION;
-    return SHFileOperationA(&op) == 0;
+    bool removed = SHFileOperationA(&op) == 0;
+    if (removed) LogAction("removed with its links", path);
+    return removed;
 }
 
 // A file of the group's name is no group: it must not be opened as one.
@@ -143,11 +147,16 @@ static void ApplyProgramGroup(const char* programs, bool on, bool allUsers, cons
         return;
     }
     if (groupPath && !allUsers) (void)CopyText(groupPath, kPathSize, group);
-    (void)CreateDirectoryA(group, NULL);
+    if (CreateDirectoryA(group, NULL)) LogAction("folder made", group);
     if (!IsFolder(group)) return;
     RecordMade(group, kRecordedGroup);
     if (groupPath && allUsers) (void)CopyText(groupPath, kPathSize, group);
     ApplyGroupLinks(group, texts);
+}
+
+static void RemoveLinkFile(const char* link)
+{
+    if (DeleteFileA(link)) LogAction("link removed", link);
 }
 
 void ApplyShortcuts(const SetupOptions* options, char* groupPath)
@@ -173,7 +182,7 @@ void ApplyShortcuts(const SetupOptions* options, char* groupPath)
     if (ReadSpecialFolder(shellMalloc, common ? CSIDL_COMMON_DESKTOPDIRECTORY : CSIDL_DESKTOPDIRECTORY, folder) &&
         JoinPath(link, folder, kLinkFileName, "")) {
         if (!options->Flag[kFlagDesktopLink])
-            (void)DeleteFileA(link);
+            RemoveLinkFile(link);
         else if (haveProgram && !FileExistsEither(link, NULL))  // the user's own link stays as it is
             CreateRecordedLink(program, link, texts.Description);
     }
@@ -181,7 +190,7 @@ void ApplyShortcuts(const SetupOptions* options, char* groupPath)
     if (ReadSpecialFolder(shellMalloc, common ? CSIDL_COMMON_STARTMENU : CSIDL_STARTMENU, folder) &&
         JoinPath(link, folder, kLinkFileName, "")) {
         if (!options->Flag[kFlagStartMenuLink])
-            (void)DeleteFileA(link);
+            RemoveLinkFile(link);
         else if (haveProgram)
             CreateRecordedLink(program, link, texts.Description);
     }
@@ -231,9 +240,10 @@ static void RemoveRecorded(HKEY record, DWORD kind, const char* folder)
         if (result == ERROR_NO_MORE_ITEMS) break;
         if (result != ERROR_SUCCESS || type != REG_DWORD || data != kind) continue;
         // A link the user pointed elsewhere since is the user's now.
-        if (kind == kRecordedLink && LinkLeadsInto(name.Text, folder)) (void)DeleteFileA(name.Text);
+        if (kind == kRecordedLink && LinkLeadsInto(name.Text, folder) && DeleteFileA(name.Text))
+            LogAction("link removed", name.Text);
         // Only an empty group goes: what another user keeps there stays.
-        if (kind == kRecordedGroup) (void)RemoveDirectoryA(name.Text);
+        if (kind == kRecordedGroup && RemoveDirectoryA(name.Text)) LogAction("folder removed", name.Text);
     }
     FreeRegName(&name);
 }

@@ -5,7 +5,16 @@
 // holds is copied whole, or the copy reports that it is not.
 #include "registry/registry.h"
 
+#include "util/log.h"
+#include "util/text.h"
+
 namespace {
+
+// Where a copy writes, named for the log: the root and the full key name.
+struct CopyTarget {
+    HKEY Root;
+    char Name[1024];  // a name that does not fit is logged cut
+};
 
 // Room for a name of that many characters, each up to two bytes in a
 // multibyte code page, and its terminator.
@@ -30,17 +39,18 @@ bool ReadKeySizes(HKEY key, KeySizes* sizes)
                             &sizes->ValueData, NULL, NULL) == ERROR_SUCCESS;
 }
 
-HKEY CreateSubkey(HKEY parent, const char* name)
+HKEY CreateSubkey(HKEY parent, const char* name, const CopyTarget& target)
 {
     HKEY key = NULL;
     DWORD disposition;
     if (RegCreateKeyExA(parent, name, 0, NULL, REG_OPTION_NON_VOLATILE, KEY_WRITE | KEY_QUERY_VALUE, NULL, &key,
                         &disposition) != ERROR_SUCCESS)
         return NULL;
+    if (disposition == REG_CREATED_NEW_KEY) LogRegistryKey("key created", target.Root, target.Name, false);
     return key;
 }
 
-bool CopyValues(HKEY from, HKEY to, const KeySizes& sizes)
+bool CopyValues(HKEY from, HKEY to, const KeySizes& sizes, const CopyTarget& target)
 {
     RegName name = {NULL, 0};
     RegName data = {NULL, 0};
@@ -53,16 +63,18 @@ bool CopyValues(HKEY from, HKEY to, const KeySizes& sizes)
         if (result == ERROR_NO_MORE_ITEMS) break;
         if (result != ERROR_SUCCESS || RegSetValueExA(to, name.Text, 0, type, (BYTE*)data.Text, size) != ERROR_SUCCESS)
             whole = false;  // and the walk ends: a value that cannot be read stays unread
+        else
+            LogRegistryValue("value set", target.Root, target.Name, false, name.Text, type, data.Text, size);
     }
     FreeRegName(&name);
     FreeRegName(&data);
     return whole;
 }
 
-bool CopyKey(HKEY from, HKEY to)
+bool CopyKey(HKEY from, HKEY to, const CopyTarget& target)
 {
     KeySizes sizes;
-    if (!ReadKeySizes(from, &sizes) || !CopyValues(from, to, sizes)) return false;
+    if (!ReadKeySizes(from, &sizes) || !CopyValues(from, to, sizes, target)) return false;
     bool whole = true;
     for (DWORD index = 0;; ++index) {
         char subkey[kKeyNameBytes];
@@ -72,13 +84,15 @@ bool CopyKey(HKEY from, HKEY to)
         if (result == ERROR_NO_MORE_ITEMS) break;
         // A subkey that cannot be listed cannot be copied, nor the ones after it.
         if (result != ERROR_SUCCESS) return false;
+        CopyTarget below = {target.Root, ""};
+        (void)FormatText(below.Name, sizeof below.Name, "%s\\%s", target.Name, subkey);
         HKEY source = NULL;
-        HKEY target = NULL;
+        HKEY sub = NULL;
         if (RegOpenKeyExA(from, subkey, 0, KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS, &source) != ERROR_SUCCESS ||
-            (target = CreateSubkey(to, subkey)) == NULL || !CopyKey(source, target))
+            (sub = CreateSubkey(to, subkey, below)) == NULL || !CopyKey(source, sub, below))
             whole = false;
         (void)CloseKey(source);
-        (void)CloseKey(target);
+        (void)CloseKey(sub);
     }
     return whole;
 }
@@ -128,12 +142,7 @@ bool CopyRegValue(HKEY fromRoot, const char* fromKey, const char* value, HKEY to
                   Allocate(&data, size + 1) &&
                   RegQueryValueExA(from, value, NULL, &type, (BYTE*)data.Text, &size) == ERROR_SUCCESS;
     (void)CloseKey(from);
-    if (copied) {
-        LONG error;
-        HKEY to = CreateKeyForWrite(toRoot, toKey, &error);
-        copied = to != NULL && RegSetValueExA(to, value, 0, type, (BYTE*)data.Text, size) == ERROR_SUCCESS;
-        (void)CloseKey(to);
-    }
+    if (copied) copied = SetRegRaw(toRoot, toKey, value, type, data.Text, size) == ERROR_SUCCESS;
     FreeRegName(&data);
     return copied;
 }
@@ -144,7 +153,9 @@ bool CopyRegTree(HKEY fromRoot, const char* from, HKEY toRoot, const char* to)
     if (!source) return false;
     LONG error;
     HKEY target = CreateKeyForWrite(toRoot, to, &error);  // an empty key is copied too
-    bool whole = target != NULL && CopyKey(source, target);
+    CopyTarget named = {toRoot, ""};
+    bool whole = target != NULL && MapKeyName(toRoot, to, named.Name, sizeof named.Name) &&
+                 CopyKey(source, target, named);
     (void)CloseKey(target);
     (void)CloseKey(source);
     return whole;

@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "util/log.h"
 #include "util/sysload.h"
 #include "util/text.h"
 
@@ -38,6 +39,8 @@ HKEY CreateKeyForWrite(HKEY root, const char* name, LONG* error)
     DWORD disposition;
     LONG result = RegCreateKeyExA(root, mapped, 0, NULL, REG_OPTION_NON_VOLATILE, access, NULL,
                                   &key, &disposition);
+    if (result == ERROR_SUCCESS && disposition == REG_CREATED_NEW_KEY)
+        LogRegistryKey("key created", root, mapped, Wow64Writes);
     *error = result;
     return result == ERROR_SUCCESS ? key : NULL;
 }
@@ -58,30 +61,32 @@ bool CloseKey(HKEY key)
     return RegCloseKey(key) == ERROR_SUCCESS;
 }
 
-static LONG SetRegValue(HKEY root, const char* key, const char* value, DWORD type,
-                        const void* data, DWORD size)
+LONG SetRegRaw(HKEY root, const char* key, const char* value, DWORD type, const void* data, DWORD size)
 {
     LONG error;
     HKEY k = CreateKeyForWrite(root, key, &error);
     if (!k) return error;
     LONG result = RegSetValueExA(k, value, 0, type, (const BYTE*)data, size);
     (void)CloseKey(k);
+    char mapped[kKeyNameSize];
+    if (result == ERROR_SUCCESS && IsLogging() && MapKeyName(root, key, mapped, sizeof mapped))
+        LogRegistryValue("value set", root, mapped, Wow64Writes, value, type, data, size);
     return result;
 }
 
 LONG SetRegString(HKEY root, const char* key, const char* value, const char* text)
 {
-    return SetRegValue(root, key, value, REG_SZ, text, (DWORD)strlen(text) + 1);
+    return SetRegRaw(root, key, value, REG_SZ, text, (DWORD)strlen(text) + 1);
 }
 
 LONG SetRegDword(HKEY root, const char* key, const char* value, DWORD data)
 {
-    return SetRegValue(root, key, value, REG_DWORD, &data, sizeof data);
+    return SetRegRaw(root, key, value, REG_DWORD, &data, sizeof data);
 }
 
 LONG SetRegBinary(HKEY root, const char* key, const char* value, const void* data, DWORD size)
 {
-    return SetRegValue(root, key, value, REG_BINARY, data, size);
+    return SetRegRaw(root, key, value, REG_BINARY, data, size);
 }
 
 LONG SetProductString(const char* key, const char* value, const char* text)
@@ -154,7 +159,7 @@ void DeleteRegKey(HKEY root, const char* name)
     char mapped[kKeyNameSize];
     // An empty mapped name would be the root itself.
     if (!MapKeyName(root, name, mapped, sizeof mapped) || !mapped[0]) return;
-    (void)RegDeleteKeyA(root, mapped);
+    if (RegDeleteKeyA(root, mapped) == ERROR_SUCCESS) LogRegistryKey("key deleted", root, mapped, false);
 }
 
 void DeleteRegKey64(HKEY root, const char* name)
@@ -163,7 +168,8 @@ void DeleteRegKey64(HKEY root, const char* name)
     if (!MapKeyName(root, name, mapped, sizeof mapped) || !mapped[0]) return;
     typedef LONG(WINAPI * DeleteKeyExFn)(HKEY, LPCSTR, REGSAM, DWORD);
     DeleteKeyExFn deleteKeyEx = (DeleteKeyExFn)(void*)SystemEntry("advapi32.dll", "RegDeleteKeyExA");
-    if (deleteKeyEx) (void)deleteKeyEx(root, mapped, KEY_WOW64_64KEY, 0);
+    if (deleteKeyEx && deleteKeyEx(root, mapped, KEY_WOW64_64KEY, 0) == ERROR_SUCCESS)
+        LogRegistryKey("key deleted", root, mapped, true);
 }
 
 void DeleteProductKey(const char* name)
@@ -177,7 +183,8 @@ void DeleteRegValue(HKEY root, const char* key, const char* value)
     if (!MapKeyName(root, key, mapped, sizeof mapped)) return;
     HKEY k;
     if (RegOpenKeyExA(root, mapped, 0, KEY_WRITE, &k) != ERROR_SUCCESS) return;
-    (void)RegDeleteValueA(k, value);
+    if (RegDeleteValueA(k, value) == ERROR_SUCCESS)
+        LogRegistryValue("value deleted", root, mapped, false, value, REG_NONE, NULL, 0);
     (void)CloseKey(k);
 }
 

@@ -8,6 +8,8 @@ HKEY CreateKeyForWrite(HKEY root, const char* name, LONG* error);
 HKEY OpenKeyForRead(HKEY root, const char* name);
 bool CloseKey(HKEY key);
 
+// Every write ends here: type and bytes as given.
+LONG SetRegRaw(HKEY root, const char* key, const char* value, DWORD type, const void* data, DWORD size);
 LONG SetRegString(HKEY root, const char* key, const char* value, const char* text);
 LONG SetRegDword(HKEY root, const char* key, const char* value, DWORD data);
 LONG SetRegBinary(HKEY root, const char* key, const char* value, const void* data, DWORD size);

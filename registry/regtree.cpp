@@ -1,6 +1,7 @@
 #include "registry/registry.h"
 
 #include "util/helpers.h"
+#include "util/log.h"
 #include "util/text.h"
 
 namespace {
@@ -35,24 +36,33 @@ static void DeleteTreePass(HKEY parent, const char* name)
     if (RegDeleteKeyA(parent, name) == ERROR_SUCCESS) ++DeletionCounter;
 }
 
-static void DeleteKeyRecursive(HKEY root, const char* name)
+// True when a key of the tree was deleted.
+static bool DeleteKeyRecursive(HKEY root, const char* name)
 {
     LastPasses = 0;
     // The 9x family deletes a whole tree in one call. An empty name would
     // name the root itself there, which is never meant.
-    if (!IsNtFamily() && name[0] && RegDeleteKeyA(root, name) == ERROR_SUCCESS) return;
+    if (!IsNtFamily() && name[0] && RegDeleteKeyA(root, name) == ERROR_SUCCESS) return true;
+    bool deleted = false;
     do {
         DeletionCounter = 0;
         DeleteTreePass(root, name);
         ++LastPasses;
+        deleted = deleted || DeletionCounter != 0;
     } while (DeletionCounter != 0);
+    return deleted;
 }
 
 void DeleteRegTree(HKEY root, const char* name)
 {
     char mapped[kKeyNameSize];
     if (!MapKeyName(root, name, mapped, sizeof mapped)) return;
-    DeleteKeyRecursive(root, mapped);
+    if (!DeleteKeyRecursive(root, mapped) || !IsLogging()) return;
+    // A subkey that could not go keeps the key above it.
+    HKEY key;
+    bool stays = RegOpenKeyExA(root, mapped, 0, KEY_READ, &key) == ERROR_SUCCESS;
+    if (stays) (void)CloseKey(key);
+    LogRegistryKey(stays ? "keys deleted below" : "key deleted with its subkeys", root, mapped, false);
 }
 
 int LastTreeDeletionPasses()

@@ -11,9 +11,11 @@
 #include "uninstall/holders.h"
 #include "uninstall/installfolder.h"
 #include "uninstall/listline.h"
+#include "uninstall/runlock.h"
 #include "uninstall/script.h"
 #include "uninstall/selfremoval.h"
 #include "util/helpers.h"
+#include "util/log.h"
 #include "util/text.h"
 
 namespace {
@@ -129,24 +131,22 @@ bool AddWininitEntry(const char* windows, const char* wininit, const char* name)
     return done;
 }
 
-void ScheduleDeletion(const char* name)
+// True when the system took the order.
+bool ScheduleDeletion(const char* name)
 {
-    if (IsNtFamily()) {
-        (void)MoveFileExA(name, NULL, MOVEFILE_DELAY_UNTIL_REBOOT);
-        return;
-    }
+    if (IsNtFamily()) return MoveFileExA(name, NULL, MOVEFILE_DELAY_UNTIL_REBOOT) != 0;
     char windows[kPathSize];
     char wininit[kPathSize];
     UINT n = GetWindowsDirectoryA(windows, kPathSize);
-    if (n == 0 || n >= kPathSize || !CopyText(wininit, kPathSize, windows)) return;
-    if (!AppendSlash(wininit, kPathSize) || !AppendText(wininit, kPathSize, "wininit.ini")) return;
+    if (n == 0 || n >= kPathSize || !CopyText(wininit, kPathSize, windows)) return false;
+    if (!AppendSlash(wininit, kPathSize) || !AppendText(wininit, kPathSize, "wininit.ini")) return false;
     char shortName[kPathSize];
     DWORD s = GetShortPathNameA(name, shortName, kPathSize);
     if (s == 0 || s >= kPathSize) CopyText(shortName, kPathSize, name);
     // The profile writer keeps one NUL key only; it is the fallback when the
     // file cannot be read or written as a whole.
-    if (!AddWininitEntry(windows, wininit, shortName))
-        (void)WritePrivateProfileStringA("Rename", "NUL", shortName, wininit);
+    return AddWininitEntry(windows, wininit, shortName) ||
+           WritePrivateProfileStringA("Rename", "NUL", shortName, wininit) != 0;
 }
 
 bool IsListed(const EntryList& list, const char* name)
@@ -174,6 +174,11 @@ void RememberKeptFolders(Removal& r, const char* file)
     }
 }
 
+void ScheduleKeptFolder(const char* full)
+{
+    if (ScheduleDeletion(full)) LogAction("folder deleted at the restart", full);
+}
+
 // Scheduled after the files they hold, deepest first and the installation
 // folder last, so that at the restart each is empty when its turn comes.
 // The 9x restart list removes no folders.
@@ -189,11 +194,11 @@ void ScheduleKeptFolders(Removal& r)
             if (!deepest.Name || strlen(e.Name) > strlen(deepest.Name)) deepest = e;
         if (!deepest.Name) break;
         CopyText(full + r.FolderLength, kPathSize - r.FolderLength, deepest.Name);
-        ScheduleDeletion(full);
+        ScheduleKeptFolder(full);
         *deepest.State = kEntryDone;
     }
     full[r.FolderLength - 1] = 0;
-    if (!IsDriveColon(full[r.FolderLength - 2])) ScheduleDeletion(full);  // a drive root stays
+    if (!IsDriveColon(full[r.FolderLength - 2])) ScheduleKeptFolder(full);  // a drive root stays
 }
 
 // In use: out of the way under a free name, deleted at the next restart.
@@ -206,14 +211,23 @@ void PutAsideInUse(Removal& r, const char* full, unsigned char& state)
     if (IsRemovedLater(r.Install, full)) return;
     char temporary[kPathSize];
     if (!FindTemporaryName(full, temporary)) return;
-    ++r.Counts.AtRestart;
-    if (MoveFileA(full, temporary)) {
+    bool moved = MoveFileA(full, temporary) != 0;
+    if (moved) {
         state = kEntryDone;
     } else {
         CopyText(temporary, kPathSize, full);
         r.Counts.RestartNeeded = true;
     }
-    ScheduleDeletion(temporary);
+    if (!ScheduleDeletion(temporary)) {
+        ++r.Counts.Failed;
+        LogAction("left, can neither be removed nor scheduled", temporary);
+        return;
+    }
+    ++r.Counts.AtRestart;
+    if (moved)
+        LogAction("in use, deleted at the restart", full, " under the name ", temporary);
+    else
+        LogAction("in use and not renamed, deleted at the restart", full);
     RememberKeptFolders(r, temporary);
 }
 
@@ -335,13 +349,15 @@ void ReadEntries(FILE* list, Removal& r)
         if (kind == kListEnd) break;
         if (kind == kListLineSkipped || (utf8 && !Utf8ToAnsi(line, sizeof line))) {
             ++r.Counts.Unread;
+            LogAction("list line left, not to be read as a name", r.Install.Folder, kListName);
             continue;
         }
         TrimTrailingSpace(line);
         if (!line[0]) continue;
-        if (!IsUsableLine(r, line))
+        if (!IsUsableLine(r, line)) {
             ++r.Counts.Refused;
-        else if (AddEntry(r.Entries, line, (unsigned)strlen(line), kEntryPending))
+            LogAction("list line left, outside the folder or through a link", line);
+        } else if (AddEntry(r.Entries, line, (unsigned)strlen(line), kEntryPending))
             ++r.Count;
     }
 }
@@ -360,8 +376,10 @@ int RunRemovalPass(Removal& r, const UninstallView* ticks)
         CopyText(full + r.FolderLength, kPathSize - r.FolderLength, e.Name);
         ReachListedEntry(e.Name);
         bool gone = r.Tree ? RemoveCheckedEntry(r, e.Name, full, *e.State) : RemoveEntry(r, full, *e.State);
-        if (gone) ++removed;
         if (ticks) ticks->ShowProgress(++at, r.Count);
+        if (!gone) continue;
+        ++removed;
+        LogAction("removed", full);
     }
     return removed;
 }
@@ -465,15 +483,15 @@ void RemoveListedFiles(Removal& r, FILE* list, const UninstallView& view, bool s
     if (nt && !r.Tree) {
         fclose(list);
         r.Counts.Left = 1;  // not one entry could be looked at
+        r.Counts.Failed = 1;
+        LogAction("refused, the folder's entries cannot be looked at", r.Install.Folder);
         return;
     }
     RemoveHelpIndexFiles(r);
     RunRemovalPasses(list, r, view, silent);
     fclose(list);
-    if (r.Tree)
-        (void)RemoveChecked(r.Tree, kListName);
-    else
-        (void)DeleteFileA(kListName);
+    if (r.Tree ? RemoveChecked(r.Tree, kListName) == kCheckedRemoved : DeleteFileA(kListName) != 0)
+        LogAction("removed", r.Install.Folder, kListName);
     // No handle may keep the folder once the script is to remove it.
     CloseCheckedTree(r.Tree);
     r.Tree = NULL;
@@ -496,25 +514,36 @@ UninstallEnd RunUninstall(bool silent, const UninstallView& view, RemovalCounts*
     r.KeepsFolder = false;
     r.Count = 0;
     FolderState state = EnterInstallFolder(r.Install);
-    if (state == kFolderNone) return kUninstallNotRun;
+    if (state == kFolderNone) {
+        LogAction("refused, the program's path names no folder", r.Install.Program);
+        return kUninstallRefused;
+    }
     if (state == kFolderUnusable) {
         // Acting on a folder of a similar name, or on the one it was started
         // from, would remove another installation: nothing is changed.
         // Its name as the system has it: the ANSI form may name that other folder.
         WCHAR program[kPathSize];
         (void)GetProgramPathW(program, kPathSize);
+        LogActionWide("refused, no exact ANSI name or no current directory for the folder of", program);
         (void)ShowWideNameMessage(IDS_FOLDER_UNUSABLE, kFolderUnusableText, r.Install.Program, program,
                                   IDS_UNINSTALL_CAPTION, MB_ICONERROR);
-        return kUninstallNotRun;
+        return kUninstallRefused;
     }
     r.FolderLength = strlen(r.Install.Folder);
+    if (!TakeRunLock(r.Install)) {
+        LogAction("refused, another uninstall of this installation is running", r.Install.Folder);
+        return kUninstallBusy;
+    }
 
-    if (!silent && ShowUninstallMessage(LoadMessage(IDS_CONFIRM_UNINSTALL), MB_YESNO | MB_ICONQUESTION) != IDYES)
-        return kUninstallNotRun;
+    if (!silent && ShowUninstallMessage(LoadMessage(IDS_CONFIRM_UNINSTALL), MB_YESNO | MB_ICONQUESTION) != IDYES) {
+        LogAction("declined, the answer was No", r.Install.Program);
+        return kUninstallDeclined;
+    }
     FILE* list = fopen(kListName, "rb");
     if (!list) {
+        LogAction("refused, the list cannot be read", r.Install.Folder, kListName);
         ShowNameError(IDS_CANNOT_OPEN_LIST, "Cannot open list file %s", kListName);
-        return kUninstallNotRun;
+        return kUninstallRefused;
     }
     view.Open();
     view.ShowStage(IDS_STAGE_ASSOCIATIONS);
@@ -527,5 +556,11 @@ UninstallEnd RunUninstall(bool silent, const UninstallView& view, RemovalCounts*
     if (r.Counts.RestartNeeded) ShowUninstallMessage(LoadMessage(IDS_REBOOT_NEEDED), MB_ICONINFORMATION);
     // Asked before the script starts: its interpreter does not hold the file.
     bool stays = ProgramFileWillStay(r.Install.Program);
-    return StartSelfRemoval(r.Install.Program) && !stays ? kUninstallDone : kUninstallProgramLeft;
+    if (!StartSelfRemoval(r.Install.Program) || stays) {
+        LogAction("left, the self-removal script cannot remove", r.Install.Program);
+        return kUninstallProgramLeft;
+    }
+    LogAction("left to the self-removal script", r.Install.Program, " and its folder");
+    if (r.Counts.Failed) return kUninstallFailed;
+    return r.Counts.AtRestart ? kUninstallRestart : kUninstallDone;
 }

@@ -336,7 +336,7 @@ TEST(ModeChoice, NoSwitchAsksForConfirmationAndNoLeavesEverything)
         ASSERT_NE(c.icon, (HWND)NULL);
         EXPECT_EQ(ShownStandardIcon(box, c.icon), "question") << "the icon check tells the icons apart";
         wintest::PressButton(box, IDNO);
-        EXPECT_EQ(wintest::WaitProcess(p, 10000), 0) << sfxcmd;
+        EXPECT_EQ(wintest::WaitProcess(p, 10000), 1602) << sfxcmd;
         EXPECT_TRUE(wintest::FileExists(folder + "\\uninstall.exe")) << sfxcmd;
     }
     wintest::RemoveTree(folder);
@@ -360,7 +360,7 @@ TEST(ModeChoice, TheSSwitchSkipsTheQuestion)
         ASSERT_EQ(b.texts.size(), 1u);
         EXPECT_EQ(b.texts[0], "Cannot open list file Uninstall.lst") << c.line << " " << c.sfxcmd;
         wintest::PressButton(box, IDOK);
-        EXPECT_EQ(wintest::WaitProcess(p, 10000), 0);
+        EXPECT_EQ(wintest::WaitProcess(p, 10000), 1603);
         EXPECT_TRUE(wintest::FileExists(folder + "\\uninstall.exe"));
     }
     wintest::RemoveTree(folder);

@@ -52,6 +52,17 @@ inline const std::vector<SwitchCase>& SwitchCases()
         {"sfxcmd second word", "", "-sx /s", {}, 0, true, kRunUninstall},
         {"sfxcmd with setup", "/setup", "-s", {kSwitchSetup}, 1, true, kRunSetup},
         {"sfxcmd setup word is not read", "", "-setup", {}, 0, false, kRunUninstall},
+        {"log alone uninstalls", "/log", "", {kSwitchLog}, 0, false, kRunUninstall},
+        {"silent with a log", "/S /LOG", "", {kSwitchSilent, kSwitchLog}, 0, true, kRunUninstall},
+        {"setup with a log", "/setup /log", "", {kSwitchSetup, kSwitchLog}, 1, false, kRunSetup},
+        {"quoted log file with hyphen and slash", "/s /log=\"C:\\Deploy-Logs\\a/b -s.log\" /wait", "",
+         {kSwitchSilent, kSwitchLog, kSwitchWait}, 1, true, kRunNone},
+        {"quoted log file ends the line unclosed", "/log=\"C:\\a-b", "", {kSwitchLog}, 0, false, kRunUninstall},
+        {"unquoted log file up to the blank", "/log=C:\\x-y.log -s", "", {kSwitchLog, kSwitchSilent}, 0, true,
+         kRunUninstall},
+        {"quotes around the whole switch are no value", "\"/log=C:\\a-b\"", "", {kSwitchLog}, 0, false,
+         kRunUninstall},
+        {"lo is no log", "/lo", "", {kSwitchOther}, 1, false, kRunNone},
     };
     return cases;
 }

@@ -788,7 +788,7 @@ void FolderNameWithoutAnExactAnsiForm()
         CloseHandle(list);
         int rc = -5;
         std::wstring text = RunFromWideFolder(folder, Wide(start), &rc);
-        EXPECT_EQ(rc, 0);
+        EXPECT_EQ(rc, 1603);
         // The program under its own name: its ANSI form would name the other folder.
         EXPECT_EQ(text, L"Cannot uninstall Quonzel from " + folder +
                             L"\\uninstall.exe: the name of its folder cannot be used. Nothing was changed.");

@@ -81,7 +81,7 @@ TEST_F(UninstallFiles, FilesInUseAreRenamedOrKeptAndScheduledForTheRestart)
     EXPECT_EQ(wintest::BoxText(box), "You need to reboot Windows to uninstall Quonzel completely.");
     EXPECT_FALSE(installation::BoxShowsErrorIcon(box));
     wintest::PressButton(box, IDOK);
-    ASSERT_EQ(wintest::WaitProcess(p), 0);
+    ASSERT_EQ(wintest::WaitProcess(p), 3010) << "files wait for the restart";
     ASSERT_TRUE(installation::WaitScriptDone(install));
 
     const std::string renamed = installation::In(install, "kvxext.dll.5.tmp");
@@ -158,7 +158,7 @@ TEST_F(UninstallFiles, ADriveRootIsNotScheduledWhenAFileInItIs)
 
     wintest::Process p = installation::StartProgram(install, " /s");
     ASSERT_TRUE(p.handle);
-    ASSERT_EQ(wintest::WaitProcess(p), 0);
+    ASSERT_EQ(wintest::WaitProcess(p), 3010);
     ASSERT_TRUE(installation::WaitScriptDone(install));
 
     ASSERT_TRUE(wintest::FileExists(dll + ".0.tmp"));
@@ -183,7 +183,7 @@ TEST_F(UninstallFiles, FoldersKeptByScheduledFilesAreScheduledAfterThem)
 
     wintest::Process p = installation::StartProgram(install, " /s");
     ASSERT_TRUE(p.handle);
-    ASSERT_EQ(wintest::WaitProcess(p), 0);
+    ASSERT_EQ(wintest::WaitProcess(p), 3010);
     ASSERT_TRUE(installation::WaitScriptDone(install));
 
     const std::string renamed = installation::In(install, "sub\\deep\\kvxext.dll.0.tmp");
@@ -245,7 +245,7 @@ TEST_F(UninstallFiles, ModuleInUseAloneNeedsNoRestartMessage)
     ASSERT_TRUE(module);
     wintest::Process p = installation::StartProgram(install, " /s");
     EXPECT_EQ(installation::EndWithoutBox(p), "");
-    ASSERT_EQ(wintest::WaitProcess(p), 0);
+    ASSERT_EQ(wintest::WaitProcess(p), 3010) << "the renamed module waits for the restart";
     ASSERT_TRUE(installation::WaitScriptDone(install));
     EXPECT_FALSE(wintest::FileExists(installation::In(install, "kvxext.dll")));
     EXPECT_TRUE(wintest::FileExists(installation::In(install, "kvxext.dll.0.tmp")));
@@ -353,7 +353,7 @@ TEST_F(UninstallFiles, LanguageModuleIsReleasedBeforeThePassesAndDeletedByThem)
     ASSERT_TRUE(box);
     EXPECT_EQ(wintest::BoxText(box), "You need to reboot Windows to uninstall Quonzel completely.");
     wintest::PressButton(box, IDOK);
-    ASSERT_EQ(wintest::WaitProcess(p), 0);
+    ASSERT_EQ(wintest::WaitProcess(p), 3010);
     ASSERT_TRUE(installation::WaitScriptDone(install));
     EXPECT_FALSE(wintest::FileExists(installation::In(install, "kvxlng.dll")));
     EXPECT_FALSE(wintest::FileExists(installation::In(install, "kvxlng.dll.0.tmp")));
@@ -386,7 +386,7 @@ TEST_F(UninstallFiles, MissingListMessageUsesATranslationOnlyWhenItIsASafeFormat
             EXPECT_EQ(wintest::BoxText(box), c.text);
             wintest::PressButton(box, IDOK);
         }
-        EXPECT_EQ(wintest::WaitProcess(p), 0);
+        EXPECT_EQ(wintest::WaitProcess(p), 1603);
         EXPECT_TRUE(wintest::FileExists(i.program));
         EXPECT_TRUE(wintest::FileExists(installation::In(i, "Quonzel.exe")));
         EXPECT_EQ(installation::Scripts(), std::vector<std::string>{});

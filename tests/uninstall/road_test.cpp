@@ -229,7 +229,7 @@ TEST_F(UninstallRoad, NoToTheQuestionAndMissingListChangeNothing)
     EXPECT_TRUE(GetDlgItem(box, IDYES) && GetDlgItem(box, IDNO));
     EXPECT_FALSE(installation::BoxShowsErrorIcon(box)) << "the question has its own icon";
     wintest::PressButton(box, IDNO);
-    EXPECT_EQ(wintest::WaitProcess(p), 0);
+    EXPECT_EQ(wintest::WaitProcess(p), 1602);
     unchanged("after No");
     EXPECT_EQ(wintest::ReadFileBytes(installation::In(install, "Uninstall.lst")), list);
 
@@ -243,7 +243,7 @@ TEST_F(UninstallRoad, NoToTheQuestionAndMissingListChangeNothing)
     EXPECT_TRUE(installation::BoxShowsErrorIcon(box));
     EXPECT_TRUE(GetDlgItem(box, IDOK) && !GetDlgItem(box, IDNO));
     wintest::PressButton(box, IDOK);
-    EXPECT_EQ(wintest::WaitProcess(p), 0);
+    EXPECT_EQ(wintest::WaitProcess(p), 1603);
     unchanged("without list");
 
     // With the list back the uninstall runs, which also cleans up.

@@ -151,7 +151,7 @@ TEST_F(UninstallScript, InterpreterThatCannotStartLeavesNoScriptAndTellsTheUser)
     ASSERT_TRUE(box) << "no word about the program file left";
     EXPECT_EQ(wintest::BoxText(box), "Uninstall completed\nYou should delete " + install.program + " manually");
     wintest::PressButton(box, IDOK);
-    ASSERT_EQ(wintest::WaitProcess(p), 0);
+    ASSERT_EQ(wintest::WaitProcess(p), 1603) << "the program file is left";
     EXPECT_EQ(installation::Scripts(), std::vector<std::string>{});
     EXPECT_TRUE(wintest::FileExists(install.program));
     EXPECT_FALSE(wintest::FileExists(installation::In(install, "Quonzel.exe")));
@@ -203,7 +203,7 @@ TEST_F(UninstallScript, ProgramFileHeldByOthersIsReportedByTheProgramBeforeItEnd
     EXPECT_EQ(wintest::BoxText(box), "Uninstall completed\nYou should delete " + install.program + " manually");
     EXPECT_FALSE(installation::BoxShowsErrorIcon(box));
     wintest::PressButton(box, IDOK);
-    ASSERT_EQ(wintest::WaitProcess(p), 0);
+    ASSERT_EQ(wintest::WaitProcess(p), 1603) << "the program file outlives the run";
     EXPECT_FALSE(wintest::FileExists(installation::In(install, "Quonzel.exe")));
     CloseHandle(held);
     held = INVALID_HANDLE_VALUE;

@@ -1,0 +1,26 @@
+// The run's log, written only when asked for: one line per action in the
+// order done, UTF-8 with a byte order mark, the exit code last. A log that
+// cannot be written changes nothing the run does; without one every call
+// here returns at once.
+#pragma once
+#include <windows.h>
+
+// Opens the log at path (ANSI) or, for NULL or "", at a new name
+// "Quonzel uninstall <date> <time>.log" in the temporary folder, never an
+// existing file. False when there is no log; the calls below then do nothing.
+bool OpenLog(const char* path);
+bool IsLogging();
+// "<what>: <subject><joiner><second>": subject and second are ANSI texts,
+// written as the characters they stand for; joiner is ASCII. The last two
+// may be NULL.
+void LogAction(const char* what, const char* subject, const char* joiner = NULL, const char* second = NULL);
+// The same with a subject as the system has it (a name outside the ANSI
+// code page keeps its characters).
+void LogActionWide(const char* what, const WCHAR* subject);
+// "<what>: <root>\<key>": view64 marks the 64-bit view of a 32-bit process.
+void LogRegistryKey(const char* what, HKEY root, const char* key, bool view64);
+// "<what>: <root>\<key> value "<name>"", with type and data when data is not NULL.
+void LogRegistryValue(const char* what, HKEY root, const char* key, bool view64, const char* value, DWORD type,
+                      const void* data, DWORD size);
+// "exit code: <code>" as the last line; the file is written out and closed.
+void CloseLog(unsigned long exitCode);
