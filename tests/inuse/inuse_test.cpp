@@ -68,7 +68,7 @@ protected:
         EXPECT_EQ(wintest::BoxText(box), kRebootText);
         EXPECT_EQ(inuse::FindProgressWindow(p.pid), (HWND)NULL);
         wintest::PressButton(box, IDOK);
-        EXPECT_EQ(wintest::WaitProcess(p), 0);
+        EXPECT_EQ(wintest::WaitProcess(p), 3010) << "files wait for the restart";
         EXPECT_TRUE(installation::WaitScriptDone(install));
     }
     // Files still held stay under their names for the restart; the rest is gone.

@@ -195,7 +195,7 @@ TEST_F(Progress, WindowsSpeakTheLanguageFile)
         ASSERT_TRUE(box);
         EXPECT_EQ(inuse::FindProgressWindow(p.pid), (HWND)NULL);
         wintest::PressButton(box, IDOK);
-        EXPECT_EQ(wintest::WaitProcess(p), 0);
+        EXPECT_EQ(wintest::WaitProcess(p), 3010) << "held.dat waits for the restart";
         ASSERT_TRUE(installation::WaitScriptDone(install));
         wintest::RemoveTree(install.root);
         install.root.clear();

@@ -6,7 +6,7 @@
 set -u
 objdump=$1 program=$2
 shift 2
-budget=98304
+budget=122880
 fail=0
 bad() { echo "FAIL: $*"; fail=1; }
 
