@@ -10,6 +10,7 @@
 #include "app/runmodes.h"
 #include "app/switches.h"
 #include "lang/messages.h"
+#include "res/names.h"
 #include "setupui/dialogs.h"
 #include "setupui/progress.h"
 #include "uninstall/uninstall.h"
@@ -26,10 +27,10 @@ static void RunSetupDialogs(SetupRun& run)
     run.BoldFont = CreateBoldFont();
     // -1: the dialog could not be made, so nothing was applied: the user
     // hears why, and no completion dialog reports success.
-    INT_PTR accepted = DialogBoxParamA(ResourceModule, "SETUPDLG", NULL, SetupDialogProc, (LPARAM)&run);
+    INT_PTR accepted = DialogBoxParamA(ResourceModule, kSetupDialog, NULL, SetupDialogProc, (LPARAM)&run);
     if (accepted == -1) ReportNoSetupDialog(GetLastError());
     if (accepted != 0 && accepted != -1) {
-        (void)DialogBoxParamA(ResourceModule, "DONEDLG", NULL, DoneDialogProc, (LPARAM)&run);
+        (void)DialogBoxParamA(ResourceModule, kDoneDialog, NULL, DoneDialogProc, (LPARAM)&run);
         if (run.OpenAfterSetup[0])
             (void)ShellExecuteA(NULL, "open", run.OpenAfterSetup, NULL, "", SW_SHOWNORMAL);
     }

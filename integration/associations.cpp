@@ -6,6 +6,7 @@
 
 #include "integration/integration.h"
 #include "registry/registry.h"
+#include "res/names.h"
 #include "util/helpers.h"
 #include "util/text.h"
 

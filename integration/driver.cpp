@@ -3,13 +3,10 @@
 #include "integration/integration.h"
 #include "lang/messages.h"
 #include "registry/registry.h"
+#include "res/names.h"
 #include "res/resource.h"
 #include "util/helpers.h"
 #include "util/text.h"
-
-static const char kAppPathKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Quonzel.exe";
-static const char kUninstallKey[] =
-    "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quonzel archiver";
 
 bool ApplySetupOptions(const SetupOptions* options, char* openAfterSetup)
 {
@@ -29,7 +26,7 @@ bool RegisterAppPath()
     char path[1024];
     // Without a usable program path there is nothing sound to register, and
     // the steps after this one would name files that cannot be found.
-    if (!BuildSiblingPath("Quonzel.exe", path, sizeof path))
+    if (!BuildSiblingPath(kProgramFile, path, sizeof path))
         return false;
     if (SetRegString(HKEY_LOCAL_MACHINE, kAppPathKey, "", path) == ERROR_ACCESS_DENIED)
         return false;
@@ -53,7 +50,7 @@ void RegisterUninstallEntryFor(const char* program)
     char icon[1024];
     // An entry without its command could not uninstall: whole or not at all.
     if (!FormatText(command, sizeof command, "\"%s\"", program) ||
-        !BuildSiblingOf(program, "Quonzel.exe", icon, sizeof icon))
+        !BuildSiblingOf(program, kProgramFile, icon, sizeof icon))
         return;
     (void)SetRegString(HKEY_LOCAL_MACHINE, kUninstallKey, "DisplayName", LoadMessage(IDS_DISPLAY_NAME));
     (void)SetRegString(HKEY_LOCAL_MACHINE, kUninstallKey, "UninstallString", command);

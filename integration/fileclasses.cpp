@@ -5,6 +5,7 @@
 #include "integration/integration.h"
 #include "lang/messages.h"
 #include "registry/registry.h"
+#include "res/names.h"
 #include "res/resource.h"
 #include "util/helpers.h"
 #include "util/text.h"
@@ -55,7 +56,7 @@ void GiveBackRecoveryExtension()
 void RegisterFileClasses()
 {
     char program[1024];
-    if (BuildSiblingPath("Quonzel.exe", program, sizeof program)) {
+    if (BuildSiblingPath(kProgramFile, program, sizeof program)) {
         char command[kCommandSize];
         char archiveIcon[kCommandSize];
         char volumeIcon[kCommandSize];

@@ -1,6 +1,7 @@
 #include "integration/options.h"
 
 #include "registry/registry.h"
+#include "res/names.h"
 #include "res/resource.h"
 #include "util/helpers.h"
 #include "util/text.h"

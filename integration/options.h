@@ -30,10 +30,6 @@ extern const ArchiveType ArchiveTypeTable[kArchiveTypeCount];
 
 void LoadSetupOptions(SetupOptions* options);
 void SaveSetupOptions(const SetupOptions* options);
-// The product's file classes: its own archives, ZIP archives, recovery volumes.
-const char kNativeClass[] = "Quonzel";
-const char kZipClass[] = "Quonzel.ZIP";
-const char kRecoveryClass[] = "Quonzel.REV";
 // One of the archive classes, kNativeClass or kZipClass, in any case.
 bool IsProductClass(const char* name);
 // True when the extension's class is one of the product's own.

@@ -7,13 +7,13 @@
 
 #include "integration/integration.h"
 #include "registry/registry.h"
+#include "res/names.h"
 #include "util/helpers.h"
 #include "util/log.h"
 #include "util/text.h"
 
 namespace {
 
-const char kRecordRoot[] = "Software\\Quonzel\\Associations";
 // The values of an extension key that taking it over changes.
 const char* const kOwnerValues[] = {"", "Content Type"};
 // Files Windows runs as programs or scripts when they are opened.
@@ -31,9 +31,9 @@ struct RecordKeys {
 
 bool FormatRecordKeys(const char* ext, RecordKeys* keys)
 {
-    return FormatText(keys->Record, sizeof keys->Record, "%s\\%s", kRecordRoot, ext) &&
-           FormatText(keys->Previous, sizeof keys->Previous, "%s\\%s\\Previous", kRecordRoot, ext) &&
-           FormatText(keys->ShellNew, sizeof keys->ShellNew, "%s\\%s\\Previous\\ShellNew", kRecordRoot, ext);
+    return FormatText(keys->Record, sizeof keys->Record, "%s\\%s", kOwnerRecordKey, ext) &&
+           FormatText(keys->Previous, sizeof keys->Previous, "%s\\%s\\Previous", kOwnerRecordKey, ext) &&
+           FormatText(keys->ShellNew, sizeof keys->ShellNew, "%s\\%s\\Previous\\ShellNew", kOwnerRecordKey, ext);
 }
 
 // The recovery-volume class too: every class the uninstall deletes.
@@ -279,7 +279,7 @@ void WithdrawNewMenuEntry(const char* ext)
 
 void DeletePreviousOwnerRecords()
 {
-    HKEY root = OpenKeyForRead(HKEY_LOCAL_MACHINE, kRecordRoot);
+    HKEY root = OpenKeyForRead(HKEY_LOCAL_MACHINE, kOwnerRecordKey);
     // A deleted record moves the next one to its index; one that stays is
     // met again there, and passed.
     char previous[kKeyNameBytes] = "";
@@ -296,6 +296,6 @@ void DeletePreviousOwnerRecords()
         DeleteRecord(name);
     }
     (void)CloseKey(root);
-    DeleteRegKeyIfEmpty(HKEY_LOCAL_MACHINE, kRecordRoot);
-    DeleteRegKeyIfEmpty(HKEY_LOCAL_MACHINE, "Software\\Quonzel");
+    DeleteRegKeyIfEmpty(HKEY_LOCAL_MACHINE, kOwnerRecordKey);
+    DeleteRegKeyIfEmpty(HKEY_LOCAL_MACHINE, kProductKey);
 }

@@ -3,6 +3,7 @@
 #include "integration/integration.h"
 
 #include "registry/registry.h"
+#include "res/names.h"
 #include "util/helpers.h"
 #include "util/sysload.h"
 #include "util/text.h"
@@ -16,16 +17,16 @@ static const char kApprovedKey[] = "Software\\Microsoft\\Windows\\CurrentVersion
 
 // Handler keys named by the class id, with an empty default value.
 static const char* const kClassIdHandlerKeys[] = {
-    "Quonzel\\shellex\\ContextMenuHandlers\\%s",
-    "Quonzel\\shellex\\PropertySheetHandlers\\%s",
-    "Quonzel.ZIP\\shellex\\ContextMenuHandlers\\%s",
-    "Quonzel.ZIP\\shellex\\PropertySheetHandlers\\%s",
+    QZ_NATIVE_CLASS "\\shellex\\ContextMenuHandlers\\%s",
+    QZ_NATIVE_CLASS "\\shellex\\PropertySheetHandlers\\%s",
+    QZ_ZIP_CLASS "\\shellex\\ContextMenuHandlers\\%s",
+    QZ_ZIP_CLASS "\\shellex\\PropertySheetHandlers\\%s",
     "exefile\\shellex\\PropertySheetHandlers\\%s",
 };
 // Keys whose default value is the class id.
 static const char* const kDropHandlerKeys[] = {
-    "Quonzel\\shellex\\DropHandler",
-    "Quonzel.ZIP\\shellex\\DropHandler",
+    QZ_NATIVE_CLASS "\\shellex\\DropHandler",
+    QZ_ZIP_CLASS "\\shellex\\DropHandler",
 };
 // Handler keys of the shared classes, named by the handler name; they hold the class id.
 static const char* const kHandlerNameKeys[] = {

@@ -10,6 +10,7 @@
 
 #include "lang/messages.h"
 #include "registry/registry.h"
+#include "res/names.h"
 #include "res/resource.h"
 #include "util/helpers.h"
 #include "util/log.h"
@@ -17,10 +18,8 @@
 
 enum { kPathSize = 1024, kMessageSize = 512, kWidePathSize = 260 };
 
-static const char kProgramName[] = "Quonzel.exe";
 static const char kLinkFileName[] = "Quonzel.lnk";
 static const char kGroupName[] = "Quonzel";
-static const char kLinkRecordKey[] = "Software\\Quonzel\\Links";
 // The data of a recorded path: what setup made there.
 enum { kRecordedLink = 0, kRecordedGroup = 1 };
 
@@ -30,7 +29,7 @@ struct GroupLink {
     const char* Target;  // a file beside the program
 };
 static const GroupLink GroupLinkTable[] = {
-    {0, "Quonzel", "Quonzel.exe"},
+    {0, "Quonzel", kProgramFile},
     {IDS_HELP_LINK, NULL, "Quonzel.chm"},
     {IDS_MANUAL_LINK, NULL, "Kvx.txt"},
 };
@@ -162,7 +161,7 @@ static void RemoveLinkFile(const char* link)
 void ApplyShortcuts(const SetupOptions* options, char* groupPath)
 {
     char program[kPathSize];
-    bool haveProgram = BuildSiblingPath(kProgramName, program, sizeof program);
+    bool haveProgram = BuildSiblingPath(kProgramFile, program, sizeof program);
 
     IMalloc* shellMalloc = NULL;
     if (FAILED(SHGetMalloc(&shellMalloc))) shellMalloc = NULL;

@@ -2,13 +2,13 @@
 
 #include <string.h>
 
+#include "res/names.h"
 #include "util/log.h"
 #include "util/sysload.h"
 #include "util/text.h"
 
 namespace {
 
-const char kProductKey[] = "Software\\Quonzel";
 // Every mapped key name lives in a buffer of this size; the mapping keeps
 // 20 bytes in reserve, so names of up to 236 characters are accepted.
 const size_t kKeyNameSize = 256;

@@ -1,6 +1,7 @@
 #include "setupui/dialogs.h"
 
 #include "registry/registry.h"
+#include "res/names.h"
 #include "res/resource.h"
 #include "setupui/commonhook.h"
 
@@ -42,7 +43,7 @@ void SaveMenuItems(HWND window)
 
 INT_PTR CALLBACK ContextItemsDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    (void)CommonDialogHook(window, message, wParam, lParam, "HELPContextItems", "CONTEXTITEMS", false);
+    (void)CommonDialogHook(window, message, wParam, lParam, "HELPContextItems", kContextItemsDialog, false);
     switch (message) {
     case WM_HELP:
         return TRUE;

@@ -1,6 +1,7 @@
 #include "setupui/dialogs.h"
 
 #include "lang/messages.h"
+#include "res/names.h"
 #include "res/resource.h"
 #include "setupui/commonhook.h"
 #include "setupui/help.h"
@@ -50,7 +51,7 @@ void InitDoneDialog(HWND window, const SetupRun* run)
 
 INT_PTR CALLBACK DoneDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    (void)CommonDialogHook(window, message, wParam, lParam, NULL, "DONEDLG", false);
+    (void)CommonDialogHook(window, message, wParam, lParam, NULL, kDoneDialog, false);
     switch (message) {
     case WM_INITDIALOG:
         InitDoneDialog(window, (const SetupRun*)lParam);
@@ -62,7 +63,7 @@ INT_PTR CALLBACK DoneDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
             EndDialog(window, 1);
             break;
         case IDC_RUN_PROGRAM:
-            OpenInstalledFile("Quonzel.exe");
+            OpenInstalledFile(kProgramFile);
             break;
         case IDC_READ_HELP:
             ShowHelp(window, NULL);

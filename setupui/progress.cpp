@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <commctrl.h>
 #include "lang/messages.h"
+#include "res/names.h"
 #include "res/resource.h"
 #include "setupui/commonhook.h"
 #include "util/sysload.h"
@@ -24,13 +25,13 @@ ProgressWindow TheProgress;
 
 INT_PTR CALLBACK ProgressDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    (void)CommonDialogHook(window, message, wParam, lParam, NULL, "PROGRESSDLG", false);
+    (void)CommonDialogHook(window, message, wParam, lParam, NULL, kProgressDialog, false);
     return message == WM_INITDIALOG;
 }
 
 INT_PTR CALLBACK InUseDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    (void)CommonDialogHook(window, message, wParam, lParam, NULL, "INUSEDLG", false);
+    (void)CommonDialogHook(window, message, wParam, lParam, NULL, kInUseDialog, false);
     switch (message) {
     case WM_INITDIALOG:
         SetDlgItemTextA(window, IDC_INUSE_PROGRAMS, (const char*)lParam);
@@ -82,13 +83,13 @@ DLGTEMPLATE* CopyDialogTemplate(const char* name)
 void OpenProgressWindow()
 {
     ProgressWindow& p = TheProgress;
-    p.InUseTemplate = CopyDialogTemplate("INUSEDLG");
+    p.InUseTemplate = CopyDialogTemplate(kInUseDialog);
     for (int i = 0; i < kStageCount; ++i) (void)CopyText(p.Stages[i], kStageSize, LoadMessage(IDS_STAGE_FIRST + i));
     RegisterBarClass();
     // A language module without this dialog leaves it to the program's own.
-    p.Window = CreateDialogParamA(ResourceModule, "PROGRESSDLG", NULL, ProgressDialogProc, 0);
+    p.Window = CreateDialogParamA(ResourceModule, kProgressDialog, NULL, ProgressDialogProc, 0);
     if (!p.Window && ResourceModule != ProgramInstance)
-        p.Window = CreateDialogParamA(ProgramInstance, "PROGRESSDLG", NULL, ProgressDialogProc, 0);
+        p.Window = CreateDialogParamA(ProgramInstance, kProgressDialog, NULL, ProgressDialogProc, 0);
     if (!p.Window) return;
     SendDlgItemMessageA(p.Window, IDC_PROGRESS_BAR, PBM_SETRANGE, 0, MAKELPARAM(0, kBarEnd));
     ShowWindow(p.Window, SW_SHOW);
@@ -131,5 +132,5 @@ bool AskToCloseHolders(const char* names)
     // -1, no dialog: the programs stay and their files go at the restart.
     const DLGTEMPLATE* copy = TheProgress.InUseTemplate;
     if (copy) return DialogBoxIndirectParamA(ProgramInstance, copy, NULL, InUseDialogProc, (LPARAM)names) == 1;
-    return DialogBoxParamA(ResourceModule, "INUSEDLG", NULL, InUseDialogProc, (LPARAM)names) == 1;
+    return DialogBoxParamA(ResourceModule, kInUseDialog, NULL, InUseDialogProc, (LPARAM)names) == 1;
 }

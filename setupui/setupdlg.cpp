@@ -2,6 +2,7 @@
 
 #include "integration/integration.h"
 #include "lang/messages.h"
+#include "res/names.h"
 #include "res/resource.h"
 #include "setupui/commonhook.h"
 #include "setupui/optionboxes.h"
@@ -60,7 +61,7 @@ void RunSetupSilently(SetupRun& run)
 
 INT_PTR CALLBACK SetupDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    (void)CommonDialogHook(window, message, wParam, lParam, "HELPIntegrationSettings", "SETUPDLG", false);
+    (void)CommonDialogHook(window, message, wParam, lParam, "HELPIntegrationSettings", kSetupDialog, false);
     switch (message) {
     case WM_INITDIALOG:
         InitSetupDialog(window, (SetupRun*)lParam);
@@ -80,7 +81,7 @@ INT_PTR CALLBACK SetupDialogProc(HWND window, UINT message, WPARAM wParam, LPARA
             SelectAllArchiveTypes(window);
             break;
         case IDC_CONTEXT_ITEMS:
-            (void)DialogBoxParamA(ResourceModule, "CONTEXTITEMS", window, ContextItemsDialogProc, 0);
+            (void)DialogBoxParamA(ResourceModule, kContextItemsDialog, window, ContextItemsDialogProc, 0);
             break;
         }
         return TRUE;

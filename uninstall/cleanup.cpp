@@ -6,6 +6,7 @@
 #include "integration/integration.h"
 #include "integration/options.h"
 #include "registry/registry.h"
+#include "res/names.h"
 #include "res/resource.h"
 
 namespace {
@@ -21,8 +22,8 @@ const ProductKey kProductKeys[] = {
     {HKEY_CLASSES_ROOT, kNativeClass, true},
     {HKEY_CLASSES_ROOT, kZipClass, true},
     {HKEY_CLASSES_ROOT, kRecoveryClass, true},
-    {HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quonzel archiver", false},
-    {HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Quonzel.exe", false},
+    {HKEY_LOCAL_MACHINE, kUninstallKey, false},
+    {HKEY_LOCAL_MACHINE, kAppPathKey, false},
     {HKEY_CURRENT_USER, "", true},
 };
 

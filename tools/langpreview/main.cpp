@@ -18,6 +18,7 @@
 #include "lang/langkey.h"
 #include "lang/language.h"
 #include "lang/messages.h"
+#include "res/names.h"
 #include "res/resource.h"
 #include "setupui/dialogs.h"
 
@@ -267,7 +268,7 @@ int main(int argc, char** argv)
     run.BoldFont = CreateBoldFont();
     run.DialogIcon = LoadIconA(ResourceModule, "KVXICON");
     const DialogKind dialogs[] = {
-        {"SETUPDLG", SetupDialogProc}, {"CONTEXTITEMS", ContextItemsDialogProc}, {"DONEDLG", DoneDialogProc}};
+        {kSetupDialog, SetupDialogProc}, {kContextItemsDialog, ContextItemsDialogProc}, {kDoneDialog, DoneDialogProc}};
     std::vector<std::string> overflows;
     bool pictured = true;
     for (const DialogKind& d : dialogs) {
