@@ -3,10 +3,10 @@
 #include <stddef.h>
 #include <string.h>
 
+#include "util/chars.h"
+
 // ASCII only, as the C library does in the "C" locale the program runs in.
 static bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-static char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? (char)(c - 'A' + 'a') : c; }
 
 // Case-insensitive prefix comparison: trailing text after the word does not matter.
 static bool StartsWithNoCase(const char* text, const char* word)

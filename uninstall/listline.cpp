@@ -1,5 +1,7 @@
 #include "uninstall/listline.h"
 
+#include "util/chars.h"
+
 ListLineKind ReadListLine(FILE* list, char* line, size_t size)
 {
     size_t used = 0;
@@ -41,8 +43,6 @@ bool SkipByteOrderMark(FILE* list)
     return true;
 }
 
-static bool IsSlash(char c) { return c == '\\' || c == '/'; }
-
 // Characters no file name holds; the wildcards would let a lookup by this
 // name find other files.
 static bool IsForbidden(unsigned char c)
@@ -83,7 +83,7 @@ static ComponentKind KindOf(const char* begin, const char* end, const bool* lead
 
 bool IsNameInsideFolder(const char* name, const bool* leadBytes)
 {
-    if (!name[0] || IsSlash(name[0])) return false;
+    if (!name[0] || IsPathSeparator(name[0])) return false;
     // Every backslash splits here, also one that a double-byte code page
     // reads as a trail byte: that only makes components shorter, so the
     // answer is stricter, never looser.
@@ -98,7 +98,7 @@ bool IsNameInsideFolder(const char* name, const bool* leadBytes)
             ++p;
             continue;
         }
-        if (*p == 0 || IsSlash(*p)) {
+        if (*p == 0 || IsPathSeparator(*p)) {
             ComponentKind kind = KindOf(start, p, leadBytes);
             if (kind == kComponentUp) return false;
             if (kind == kComponentName) below = true;

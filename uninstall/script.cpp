@@ -1,6 +1,7 @@
 #include "uninstall/script.h"
 
 #include <string.h>
+#include "util/chars.h"
 #include "util/text.h"
 
 // Appends a quoted path; a percent sign would start a variable name in a
@@ -67,8 +68,6 @@ bool BuildNinexRemovalScript(char* dst, size_t size, const char* program, const 
     if (!fits) dst[0] = 0;
     return fits;
 }
-
-static char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? (char)(c - 'A' + 'a') : c; }
 
 // Length of the line at p (up to, not including, its line feed).
 static size_t LineLength(const char* p, const char* end)

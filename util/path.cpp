@@ -2,10 +2,9 @@
 
 #include <string.h>
 
+#include "util/chars.h"
 #include "util/leadbytes.h"
 #include "util/platform.h"
-
-bool IsPathSeparator(char c) { return c == '\\' || c == '/'; }
 
 bool IsDriveColon(char c) { return c == ':'; }
 

@@ -3,7 +3,6 @@
 #pragma once
 #include <windows.h>
 
-bool IsPathSeparator(char c);
 bool IsDriveColon(char c);
 char* FileNamePart(char* path);
 const char* FileNamePart(const char* path);
