@@ -111,17 +111,6 @@ void FreeRegName(RegName* name)
     name->Text = NULL;
 }
 
-bool GetRegBytes(HKEY root, const char* key, const char* value, void* dst, DWORD size, DWORD* type,
-                 DWORD* count)
-{
-    HKEY k = OpenKeyForRead(root, key);
-    if (!k) return false;
-    *count = size;
-    LONG result = RegQueryValueExA(k, value, NULL, type, (BYTE*)dst, count);
-    (void)CloseKey(k);
-    return result == ERROR_SUCCESS;
-}
-
 bool RegValueExists(HKEY root, const char* key, const char* value)
 {
     HKEY k = OpenKeyForRead(root, key);

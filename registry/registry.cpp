@@ -99,18 +99,24 @@ LONG SetProductDword(const char* key, const char* value, DWORD data)
     return SetRegDword(HKEY_CURRENT_USER, key, value, data);
 }
 
+bool GetRegBytes(HKEY root, const char* key, const char* value, void* dst, DWORD size, DWORD* type,
+                 DWORD* count)
+{
+    HKEY k = OpenKeyForRead(root, key);
+    if (!k) return false;
+    *count = size;
+    LONG result = RegQueryValueExA(k, value, NULL, type, (BYTE*)dst, count);
+    (void)CloseKey(k);
+    return result == ERROR_SUCCESS;
+}
+
 // Reads a value of at most size bytes; a value that is missing, empty or
 // does not fit counts as not read.
 static bool QueryValue(HKEY root, const char* key, const char* value, void* dst, DWORD size,
                        DWORD* count)
 {
-    HKEY k = OpenKeyForRead(root, key);
-    if (!k) return false;
-    DWORD type;
-    *count = size;
-    LONG result = RegQueryValueExA(k, value, NULL, &type, (BYTE*)dst, count);
-    (void)CloseKey(k);
-    return result == ERROR_SUCCESS && *count != 0 && *count <= size;
+    DWORD type;  // the callers read strings and numbers by their size alone
+    return GetRegBytes(root, key, value, dst, size, &type, count) && *count != 0 && *count <= size;
 }
 
 bool GetRegString(HKEY root, const char* key, const char* value, char* dst, const char* def, DWORD size)

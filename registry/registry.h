@@ -16,6 +16,10 @@ LONG SetRegBinary(HKEY root, const char* key, const char* value, const void* dat
 LONG SetProductString(const char* key, const char* value, const char* text);
 LONG SetProductDword(const char* key, const char* value, DWORD data);
 
+// The raw value of at most size bytes, its type and its byte count (the
+// string and number reads go through it); false when missing or larger.
+bool GetRegBytes(HKEY root, const char* key, const char* value, void* dst, DWORD size, DWORD* type,
+                 DWORD* count);
 bool GetRegString(HKEY root, const char* key, const char* value, char* dst, const char* def, DWORD size);
 bool GetProductString(const char* key, const char* value, char* dst, const char* def, DWORD size);
 bool GetRegDword(HKEY root, const char* key, const char* value, DWORD* out, DWORD def);
@@ -30,9 +34,6 @@ void DeleteRegValue(HKEY root, const char* key, const char* value);
 bool RegKeyExists(HKEY root, const char* name);
 void SetWow64Writes(bool on);
 
-// Raw value of at most size bytes with its type; false when missing or larger.
-bool GetRegBytes(HKEY root, const char* key, const char* value, void* dst, DWORD size, DWORD* type,
-                 DWORD* count);
 bool RegValueExists(HKEY root, const char* key, const char* value);
 // Byte-for-byte copies of one value (false when the source has none) and of a
 // whole key tree (false when the source is missing or a part was not copied),
