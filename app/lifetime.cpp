@@ -9,7 +9,7 @@ ProcessLifetime::ProcessLifetime(HINSTANCE instance, const char* modulePath, con
 {
     LoadLeadByteTable();
     (void)TheFailureReporter();  // static and stateless: there from the start, never destroyed
-    LoadLanguageModule(TheExtResource, instance, modulePath);
+    LoadLanguageModule(TheLanguageModule, instance, modulePath);
     // After the module: an "RTL" dialog in it decides the text direction.
     LoadLanguageFile(TheLanguage, languageFile);
 }
@@ -17,5 +17,5 @@ ProcessLifetime::ProcessLifetime(HINSTANCE instance, const char* modulePath, con
 ProcessLifetime::~ProcessLifetime()
 {
     TheLanguage.Reset();
-    FreeLanguageModule(TheExtResource);
+    FreeLanguageModule(TheLanguageModule);
 }

@@ -11,7 +11,7 @@
 HMODULE ResourceModule;
 HMODULE ProgramInstance;
 
-ExtResource TheExtResource;
+LanguageModule TheLanguageModule;
 
 // The language module's full path in the folder of base (the program's
 // own path when base is NULL); false when it does not fit.
@@ -21,7 +21,7 @@ static bool BuildModulePath(const char* base, char* path, size_t size)
     return BuildSiblingPath("kvxlng.dll", path, size);
 }
 
-void LoadLanguageModule(ExtResource& object, HINSTANCE instance, const char* path)
+void LoadLanguageModule(LanguageModule& object, HINSTANCE instance, const char* path)
 {
     FreeLanguageModule(object);
     char modulePath[1024];
@@ -33,7 +33,7 @@ void LoadLanguageModule(ExtResource& object, HINSTANCE instance, const char* pat
     ProgramInstance = instance;
 }
 
-void FreeLanguageModule(ExtResource& object)
+void FreeLanguageModule(LanguageModule& object)
 {
     if (!object.Loaded) return;
     (void)FreeLibrary(ResourceModule);

@@ -6,16 +6,16 @@ extern HMODULE ResourceModule;   // dialogs, icon and strings come from here
 extern HMODULE ProgramInstance;  // the program's own module
 
 // Whether a language module is loaded; the program's exit frees it.
-class ExtResource {
+class LanguageModule {
 public:
-    constexpr ExtResource() : Loaded(false) {}
+    constexpr LanguageModule() : Loaded(false) {}
     bool Loaded;
 };
-extern ExtResource TheExtResource;
+extern LanguageModule TheLanguageModule;
 
 // path NULL: look beside the program; else in the folder of path.
-void LoadLanguageModule(ExtResource& object, HINSTANCE instance, const char* path);
-void FreeLanguageModule(ExtResource& object);
+void LoadLanguageModule(LanguageModule& object, HINSTANCE instance, const char* path);
+void FreeLanguageModule(LanguageModule& object);
 
 // A translated message in one of eight rotating 512-byte buffers.
 char* LoadMessage(int id);

@@ -549,7 +549,7 @@ UninstallEnd RunUninstall(bool silent, const UninstallView& view, RemovalCounts*
     view.ShowStage(IDS_STAGE_ASSOCIATIONS);
     RemoveIntegration(view);
     // The language module is a listed file too; messages now come from the program.
-    FreeLanguageModule(TheExtResource);
+    FreeLanguageModule(TheLanguageModule);
     RemoveListedFiles(r, list, view, silent);
     view.Close();
     if (counts) *counts = r.Counts;

@@ -158,13 +158,13 @@ protected:
     void SetUp() override { folder = wintest::MakeTempDir("warning"); }
     void TearDown() override
     {
-        FreeLanguageModule(TheExtResource);
+        FreeLanguageModule(TheLanguageModule);
         if (HasLanguageFile()) LoadLanguageFile(TheLanguage, (folder + "\\none.lng").c_str());
         wintest::RemoveTree(folder);
     }
     void UseModule(const std::string& moduleFolder)
     {
-        LoadLanguageModule(TheExtResource, Self(), (moduleFolder + "\\").c_str());
+        LoadLanguageModule(TheLanguageModule, Self(), (moduleFolder + "\\").c_str());
     }
     void UseLanguageFile(const std::string& entries)
     {
@@ -200,14 +200,14 @@ TEST_F(WarningText, EnglishWithTheProgramPath)
 TEST_F(WarningText, TranslatedByTheLanguageModule)
 {
     UseModule(wintest::BuildPath("tests/fixtures/langmodule"));
-    ASSERT_TRUE(TheExtResource.Loaded);
+    ASSERT_TRUE(TheLanguageModule.Loaded);
     EXPECT_EQ(Compose(kPath), std::string("Deinstallation abgeschlossen\nSie sollten ") + kPath + " von Hand l\xF6schen");
 }
 
 TEST_F(WarningText, AHostileTranslatedFormatGivesWayToTheEnglishOne)
 {
     UseModule(wintest::BuildPath("tests/fixtures/hostile"));
-    ASSERT_TRUE(TheExtResource.Loaded);
+    ASSERT_TRUE(TheLanguageModule.Loaded);
     ASSERT_STREQ(LoadMessage(IDS_DELETE_MANUALLY), "%s %s %n %x");
     EXPECT_EQ(Compose(kPath), std::string("Uninstall completed\nYou should delete ") + kPath + " manually");
 }

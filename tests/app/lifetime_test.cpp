@@ -22,11 +22,11 @@ TEST(ProcessLifetime, StartsModuleBeforeFileAndEndsFileModuleAndHelpViewer)
     ASSERT_TRUE(wintest::CopyFileTo(wintest::BuildPath("tests/lang/rtlmodule/kvxlng.dll"), dir + "\\kvxlng.dll"));
     ASSERT_TRUE(wintest::WriteFileBytes(dir + "\\uninstall.lng", "; test\r\n***messages**\r\n12345678=\"x\"\r\n"));
     ASSERT_TRUE(wintest::FileExists(wintest::BuildPath("tests/app/quonzel.chm")));
-    ASSERT_FALSE(TheExtResource.Loaded);
+    ASSERT_FALSE(TheLanguageModule.Loaded);
     ASSERT_FALSE(HasLanguageFile());
     {
         ProcessLifetime lifetime(self, (dir + "\\uninstall.exe").c_str(), (dir + "\\uninstall.lng").c_str());
-        EXPECT_TRUE(TheExtResource.Loaded);
+        EXPECT_TRUE(TheLanguageModule.Loaded);
         EXPECT_NE(ResourceModule, self);
         EXPECT_TRUE(HasLanguageFile());
         EXPECT_TRUE(IsRightToLeft()) << "the module was not there when the file's direction was decided";
@@ -37,7 +37,7 @@ TEST(ProcessLifetime, StartsModuleBeforeFileAndEndsFileModuleAndHelpViewer)
     }
     EXPECT_FALSE(HasLanguageFile());
     EXPECT_FALSE(IsRightToLeft());
-    EXPECT_FALSE(TheExtResource.Loaded);
+    EXPECT_FALSE(TheLanguageModule.Loaded);
     EXPECT_EQ(ResourceModule, self);
     EXPECT_EQ(GetModuleHandleA((dir + "\\kvxlng.dll").c_str()), (HMODULE)NULL);
     EXPECT_EQ(wintest::HelpWindowCount(), 0);

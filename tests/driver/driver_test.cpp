@@ -59,7 +59,7 @@ protected:
     void TearDown() override
     {
         Reset();
-        FreeLanguageModule(TheExtResource);
+        FreeLanguageModule(TheLanguageModule);
     }
     static void Reset()
     {
@@ -114,10 +114,10 @@ TEST_F(Driver, DisplayNameComesFromTheLanguageModule)
 {
     std::string module = installedcopy::ProgramFolder() + "\\kvxlng.dll";
     ASSERT_TRUE(wintest::CopyFileTo(wintest::BuildPath("tests/fixtures/langmodule/kvxlng.dll"), module));
-    LoadLanguageModule(TheExtResource, GetModuleHandleA(NULL), NULL);
-    ASSERT_TRUE(TheExtResource.Loaded);
+    LoadLanguageModule(TheLanguageModule, GetModuleHandleA(NULL), NULL);
+    ASSERT_TRUE(TheLanguageModule.Loaded);
     RegisterUninstallEntry();
-    FreeLanguageModule(TheExtResource);
+    FreeLanguageModule(TheLanguageModule);
     DeleteFileA(module.c_str());
     ExpectString(LM, kUninstall, "DisplayName", "Quonzel Archivierer");
 }

@@ -18,7 +18,7 @@ protected:
     void TearDown() override
     {
         ResetAssociationState();
-        FreeLanguageModule(TheExtResource);
+        FreeLanguageModule(TheLanguageModule);
     }
     static std::string MainProgram() { return installedcopy::ProgramFolder() + "\\Quonzel.exe"; }
 };
@@ -108,10 +108,10 @@ TEST_F(FileClasses, DescriptionsComeFromTheLanguageModule)
 {
     std::string module = installedcopy::ProgramFolder() + "\\kvxlng.dll";
     ASSERT_TRUE(wintest::CopyFileTo(wintest::BuildPath("tests/fixtures/langmodule/kvxlng.dll"), module));
-    LoadLanguageModule(TheExtResource, GetModuleHandleA(NULL), NULL);
-    ASSERT_TRUE(TheExtResource.Loaded);
+    LoadLanguageModule(TheLanguageModule, GetModuleHandleA(NULL), NULL);
+    ASSERT_TRUE(TheLanguageModule.Loaded);
     RegisterFileClasses();
-    FreeLanguageModule(TheExtResource);
+    FreeLanguageModule(TheLanguageModule);
     DeleteFileA(module.c_str());
     ExpectString(CR, "Quonzel", "", "Quonzel-Archiv");
     ExpectString(CR, "Quonzel.ZIP", "", "Quonzel-ZIP-Archiv");

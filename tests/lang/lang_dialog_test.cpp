@@ -402,8 +402,8 @@ TEST_F(DialogHook, RightToLeftEntryMirrorsOnceTheDialogHasItsFont)
 TEST_F(DialogHook, LanguageModuleWithRtlDialogMirrors)
 {
     ASSERT_TRUE(wintest::CopyFileTo(wintest::BuildPath("tests/lang/rtlmodule/kvxlng.dll"), dir + "\\kvxlng.dll"));
-    LoadLanguageModule(TheExtResource, GetModuleHandleA(NULL), (dir + "\\uninstall.exe").c_str());
-    ASSERT_TRUE(TheExtResource.Loaded);
+    LoadLanguageModule(TheLanguageModule, GetModuleHandleA(NULL), (dir + "\\uninstall.exe").c_str());
+    ASSERT_TRUE(TheLanguageModule.Loaded);
     LoadLanguageFile(TheLanguage, (dir + "\\absent.lng").c_str());
     EXPECT_FALSE(HasLanguageFile());
     EXPECT_TRUE(IsRightToLeft());
@@ -412,7 +412,7 @@ TEST_F(DialogHook, LanguageModuleWithRtlDialogMirrors)
     EXPECT_NE(GetWindowLongA(dialog, GWL_EXSTYLE) & WS_EX_LAYOUTRTL, 0);
     DestroyWindow(dialog);
     dialog = NULL;
-    FreeLanguageModule(TheExtResource);
+    FreeLanguageModule(TheLanguageModule);
     LoadLanguageFile(TheLanguage, (dir + "\\absent.lng").c_str());
     EXPECT_FALSE(IsRightToLeft());
 }

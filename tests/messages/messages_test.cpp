@@ -22,7 +22,7 @@ class Messages : public ::testing::Test {
 protected:
     void TearDown() override
     {
-        FreeLanguageModule(TheExtResource);
+        FreeLanguageModule(TheLanguageModule);
         if (HasLanguageFile()) LoadLanguageFile(TheLanguage, (emptyFolder() + "\\none.lng").c_str());
     }
     static std::string emptyFolder()
@@ -36,8 +36,8 @@ protected:
 
 TEST_F(Messages, WithoutAModuleTheProgramsEnglishTextsAreUsed)
 {
-    LoadLanguageModule(TheExtResource, Self(), (emptyFolder() + "\\").c_str());
-    EXPECT_FALSE(TheExtResource.Loaded);
+    LoadLanguageModule(TheLanguageModule, Self(), (emptyFolder() + "\\").c_str());
+    EXPECT_FALSE(TheLanguageModule.Loaded);
     EXPECT_EQ(ResourceModule, Self());
     EXPECT_EQ(ProgramInstance, Self());
     EXPECT_STREQ(LoadMessage(IDS_UNINSTALL_CAPTION), "Uninstall Quonzel");
@@ -50,8 +50,8 @@ TEST_F(Messages, WithoutAModuleTheProgramsEnglishTextsAreUsed)
 
 TEST_F(Messages, TheModuleSuppliesItsStringsAndTheProgramTheMissingOnes)
 {
-    LoadLanguageModule(TheExtResource, Self(), (FixtureFolder() + "\\").c_str());
-    ASSERT_TRUE(TheExtResource.Loaded) << "fixture module " << FixtureFolder();
+    LoadLanguageModule(TheLanguageModule, Self(), (FixtureFolder() + "\\").c_str());
+    ASSERT_TRUE(TheLanguageModule.Loaded) << "fixture module " << FixtureFolder();
     EXPECT_EQ(ResourceModule, GetModuleHandleA((FixtureFolder() + "\\kvxlng.dll").c_str()));
     EXPECT_NE(ResourceModule, Self());
     EXPECT_EQ(ProgramInstance, Self());
@@ -63,36 +63,36 @@ TEST_F(Messages, TheModuleSuppliesItsStringsAndTheProgramTheMissingOnes)
     EXPECT_NE(FindResourceA(ResourceModule, "DONEDLG", RT_DIALOG), (HRSRC)NULL);
     EXPECT_NE(LoadIconA(ResourceModule, "KVXICON"), (HICON)NULL);
 
-    FreeLanguageModule(TheExtResource);
-    EXPECT_FALSE(TheExtResource.Loaded);
+    FreeLanguageModule(TheLanguageModule);
+    EXPECT_FALSE(TheLanguageModule.Loaded);
     EXPECT_EQ(ResourceModule, Self());
     EXPECT_FALSE(ModuleIsLoaded(FixtureFolder())) << "the module is unloaded";
     EXPECT_STREQ(LoadMessage(IDS_UNINSTALL_CAPTION), "Uninstall Quonzel");
     EXPECT_STREQ(LoadMessage(IDS_REBOOT_NEEDED), "You need to reboot Windows to uninstall Quonzel completely.");
 
-    FreeLanguageModule(TheExtResource);
+    FreeLanguageModule(TheLanguageModule);
     EXPECT_EQ(ResourceModule, Self()) << "freeing twice changes nothing";
 }
 
 TEST_F(Messages, AGivenPathNamesAFileInTheModulesFolder)
 {
-    LoadLanguageModule(TheExtResource, Self(), (FixtureFolder() + "\\uninstall.exe").c_str());
-    EXPECT_TRUE(TheExtResource.Loaded);
+    LoadLanguageModule(TheLanguageModule, Self(), (FixtureFolder() + "\\uninstall.exe").c_str());
+    EXPECT_TRUE(TheLanguageModule.Loaded);
     EXPECT_STREQ(LoadMessage(IDS_UNINSTALL_CAPTION), "Quonzel deinstallieren");
 }
 
 TEST_F(Messages, LoadingAgainFreesTheModuleLoadedBefore)
 {
-    LoadLanguageModule(TheExtResource, Self(), (FixtureFolder() + "\\").c_str());
+    LoadLanguageModule(TheLanguageModule, Self(), (FixtureFolder() + "\\").c_str());
     ASSERT_TRUE(ModuleIsLoaded(FixtureFolder()));
-    LoadLanguageModule(TheExtResource, Self(), (HostileFolder() + "\\").c_str());
-    EXPECT_TRUE(TheExtResource.Loaded);
+    LoadLanguageModule(TheLanguageModule, Self(), (HostileFolder() + "\\").c_str());
+    EXPECT_TRUE(TheLanguageModule.Loaded);
     EXPECT_FALSE(ModuleIsLoaded(FixtureFolder()));
     EXPECT_TRUE(ModuleIsLoaded(HostileFolder()));
     EXPECT_STREQ(LoadMessage(IDS_DELETE_MANUALLY), "%s %s %n %x") << "a message is text, whatever it holds";
     EXPECT_STREQ(LoadMessage(IDS_UNINSTALL_CAPTION), "Uninstall Quonzel");
-    LoadLanguageModule(TheExtResource, Self(), (emptyFolder() + "\\").c_str());
-    EXPECT_FALSE(TheExtResource.Loaded);
+    LoadLanguageModule(TheLanguageModule, Self(), (emptyFolder() + "\\").c_str());
+    EXPECT_FALSE(TheLanguageModule.Loaded);
     EXPECT_FALSE(ModuleIsLoaded(HostileFolder()));
     EXPECT_EQ(ResourceModule, Self());
 }
@@ -100,19 +100,19 @@ TEST_F(Messages, LoadingAgainFreesTheModuleLoadedBefore)
 TEST_F(Messages, APathTooLongForTheBufferLoadsNothing)
 {
     std::string longPath = FixtureFolder() + "\\" + std::string(1100, 'x') + "\\..\\..\\kvxlng.dll";
-    LoadLanguageModule(TheExtResource, Self(), longPath.c_str());
-    EXPECT_FALSE(TheExtResource.Loaded);
+    LoadLanguageModule(TheLanguageModule, Self(), longPath.c_str());
+    EXPECT_FALSE(TheLanguageModule.Loaded);
     EXPECT_EQ(ResourceModule, Self());
     // A folder path whose module name would not fit any more.
     std::string tight(1020, 'y');
-    LoadLanguageModule(TheExtResource, Self(), (tight + "\\").c_str());
-    EXPECT_FALSE(TheExtResource.Loaded);
+    LoadLanguageModule(TheLanguageModule, Self(), (tight + "\\").c_str());
+    EXPECT_FALSE(TheLanguageModule.Loaded);
     EXPECT_STREQ(LoadMessage(IDS_UNINSTALL_CAPTION), "Uninstall Quonzel");
 }
 
 TEST_F(Messages, NineCallsReuseTheFirstBufferAndEightLiveTogether)
 {
-    LoadLanguageModule(TheExtResource, Self(), (emptyFolder() + "\\").c_str());
+    LoadLanguageModule(TheLanguageModule, Self(), (emptyFolder() + "\\").c_str());
     const int ids[9] = {IDS_DISPLAY_NAME,      IDS_HELP_LINK,        IDS_MANUAL_LINK,
                         IDS_UNINSTALL_CAPTION, IDS_UNINSTALL_DONE,   IDS_DELETE_MANUALLY,
                         IDS_CONFIRM_UNINSTALL, IDS_CANNOT_OPEN_LIST, IDS_CLASS_ARCHIVE};
@@ -143,8 +143,8 @@ TEST_F(Messages, ALanguageFileTranslatesTheProgramsOwnTexts)
                                    "***messages**\r\n"
                                    "b2693380=\"Quonzel entfernen\"\r\n"
                                    "29b544f7=\"Fertig entfernt\"\r\n"));
-    LoadLanguageModule(TheExtResource, Self(), (FixtureFolder() + "\\").c_str());
-    ASSERT_TRUE(TheExtResource.Loaded);
+    LoadLanguageModule(TheLanguageModule, Self(), (FixtureFolder() + "\\").c_str());
+    ASSERT_TRUE(TheLanguageModule.Loaded);
     LoadLanguageFile(TheLanguage, lng.c_str());
     ASSERT_TRUE(HasLanguageFile());
 
@@ -154,7 +154,7 @@ TEST_F(Messages, ALanguageFileTranslatesTheProgramsOwnTexts)
         << "untranslated by the file: English, not the module's German";
     EXPECT_STREQ(LoadMessage(4242), "");
 
-    FreeLanguageModule(TheExtResource);
+    FreeLanguageModule(TheLanguageModule);
     EXPECT_STREQ(LoadMessage(IDS_UNINSTALL_CAPTION), "Quonzel entfernen") << "still translated by the file";
     EXPECT_STREQ(LoadMessage(IDS_REBOOT_NEEDED), "You need to reboot Windows to uninstall Quonzel completely.");
     wintest::RemoveTree(folder);
