@@ -178,7 +178,7 @@ void DeleteRegKey64(HKEY root, const char* name)
         LogRegistryKey("key deleted", root, mapped, true);
 }
 
-void DeleteProductKey(const char* name)
+void DeleteProductSubkey(const char* name)
 {
     DeleteRegKey(HKEY_CURRENT_USER, name);
 }

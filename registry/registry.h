@@ -29,7 +29,8 @@ void DeleteRegKey(HKEY root, const char* name);
 // DeleteRegKey in the 64-bit view, for a 32-bit process on 64-bit Windows
 // (where RegDeleteKeyExA exists); elsewhere nothing.
 void DeleteRegKey64(HKEY root, const char* name);
-void DeleteProductKey(const char* name);
+// A key below the product key, without its subkeys (DeleteRegKey of HKEY_CURRENT_USER).
+void DeleteProductSubkey(const char* name);
 void DeleteRegValue(HKEY root, const char* key, const char* value);
 bool RegKeyExists(HKEY root, const char* name);
 void SetWow64Writes(bool on);

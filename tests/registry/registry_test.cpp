@@ -265,7 +265,7 @@ TEST_F(RegistryAccess, DeletersRemoveOneKeyOrOneValue)
     wintest::WriteString(HKEY_CURRENT_USER, "Software\\Quonzel\\A\\B", "v", "1");
     wintest::WriteString(HKEY_CURRENT_USER, "Software\\Quonzel\\A", "v", "1");
     wintest::WriteString(HKEY_CURRENT_USER, "Software\\Quonzel\\A", "w", "1");
-    DeleteProductKey("A");  // has a subkey: stays on NT, goes on 9x
+    DeleteProductSubkey("A");  // has a subkey: stays on NT, goes on 9x
     bool nt = (GetVersion() & 0x80000000) == 0;
     EXPECT_EQ(wintest::KeyExists(HKEY_CURRENT_USER, "Software\\Quonzel\\A"), nt);
     if (nt) {
@@ -368,7 +368,7 @@ TEST_F(RegistryAccess, RefusedNamesWriteNothingReadDefaultsAndDeleteNothing)
     EXPECT_EQ(SetProductString(longName.c_str(), "v", "new"), ERROR_INVALID_NAME);
     EXPECT_EQ(SetProductDword(longName.c_str(), "d", 1), ERROR_INVALID_NAME);
     EXPECT_EQ(GetProductDword(longName.c_str(), "d", 9), 9u);
-    DeleteProductKey(longName.c_str());
+    DeleteProductSubkey(longName.c_str());
     EXPECT_EQ(DumpRoots(scratch), before);
     EXPECT_NE(before.find("\\" + longName + "]"), std::string::npos);
 }
