@@ -68,7 +68,7 @@ bool IsOwnedByAnotherProgram(const char* extension)
 
 }  // namespace
 
-bool IsProductClass(const char* name)
+bool IsProductArchiveClass(const char* name)
 {
     return CompareNamesNoCase(name, kNativeClass) == 0 || CompareNamesNoCase(name, kZipClass) == 0;
 }
@@ -77,7 +77,7 @@ bool IsAssociatedWithProduct(const char* extension)
 {
     char cls[kClassNameSize];
     ReadExtensionClass(extension, cls);
-    return IsProductClass(cls);
+    return IsProductArchiveClass(cls);
 }
 
 void LoadSetupOptions(SetupOptions* options)

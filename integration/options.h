@@ -31,6 +31,6 @@ extern const ArchiveType ArchiveTypeTable[kArchiveTypeCount];
 void LoadSetupOptions(SetupOptions* options);
 void SaveSetupOptions(const SetupOptions* options);
 // One of the archive classes, kNativeClass or kZipClass, in any case.
-bool IsProductClass(const char* name);
+bool IsProductArchiveClass(const char* name);
 // True when the extension's class is one of the product's own.
 bool IsAssociatedWithProduct(const char* extension);

@@ -37,9 +37,9 @@ bool FormatRecordKeys(const char* ext, RecordKeys* keys)
 }
 
 // The recovery-volume class too: every class the uninstall deletes.
-bool IsProductClassName(const char* name)
+bool IsAnyProductClass(const char* name)
 {
-    return IsProductClass(name) || CompareNamesNoCase(name, kRecoveryClass) == 0;
+    return IsProductArchiveClass(name) || CompareNamesNoCase(name, kRecoveryClass) == 0;
 }
 
 // "exefile" for ".exe": the names Windows gives the classes of its program files.
@@ -91,7 +91,7 @@ void RestoreFromRecord(const char* ext, const char* shellNewKey, const RecordKey
     char previousClass[kClassSize];
     (void)GetRegString(HKEY_LOCAL_MACHINE, keys.Previous, "", previousClass, "", sizeof previousClass);
     for (const char* value : kOwnerValues) {
-        bool productClass = value[0] == 0 && IsProductClassName(previousClass);
+        bool productClass = value[0] == 0 && IsAnyProductClass(previousClass);
         if (productClass || !CopyRegValue(HKEY_LOCAL_MACHINE, keys.Previous, value, HKEY_CLASSES_ROOT, ext))
             DeleteRegValue(HKEY_CLASSES_ROOT, ext, value);
     }
@@ -139,7 +139,7 @@ bool AdoptEarlierRecord(const char* ext, const EarlierRecord& earlier, bool* tre
     (void)GetProductString(earlier.Key, "ShellNew", shellNew, "", sizeof shellNew);
     // Anyone who runs as that user could write these: an archive must never
     // come back as something that runs.
-    if (previousClass[0] && (IsProductClassName(previousClass) || RunsCode(previousClass))) previousClass[0] = 0;
+    if (previousClass[0] && (IsAnyProductClass(previousClass) || RunsCode(previousClass))) previousClass[0] = 0;
     // A volume without the native extension's class had no owner to return to.
     if (earlier.Volume && !previousClass[0]) existed = false;
 
