@@ -55,7 +55,7 @@ bool IsWow64()
 }
 
 // A key name from one of the formats above; false when it does not fit.
-static bool FormatKey(char* key, const char* format, const char* argument)
+static bool FormatShellKey(char* key, const char* format, const char* argument)
 {
     return FormatText(key, kKeySize, format, argument);
 }
@@ -69,8 +69,8 @@ static void WriteClassKeys(const char* classId, const char* modulePath, bool vie
 {
     char key[kKeySize];
     if (view64) SetWow64Writes(true);
-    if (FormatKey(key, kClassKey, classId)) SetClassesDefault(key, "Quonzel");
-    if (FormatKey(key, kServerKey, classId)) {
+    if (FormatShellKey(key, kClassKey, classId)) SetClassesDefault(key, "Quonzel");
+    if (FormatShellKey(key, kServerKey, classId)) {
         SetClassesDefault(key, modulePath);
         (void)SetRegString(HKEY_CLASSES_ROOT, key, "ThreadingModel", "Apartment");
     }
@@ -86,10 +86,10 @@ static void RegisterModule(const char* moduleName, const char* classId, const ch
 
     char key[kKeySize];
     for (const char* format : kClassIdHandlerKeys)
-        if (FormatKey(key, format, classId)) SetClassesDefault(key, "");
+        if (FormatShellKey(key, format, classId)) SetClassesDefault(key, "");
     for (const char* name : kDropHandlerKeys) SetClassesDefault(name, classId);
     for (const char* format : kHandlerNameKeys)
-        if (FormatKey(key, format, handlerName)) SetClassesDefault(key, classId);
+        if (FormatShellKey(key, format, handlerName)) SetClassesDefault(key, classId);
     (void)SetRegString(HKEY_LOCAL_MACHINE, kApprovedKey, classId, "Quonzel shell extension");
 }
 
@@ -97,21 +97,21 @@ static void UnregisterModule(const char* classId, const char* handlerName, bool 
 {
     char key[kKeySize];
     // The subkey first: a key with subkeys is not deleted.
-    if (FormatKey(key, kServerKey, classId)) {
+    if (FormatShellKey(key, kServerKey, classId)) {
         DeleteRegKey(HKEY_CLASSES_ROOT, key);
         // Registering wrote it in the 64-bit view, which the plain deleter does not reach.
         if (view64) DeleteRegKey64(HKEY_CLASSES_ROOT, key);
     }
-    if (FormatKey(key, kClassKey, classId)) {
+    if (FormatShellKey(key, kClassKey, classId)) {
         DeleteRegKey(HKEY_CLASSES_ROOT, key);
         if (view64) DeleteRegKey64(HKEY_CLASSES_ROOT, key);
     }
     for (const char* format : kClassIdHandlerKeys)
-        if (FormatKey(key, format, classId)) DeleteRegKey(HKEY_CLASSES_ROOT, key);
+        if (FormatShellKey(key, format, classId)) DeleteRegKey(HKEY_CLASSES_ROOT, key);
     for (const char* name : kDropHandlerKeys) DeleteRegKey(HKEY_CLASSES_ROOT, name);
     // The shared classes' handler keys stay; only their value goes.
     for (const char* format : kHandlerNameKeys)
-        if (FormatKey(key, format, handlerName)) DeleteRegValue(HKEY_CLASSES_ROOT, key, "");
+        if (FormatShellKey(key, format, handlerName)) DeleteRegValue(HKEY_CLASSES_ROOT, key, "");
     DeleteRegValue(HKEY_LOCAL_MACHINE, kApprovedKey, classId);
 }
 
