@@ -13,9 +13,9 @@
 
 namespace {
 
-// The current directory, the InstallFolder, into a 1024-byte buffer; empty
+// The current directory (the installer starts setup in the installation folder) into a 1024-byte buffer; empty
 // when it cannot be read whole.
-bool GetInstallFolder(char* dst)
+bool GetCurrentFolder(char* dst)
 {
     DWORD n = GetCurrentDirectoryA(1024, dst);
     if (n == 0 || n >= 1024) {
@@ -34,7 +34,7 @@ void OpenTarget(const char* target)
 void OpenInstalledFile(const char* name)
 {
     char path[1024];
-    if (GetInstallFolder(path) && AppendSlash(path, sizeof path) && AppendText(path, sizeof path, name))
+    if (GetCurrentFolder(path) && AppendSlash(path, sizeof path) && AppendText(path, sizeof path, name))
         OpenTarget(path);
 }
 
@@ -43,7 +43,7 @@ void InitDoneDialog(HWND window, const SetupRun* run)
     SendMessageA(window, WM_SETICON, ICON_BIG, (LPARAM)run->DialogIcon);
     SendDlgItemMessageA(window, IDC_THANKS, WM_SETFONT, (WPARAM)run->BoldFont, 0);
     char folder[1024];
-    (void)GetInstallFolder(folder);
+    (void)GetCurrentFolder(folder);
     SetDlgItemTextA(window, IDC_INSTALL_FOLDER, folder);
 }
 
