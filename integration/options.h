@@ -6,6 +6,12 @@
 
 enum {
     kArchiveTypeCount = 14,
+    // Rows of ArchiveTypeTable, and so flags, of the two types with a class
+    // of their own: the product's archives and ZIP archives.
+    kTypeNative = 0,
+    kTypeZip = 1,
+    // The other choices; the setup dialog's check boxes IDC_DESKTOP_LINK to
+    // IDC_MENU_ICONS follow this order (optionboxes.cpp checks it).
     kFlagDesktopLink = 20,
     kFlagStartMenuLink = 21,
     kFlagProgramGroup = 22,
@@ -17,7 +23,9 @@ enum {
 };
 
 struct SetupOptions {
-    unsigned char Flag[kSetupFlagCount];  // each 0 or 1; 14 to 19 unused
+    // Each 0 or 1: 0 to 13 the archive types in ArchiveTypeTable's order,
+    // 14 to 19 unused, 20 to 25 the kFlag choices.
+    unsigned char Flag[kSetupFlagCount];
 };
 
 struct ArchiveType {

@@ -44,6 +44,7 @@
 #define IDC_TYPE_Z            5114
 #define IDC_TYPE_FIRST        IDC_TYPE_KVX
 #define IDC_TYPE_LAST         IDC_TYPE_Z
+/* The link and shell choices, in the order of their setup flags (kFlagDesktopLink ...) */
 #define IDC_DESKTOP_LINK      5115
 #define IDC_STARTMENU_LINK    5116
 #define IDC_PROGRAM_GROUP     5117

@@ -2,6 +2,15 @@
 
 #include "res/resource.h"
 
+// The link and shell check boxes are read and shown as IDC_DESKTOP_LINK + j
+// for flag kFlagDesktopLink + j.
+static_assert(IDC_STARTMENU_LINK - IDC_DESKTOP_LINK == kFlagStartMenuLink - kFlagDesktopLink, "box order");
+static_assert(IDC_PROGRAM_GROUP - IDC_DESKTOP_LINK == kFlagProgramGroup - kFlagDesktopLink, "box order");
+static_assert(IDC_SHELL_INTEGRATION - IDC_DESKTOP_LINK == kFlagShellIntegration - kFlagDesktopLink, "box order");
+static_assert(IDC_CASCADED_MENUS - IDC_DESKTOP_LINK == kFlagCascadedMenus - kFlagDesktopLink, "box order");
+static_assert(IDC_MENU_ICONS - IDC_DESKTOP_LINK == kFlagMenuIcons - kFlagDesktopLink, "box order");
+static_assert(kLinkAndShellCount == kFlagMenuIcons - kFlagDesktopLink + 1, "box count");
+
 void ReadOptionsFromDialog(HWND dialog, SetupOptions* options)
 {
     for (int i = 0; i < kArchiveTypeCount; ++i)
