@@ -143,9 +143,11 @@ static bool FormatVolume(char* volume, size_t size, int n)
     return FormatText(volume, size, ".k%02d", n);
 }
 
-static void TakeOverExtension(const char* ext, const char* shellNewKey, const char* recordKey, bool shell,
-                              bool native, bool zip)
+static void TakeOverExtension(const char* ext, const char* shellNewKey, const char* recordKey,
+                              const ExtensionChoice& choice)
 {
+    bool native = choice.TypeRow == kTypeNative;
+    bool zip = choice.TypeRow == kTypeZip;
     // Without a whole record of its owner an extension is not taken: giving
     // it back could not restore what it holds.
     bool treeRecorded = false;
@@ -167,7 +169,7 @@ static void TakeOverExtension(const char* ext, const char* shellNewKey, const ch
             DeleteRegValue(HKEY_CLASSES_ROOT, volume, "Content Type");
         }
     }
-    if (shell && (zip || native)) {
+    if (choice.NewMenuEntry && (zip || native)) {
         WriteNewMenuTemplate(shellNewKey, native, treeRecorded);
         MarkNewMenuEntryWritten(ext);
     }
@@ -197,7 +199,7 @@ static void GiveBackExtension(const char* ext, const char* recordKey, bool nativ
     }
 }
 
-void AssociateExtension(const char* ext, bool associate, bool shell, bool native, bool zip)
+void AssociateExtension(const char* ext, const ExtensionChoice& choice)
 {
     PrepareTemplates();
 
@@ -208,10 +210,10 @@ void AssociateExtension(const char* ext, bool associate, bool shell, bool native
         !FormatText(recordKey, sizeof recordKey, "Setup\\%s", ext))
         return;
 
-    if (associate)
-        TakeOverExtension(ext, shellNewKey, recordKey, shell, native, zip);
+    if (choice.TakeOver)
+        TakeOverExtension(ext, shellNewKey, recordKey, choice);
     else
-        GiveBackExtension(ext, recordKey, native);
+        GiveBackExtension(ext, recordKey, choice.TypeRow == kTypeNative);
 }
 
 void ApplyAssociations(const SetupOptions* options)
@@ -229,7 +231,7 @@ void ApplyAssociations(const SetupOptions* options)
                 *dot = 0;
             else if (!whole)
                 break;  // no extension is that long: the list is malformed
-            AssociateExtension(ext, associate, shell, i == 0, i == 1);
+            AssociateExtension(ext, ExtensionChoice{associate, shell, i});
             rest += strlen(ext);
         }
     }

@@ -13,7 +13,13 @@ void RegisterUninstallEntryFor(const char* program);
 
 // Archive associations with their backup records, and New-menu templates.
 void ApplyAssociations(const SetupOptions* options);
-void AssociateExtension(const char* ext, bool associate, bool shell, bool native, bool zip);
+// What setup does with one extension of an archive type.
+struct ExtensionChoice {
+    bool TakeOver;      // false: give it back to its previous owner
+    bool NewMenuEntry;  // shell integration chosen: the New menu offers the type's template
+    int TypeRow;        // its row of ArchiveTypeTable: kTypeNative and kTypeZip have classes of their own
+};
+void AssociateExtension(const char* ext, const ExtensionChoice& choice);
 // True where the New menu takes the template bytes (Data) rather than a file
 // (Windows 98 and NT 4.0 and older).
 bool NewMenuTakesTemplateData();
