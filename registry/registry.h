@@ -1,10 +1,16 @@
 // Every registry access of the program. Key names given with
-// HKEY_CURRENT_USER are relative to the product key HKCU\Software\Quonzel.
+// HKEY_CURRENT_USER are relative to the product key HKCU\Software\Quonzel,
+// unless they start with a backslash (then relative to HKCU itself).
 #pragma once
 #include <windows.h>
 
+// The name as the system gets it into dst (size bytes); false when the name
+// is longer than size less 20 bytes (the program's keys: 236 characters).
 bool MapKeyName(HKEY root, const char* name, char* dst, size_t size);
+// Opened or created for writing (in the 64-bit view while SetWow64Writes is
+// on); NULL with the system's error in error.
 HKEY CreateKeyForWrite(HKEY root, const char* name, LONG* error);
+// Opened for reading values and listing subkeys; NULL when it cannot be.
 HKEY OpenKeyForRead(HKEY root, const char* name);
 bool CloseKey(HKEY key);
 
@@ -13,6 +19,8 @@ LONG SetRegRaw(HKEY root, const char* key, const char* value, DWORD type, const 
 LONG SetRegString(HKEY root, const char* key, const char* value, const char* text);
 LONG SetRegDword(HKEY root, const char* key, const char* value, DWORD data);
 LONG SetRegBinary(HKEY root, const char* key, const char* value, const void* data, DWORD size);
+// The Set functions return the system's error code, ERROR_SUCCESS when written;
+// the Product ones write below HKEY_CURRENT_USER.
 LONG SetProductString(const char* key, const char* value, const char* text);
 LONG SetProductDword(const char* key, const char* value, DWORD data);
 
@@ -20,11 +28,15 @@ LONG SetProductDword(const char* key, const char* value, DWORD data);
 // string and number reads go through it); false when missing or larger.
 bool GetRegBytes(HKEY root, const char* key, const char* value, void* dst, DWORD size, DWORD* type,
                  DWORD* count);
+// A string of at most size bytes with its terminator (one stored without it is
+// terminated); def copied into dst, and false, when missing, empty or larger.
 bool GetRegString(HKEY root, const char* key, const char* value, char* dst, const char* def, DWORD size);
 bool GetProductString(const char* key, const char* value, char* dst, const char* def, DWORD size);
+// A value of at most four bytes into out; def, and false, when missing or larger.
 bool GetRegDword(HKEY root, const char* key, const char* value, DWORD* out, DWORD def);
 DWORD GetProductDword(const char* key, const char* value, DWORD def);
 
+// The key alone: on the NT family one with subkeys stays, the 9x family deletes them with it.
 void DeleteRegKey(HKEY root, const char* name);
 // DeleteRegKey in the 64-bit view, for a 32-bit process on 64-bit Windows
 // (where RegDeleteKeyExA exists); elsewhere nothing.
@@ -33,6 +45,7 @@ void DeleteRegKey64(HKEY root, const char* name);
 void DeleteProductSubkey(const char* name);
 void DeleteRegValue(HKEY root, const char* key, const char* value);
 bool RegKeyExists(HKEY root, const char* name);
+// While on, keys are created and written in the 64-bit view.
 void SetWow64Writes(bool on);
 
 bool RegValueExists(HKEY root, const char* key, const char* value);
