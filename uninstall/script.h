@@ -1,5 +1,5 @@
-// Text of the self-removal script and of the restart entries of
-// wininit.ini: plain text, built in the caller's buffers.
+// Text of the self-removal scripts: plain text, built in the caller's
+// buffers.
 #pragma once
 #include <stddef.h>
 
@@ -21,10 +21,3 @@ bool BuildNtRemovalScript(char* dst, size_t size, const char* program, const cha
 // the folder, starts it with /warning when it is still there, deletes the
 // script at its own path.
 bool BuildNinexRemovalScript(char* dst, size_t size, const char* program, const char* folder, const char* script);
-
-// Copies a profile text of length bytes into out with the line "NUL=<name>"
-// added at the end of its [Rename] section (or a new section at the end), so
-// that every file scheduled keeps a line of its own. outLength receives the
-// new length. False when out (size bytes) is too small.
-bool AddRenameEntry(const char* text, size_t length, const char* name, char* out, size_t size,
-                    size_t* outLength);

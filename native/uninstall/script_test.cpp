@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <string.h>
 #include <string>
+#include "uninstall/restart.h"
 #include "uninstall/script.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include <string.h>
 #include <string>
 #include "uninstall/listline.h"
+#include "uninstall/restart.h"
 #include "uninstall/script.h"
 
 static bool HasDotsComponent(const char* name)
