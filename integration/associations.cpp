@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "fileio/wholefile.h"
 #include "integration/integration.h"
 #include "registry/registry.h"
 #include "res/names.h"
@@ -128,13 +129,8 @@ static void WriteNewMenuTemplate(const char* shellNewKey, bool native, bool repl
     if (!BuildSiblingPath(kTemplateFiles[native ? 0 : 1], path, sizeof path))
         return;  // no path to name
     // Whatever an existing template holds is kept.
-    if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) {
-        FILE* f = fopen(path, "wb");
-        if (f) {
-            (void)fwrite(bytes, size, 1, f);
-            (void)fclose(f);
-        }
-    }
+    if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES)
+        (void)WriteWholeFile(path, bytes, size);
     (void)SetRegString(HKEY_CLASSES_ROOT, shellNewKey, "FileName", path);
 }
 

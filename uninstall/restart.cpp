@@ -2,6 +2,7 @@
 
 #include <windows.h>
 #include <string.h>
+#include "fileio/wholefile.h"
 #include "uninstall/installfolder.h"
 #include "util/path.h"
 #include "util/platform.h"
@@ -17,15 +18,9 @@ enum { kPathSize = kEntryPathSize };
 bool WriteTemporaryFile(const char* folder, const char* text, size_t length, char* temporary)
 {
     if (!GetTempFileNameA(folder, "qzw", 0, temporary)) return false;
-    HANDLE w = CreateFileA(temporary, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
-    bool done = false;
-    if (w != INVALID_HANDLE_VALUE) {
-        DWORD written = 0;
-        done = WriteFile(w, text, (DWORD)length, &written, NULL) && written == length && FlushFileBuffers(w);
-        done = CloseHandle(w) && done;
-    }
-    if (!done) (void)DeleteFileA(temporary);
-    return done;
+    if (WriteWholeFile(temporary, text, (DWORD)length)) return true;
+    (void)DeleteFileA(temporary);  // the empty file GetTempFileNameA made, when it could not be opened
+    return false;
 }
 
 // Puts the finished temporary in the place of path. The old file is kept
