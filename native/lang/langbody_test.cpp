@@ -5,7 +5,7 @@
 
 #include "lang/langbody.h"
 #include "lang/memsource.h"
-#include "tests/lang/langfiles.h"
+#include "tests/support/langfiles.h"
 
 static bool Load(LanguageResources& object, const std::string& file)
 {

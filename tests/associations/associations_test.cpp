@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "integration/integration.h"
-#include "tests/associations/assoc_support.h"
-#include "tests/driver/installed_copy.h"
-#include "tests/registry/scratch.h"
+#include "tests/support/assoc.h"
+#include "tests/support/installedcopy.h"
+#include "tests/support/scratch.h"
 #include "util/helpers.h"
+
+using scratch::LockedKey;
 
 using namespace assoc;
 
@@ -57,7 +59,7 @@ TEST_F(Associations, TakingOverZipRecordsItsOwnerAndGivingBackRestoresIt)
         EXPECT_EQ(shellNew, std::vector<std::string>({"FileName"}));
 
     // Kept machine-wide: nothing of it under the per-user product key.
-    ExpectValue(LM, Record(".zip"), "Exist", REG_DWORD, Dword(1));
+    ExpectValue(LM, Record(".zip"), "Exist", REG_DWORD, DwordBytes(1));
     ExpectString(LM, Previous(".zip"), "", "OtherArc.Zip");
     ExpectString(LM, Previous(".zip"), "Content Type", "application/x-other-zip");
     ExpectString(LM, Previous(".zip") + "\\ShellNew", "NullFile", "");
@@ -82,7 +84,7 @@ TEST_F(Associations, ExtensionsThatDidNotExistAreDeletedOnGivingBack)
     ApplyAssociations(&setup);
 
     for (const char* ext : {".kvx", ".zip", ".ace", ".k00"}) {
-        ExpectValue(LM, Record(ext), "Exist", REG_DWORD, Dword(0));
+        ExpectValue(LM, Record(ext), "Exist", REG_DWORD, DwordBytes(0));
         EXPECT_TRUE(ValueNames(LM, Previous(ext)).empty()) << ext;
         EXPECT_FALSE(wintest::KeyExists(LM, Previous(ext) + "\\ShellNew")) << ext;
     }

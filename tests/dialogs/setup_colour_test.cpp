@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "res/resource.h"
-#include "tests/dialogs/setupdriver.h"
+#include "tests/support/setupdriver.h"
 
 namespace {
 

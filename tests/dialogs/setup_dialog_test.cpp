@@ -3,8 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "res/resource.h"
-#include "tests/dialogs/checks.h"
-#include "tests/dialogs/setupdriver.h"
+#include "tests/support/setupdriver.h"
 
 namespace {
 

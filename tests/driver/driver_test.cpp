@@ -6,8 +6,8 @@
 
 #include "integration/integration.h"
 #include "lang/messages.h"
-#include "tests/associations/assoc_support.h"
-#include "tests/driver/installed_copy.h"
+#include "tests/support/assoc.h"
+#include "tests/support/installedcopy.h"
 
 using namespace assoc;
 static const HKEY LM = HKEY_LOCAL_MACHINE;
@@ -28,16 +28,16 @@ static std::string DumpLine(const std::string& name, DWORD type, const std::stri
 
 static std::string ExpectedAppPath(const std::string& program, const std::string& folder)
 {
-    return std::string("[") + kAppPath + "]\n" + DumpLine("", REG_SZ, Sz(program)) +
-           DumpLine("Path", REG_SZ, Sz(folder));
+    return std::string("[") + kAppPath + "]\n" + DumpLine("", REG_SZ, SzBytes(program)) +
+           DumpLine("Path", REG_SZ, SzBytes(folder));
 }
 
 static std::string ExpectedUninstallEntry(const std::string& name, const std::string& self, const std::string& icon)
 {
     // Sorted by value name, as the dump lists them.
-    return std::string("[") + kUninstall + "]\n" + DumpLine("DisplayIcon", REG_SZ, Sz(icon)) +
-           DumpLine("DisplayName", REG_SZ, Sz(name)) + DumpLine("NoModify", REG_DWORD, Dword(1)) +
-           DumpLine("NoRepair", REG_DWORD, Dword(1)) + DumpLine("UninstallString", REG_SZ, Sz("\"" + self + "\""));
+    return std::string("[") + kUninstall + "]\n" + DumpLine("DisplayIcon", REG_SZ, SzBytes(icon)) +
+           DumpLine("DisplayName", REG_SZ, SzBytes(name)) + DumpLine("NoModify", REG_DWORD, DwordBytes(1)) +
+           DumpLine("NoRepair", REG_DWORD, DwordBytes(1)) + DumpLine("UninstallString", REG_SZ, SzBytes("\"" + self + "\""));
 }
 
 class Driver : public ::testing::Test {

@@ -6,8 +6,8 @@
 
 #include "integration/integration.h"
 #include "lang/messages.h"
-#include "tests/associations/assoc_support.h"
-#include "tests/driver/installed_copy.h"
+#include "tests/support/assoc.h"
+#include "tests/support/installedcopy.h"
 
 using namespace assoc;
 static const HKEY CR = HKEY_CLASSES_ROOT;

@@ -13,7 +13,7 @@
 #include <cstring>
 
 #include "res/resource.h"
-#include "tests/dialogs/setupdriver.h"
+#include "tests/support/setupdriver.h"
 
 namespace {
 

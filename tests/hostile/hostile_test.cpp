@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "res/resource.h"
-#include "tests/dialogs/setupdriver.h"
-#include "tests/uninstall/installation.h"
+#include "tests/support/setupdriver.h"
+#include "tests/support/installation.h"
 
 namespace {
 

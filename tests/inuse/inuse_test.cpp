@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include "res/resource.h"
-#include "tests/inuse/inusesupport.h"
+#include "tests/support/inuse.h"
 
 namespace {
 

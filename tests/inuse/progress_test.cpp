@@ -6,7 +6,7 @@
 #include <commctrl.h>
 #include <set>
 #include "res/resource.h"
-#include "tests/inuse/inusesupport.h"
+#include "tests/support/inuse.h"
 
 namespace {
 

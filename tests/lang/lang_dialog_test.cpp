@@ -15,7 +15,7 @@
 #include "lang/language.h"
 #include "lang/messages.h"
 #include "res/resource.h"
-#include "tests/lang/langfiles.h"
+#include "tests/support/langfiles.h"
 #include "tests/support/wintest.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string.h>
 
 #include "lang/language.h"
-#include "tests/lang/langfiles.h"
+#include "tests/support/langfiles.h"
 #include "tests/support/wintest.h"
 
 namespace {

@@ -7,8 +7,10 @@
 #include "registry/registry.h"
 #include "res/resource.h"
 #include "setupui/optionboxes.h"
-#include "tests/registry/scratch.h"
+#include "tests/support/scratch.h"
 #include "tests/support/wintest.h"
+
+using scratch::ScratchRoots;
 
 namespace {
 

@@ -5,8 +5,11 @@
 #include <string.h>
 
 #include "registry/registry.h"
-#include "tests/registry/scratch.h"
+#include "tests/support/scratch.h"
 #include "tests/support/wintest.h"
+
+using scratch::ScratchRoots;
+using scratch::LockedKey;
 
 namespace {
 
@@ -23,7 +26,7 @@ std::string Map(HKEY root, const std::string& name, bool* ok = nullptr)
 }
 
 std::string Bytes(const char* s, size_t n) { return std::string(s, n); }
-std::string DwordBytes(DWORD v) { return std::string((const char*)&v, 4); }
+using wintest::DwordBytes;
 
 // All three scratch roots as text: keys, values, types and bytes.
 std::string DumpRoots(const ScratchRoots& s)

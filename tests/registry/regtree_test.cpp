@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "registry/registry.h"
-#include "tests/registry/scratch.h"
+#include "tests/support/scratch.h"
 #include "tests/support/wintest.h"
+
+using scratch::ScratchRoots;
+using scratch::LockedKey;
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <map>
 
 #include "res/resource.h"
-#include "tests/resources/restemplate.h"
+#include "tests/support/restemplate.h"
 #include "tests/support/wintest.h"
 
 namespace {

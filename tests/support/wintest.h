@@ -77,6 +77,10 @@ void WriteBinary(HKEY root, const std::string& key, const std::string& name, con
                  REGSAM extraSam = 0, const char* file = __builtin_FILE(), int line = __builtin_LINE());
 void DeleteTree(HKEY root, const std::string& key, REGSAM extraSam = 0);
 std::vector<std::string> SubkeyNames(HKEY root, const std::string& key, REGSAM extraSam = 0);
+// A value's bytes as the registry stores them: a DWORD's 4 bytes (little
+// endian), a string with its terminator.
+inline std::string DwordBytes(DWORD v) { return std::string((const char*)&v, 4); }
+inline std::string SzBytes(const std::string& s) { return s + std::string(1, '\0'); }
 // Text dump of a whole tree (keys, value names, types, bytes), for before/after comparisons.
 std::string DumpTree(HKEY root, const std::string& key, REGSAM extraSam = 0);
 

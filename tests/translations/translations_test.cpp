@@ -14,7 +14,7 @@
 #include "lang/langkey.h"
 #include "lang/memsource.h"
 #include "res/resource.h"
-#include "tests/resources/restemplate.h"
+#include "tests/support/restemplate.h"
 #include "tests/support/wintest.h"
 
 namespace {

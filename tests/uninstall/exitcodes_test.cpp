@@ -4,7 +4,7 @@
 // second exits at once and touches nothing.
 #include <gtest/gtest.h>
 #include <functional>
-#include "tests/uninstall/installation.h"
+#include "tests/support/installation.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // outside the installation folder.
 #include <gtest/gtest.h>
 #include <cstdio>
-#include "tests/uninstall/installation.h"
+#include "tests/support/installation.h"
 
 namespace {
 

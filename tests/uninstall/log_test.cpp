@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <map>
 #include <set>
-#include "tests/uninstall/installation.h"
+#include "tests/support/installation.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // runs that end early or find nothing to withdraw.
 #include <gtest/gtest.h>
 #include <cstdio>
-#include "tests/uninstall/installation.h"
+#include "tests/support/installation.h"
 
 namespace {
 

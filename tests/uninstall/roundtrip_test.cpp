@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 #include <vector>
-#include "tests/uninstall/installation.h"
+#include "tests/support/installation.h"
 
 namespace {
 
@@ -20,7 +20,8 @@ struct Value {
     HKEY root = HKEY_CLASSES_ROOT;
 };
 
-std::string Sz(const char* s) { return std::string(s) + '\0'; }
+// A string value's bytes, short for the tables below.
+const auto Sz = wintest::SzBytes;
 std::string ZipEnd() { return std::string("PK\x05\x06", 4) + std::string(18, '\0'); }
 
 // What another program writes after setup, over the product's association.

@@ -3,7 +3,7 @@
 // missing, and the warning when the program file cannot be deleted or the
 // interpreter cannot be started.
 #include <gtest/gtest.h>
-#include "tests/uninstall/installation.h"
+#include "tests/support/installation.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tests/resources/restemplate.h"
+#include "tests/support/restemplate.h"
 
 #include <cstring>
 

@@ -7,7 +7,8 @@
 
 namespace installedcopy {
 
-struct Installation {
+// One run of the copy: its folder and the checks it runs there.
+struct CopyRun {
     std::string folder;  // where the copy runs, e.g. "C:\\Program Files\\Quonzel Test"
     std::string filter;  // gtest filter for the checks that run there
 };
@@ -20,7 +21,7 @@ std::string ProgramPath();
 
 // Installs and runs a copy in each folder in turn (its output goes to ours);
 // the result is 0 when every copy passed.
-int RunInstalledCopies(int argc, char** argv, const std::vector<Installation>& installations);
+int RunInstalledCopies(int argc, char** argv, const std::vector<CopyRun>& runs);
 
 // Maps a drive letter ('d') to a folder of the prefix, through Wine's mount manager.
 bool MapDriveToFolder(char letter, const std::string& windowsFolder);

@@ -14,8 +14,8 @@
 
 namespace assoc {
 
-inline std::string Sz(const std::string& s) { return s + std::string(1, '\0'); }
-inline std::string Dword(DWORD v) { return std::string((const char*)&v, 4); }
+using wintest::DwordBytes;
+using wintest::SzBytes;
 
 // All extensions of the 14 archive types, in table order.
 inline std::vector<std::string> AllExtensions()
@@ -57,7 +57,7 @@ inline void ExpectValue(HKEY root, const std::string& key, const std::string& na
 }
 inline void ExpectString(HKEY root, const std::string& key, const std::string& name, const std::string& text)
 {
-    ExpectValue(root, key, name, REG_SZ, Sz(text));
+    ExpectValue(root, key, name, REG_SZ, SzBytes(text));
 }
 inline void ExpectNoValue(HKEY root, const std::string& key, const std::string& name)
 {

@@ -1,4 +1,4 @@
-#include "tests/dialogs/setupdriver.h"
+#include "tests/support/setupdriver.h"
 
 #include <cstring>
 #include <map>

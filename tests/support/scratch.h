@@ -4,6 +4,8 @@
 #include <windows.h>
 #include <string>
 
+namespace scratch {
+
 // While alive, HKEY_CURRENT_USER, HKEY_CLASSES_ROOT and HKEY_LOCAL_MACHINE
 // of this process are empty scratch keys below the real HKCU; all of it is
 // removed afterwards.
@@ -35,3 +37,5 @@ private:
 };
 
 bool SetEveryoneAccess(HKEY key, DWORD allowed);
+
+}  // namespace scratch

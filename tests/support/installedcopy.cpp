@@ -1,4 +1,4 @@
-#include "tests/driver/installed_copy.h"
+#include "tests/support/installedcopy.h"
 
 #include <windows.h>
 #include <winioctl.h>
@@ -73,14 +73,14 @@ static int RunCopy(const std::string& exe, const std::string& arguments)
     return (int)code;
 }
 
-int RunInstalledCopies(int argc, char** argv, const std::vector<Installation>& installations)
+int RunInstalledCopies(int argc, char** argv, const std::vector<CopyRun>& runs)
 {
     std::string passOn;
     for (int i = 1; i < argc; ++i) passOn += " " + wintest::Quote(argv[i]);
     std::string self = ProgramPath();
     std::string name = self.substr(self.rfind('\\') + 1);
     int status = 0;
-    for (const Installation& in : installations) {
+    for (const CopyRun& in : runs) {
         if (!MakeFolders(in.folder)) {
             printf("cannot make %s\n", in.folder.c_str());
             return 1;

@@ -1,4 +1,4 @@
-#include "tests/inuse/inusesupport.h"
+#include "tests/support/inuse.h"
 
 #include <gtest/gtest.h>
 #include "res/resource.h"

@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 #include <vector>
-#include "tests/uninstall/installation.h"
+#include "tests/support/installation.h"
 
 namespace inuse {
 

@@ -1,6 +1,8 @@
-#include "tests/registry/scratch.h"
+#include "tests/support/scratch.h"
 
 #include "tests/support/wintest.h"
+
+namespace scratch {
 
 static const HKEY kRoots[3] = {HKEY_CURRENT_USER, HKEY_CLASSES_ROOT, HKEY_LOCAL_MACHINE};
 static const char* const kRootNames[3] = {"HKCU", "HKCR", "HKLM"};
@@ -72,3 +74,5 @@ LockedKey::~LockedKey()
     SetEveryoneAccess(handle_, KEY_ALL_ACCESS);
     RegCloseKey(handle_);
 }
+
+}  // namespace scratch

@@ -1,4 +1,4 @@
-#include "tests/uninstall/installation.h"
+#include "tests/support/installation.h"
 
 #include <gtest/gtest.h>
 #include <shlobj.h>
