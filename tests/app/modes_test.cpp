@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/boxicon.h"
 #include "tests/support/wintest.h"
 
 namespace {
@@ -54,105 +55,6 @@ BoxControls ReadBox(HWND box)
     BoxControls c;
     EnumChildWindows(box, CollectControl, (LPARAM)&c);
     return c;
-}
-
-// Pixels of a screen rectangle, 32 bits each.
-std::vector<DWORD> Capture(HDC source, int x, int y, int w, int h)
-{
-    BITMAPINFO bi;
-    memset(&bi, 0, sizeof bi);
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = -h;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    void* bits = NULL;
-    HDC mem = CreateCompatibleDC(source);
-    HBITMAP bmp = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, NULL, 0);
-    HGDIOBJ old = SelectObject(mem, bmp);
-    BitBlt(mem, 0, 0, w, h, source, x, y, SRCCOPY);
-    GdiFlush();
-    std::vector<DWORD> out((DWORD*)bits, (DWORD*)bits + w * h);
-    SelectObject(mem, old);
-    DeleteObject(bmp);
-    DeleteDC(mem);
-    return out;
-}
-
-// A standard icon drawn on a background of the given colour.
-std::vector<DWORD> Render(LPCSTR which, DWORD background, int w, int h)
-{
-    HDC screen = GetDC(NULL);
-    BITMAPINFO bi;
-    memset(&bi, 0, sizeof bi);
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = -h;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    void* bits = NULL;
-    HDC mem = CreateCompatibleDC(screen);
-    HBITMAP bmp = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, NULL, 0);
-    HGDIOBJ old = SelectObject(mem, bmp);
-    for (int i = 0; i < w * h; ++i) ((DWORD*)bits)[i] = background;
-    DrawIcon(mem, 0, 0, LoadIconA(NULL, which));
-    GdiFlush();
-    std::vector<DWORD> out((DWORD*)bits, (DWORD*)bits + w * h);
-    SelectObject(mem, old);
-    DeleteObject(bmp);
-    DeleteDC(mem);
-    ReleaseDC(NULL, screen);
-    return out;
-}
-
-long long Distance(const std::vector<DWORD>& a, const std::vector<DWORD>& b)
-{
-    long long d = 0;
-    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
-        for (int shift = 0; shift < 24; shift += 8) {
-            int x = (int)((a[i] >> shift) & 0xFF), y = (int)((b[i] >> shift) & 0xFF);
-            d += x > y ? x - y : y - x;
-        }
-    return d;
-}
-
-// Which standard icon the icon control shows on screen: the closest of the
-// standard icons drawn on the control's own background.
-std::string ShownStandardIcon(HWND box, HWND icon)
-{
-    SetWindowPos(box, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    RECT r;
-    GetWindowRect(icon, &r);
-    int w = GetSystemMetrics(SM_CXICON), h = GetSystemMetrics(SM_CYICON);
-    // Read once the box is painted on top: two captures in a row alike.
-    HDC screen = GetDC(NULL);
-    std::vector<DWORD> shown = Capture(screen, r.left, r.top, w, h), last;
-    (void)wintest::WaitUntil([&] {
-        last = shown;
-        Sleep(50);
-        shown = Capture(screen, r.left, r.top, w, h);
-        return shown == last;
-    }, 3000);
-    ReleaseDC(NULL, screen);
-    DWORD background = shown[0] & 0xFFFFFF;
-    struct {
-        const char* name;
-        LPCSTR id;
-    } candidates[] = {{"error", IDI_HAND}, {"question", IDI_QUESTION}, {"warning", IDI_EXCLAMATION},
-                      {"information", IDI_ASTERISK}, {"application", IDI_APPLICATION}};
-    std::string best;
-    long long bestDistance = -1;
-    for (auto& c : candidates) {
-        std::vector<DWORD> drawn = Render(c.id, background, w, h);
-        for (DWORD& p : drawn) p &= 0xFFFFFF;
-        for (DWORD& p : shown) p &= 0xFFFFFF;
-        long long d = Distance(shown, drawn);
-        if (bestDistance < 0 || d < bestDistance) {
-            bestDistance = d;
-            best = c.name;
-        }
-    }
-    return best;
 }
 
 // Visible top-level windows of a process.
@@ -224,7 +126,7 @@ TEST(WarningMode, ShowsTheInformationBoxWithTheProgramPathAndExitsZero)
     ASSERT_EQ(c.texts.size(), 1u);
     EXPECT_EQ(c.texts[0], "Uninstall completed\nYou should delete " + FullPath(exe) + " manually");
     ASSERT_NE(c.icon, (HWND)NULL) << "the box shows an icon";
-    EXPECT_EQ(ShownStandardIcon(box, c.icon), "information");
+    EXPECT_EQ(boxicon::ShownIcon(box), "information");
     EXPECT_NE(GetDlgItem(box, IDOK), (HWND)NULL) << "an OK button";
     EXPECT_EQ(GetDlgItem(box, IDCANCEL) != NULL && IsWindowVisible(GetDlgItem(box, IDCANCEL)), false);
     wintest::PressButton(box, IDOK);
@@ -334,7 +236,7 @@ TEST(ModeChoice, NoSwitchAsksForConfirmationAndNoLeavesEverything)
         ASSERT_EQ(c.texts.size(), 1u);
         EXPECT_EQ(c.texts[0], "Continue with uninstall Quonzel") << sfxcmd;
         ASSERT_NE(c.icon, (HWND)NULL);
-        EXPECT_EQ(ShownStandardIcon(box, c.icon), "question") << "the icon check tells the icons apart";
+        EXPECT_EQ(boxicon::ShownIcon(box), "question") << "the icon check tells the icons apart";
         wintest::PressButton(box, IDNO);
         EXPECT_EQ(wintest::WaitProcess(p, 10000), 1602) << sfxcmd;
         EXPECT_TRUE(wintest::FileExists(folder + "\\uninstall.exe")) << sfxcmd;

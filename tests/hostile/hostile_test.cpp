@@ -15,6 +15,7 @@
 
 #include "res/resource.h"
 #include "tests/support/setupdriver.h"
+#include "tests/support/boxicon.h"
 #include "tests/support/installation.h"
 
 namespace {
@@ -754,7 +755,7 @@ std::wstring RunFromWideFolder(const std::wstring& folder, const std::wstring& c
     HWND box = installation::WaitForUninstallBox(p.pid);
     std::wstring text = box ? BoxTextW(box) : L"";
     if (box) {
-        EXPECT_TRUE(installation::BoxShowsErrorIcon(box));
+        EXPECT_EQ(boxicon::ShownIcon(box), "error");
         wintest::PressButton(box, IDOK);
     }
     *exitCode = wintest::WaitProcess(p);
@@ -850,7 +851,7 @@ RefusedSetup RunSetupFromWideFolder(const std::wstring& folder, const std::wstri
     }
     if (HWND box = wintest::WaitForDialog(p.pid, "Quonzel archiver", 2000)) {
         r.boxText = BoxTextW(box);
-        r.errorIcon = installation::BoxShowsErrorIcon(box);
+        r.errorIcon = boxicon::ShownIcon(box) == "error";
         wintest::PressButton(box, IDOK);
     } else if (HWND dialog = setupdriver::WaitForSetupDialog(p.pid)) {
         setupdriver::SendClose(dialog);  // the setup dialog instead: cancelled, nothing applied

@@ -57,10 +57,6 @@ HWND WaitForEndOrUninstallBox(const wintest::Process& p, DWORD timeoutMs = 30000
 // box, which is answered with OK so that the run can end. "" when no box
 // came, else the box's text.
 std::string EndWithoutBox(const wintest::Process& p);
-// True when the box shows the system's error icon: its icon control is
-// read off the screen and compared with the system icons drawn here (an
-// icon handle of another process cannot be read).
-bool BoxShowsErrorIcon(HWND box);
 
 // The registry that setup and uninstall touch, as a text for comparisons.
 std::string RegistrySnapshot();

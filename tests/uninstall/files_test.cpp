@@ -3,6 +3,7 @@
 // outside the installation folder.
 #include <gtest/gtest.h>
 #include <cstdio>
+#include "tests/support/boxicon.h"
 #include "tests/support/installation.h"
 
 namespace {
@@ -79,7 +80,7 @@ TEST_F(UninstallFiles, FilesInUseAreRenamedOrKeptAndScheduledForTheRestart)
     HWND box = installation::WaitForUninstallBox(p.pid);
     ASSERT_TRUE(box);
     EXPECT_EQ(wintest::BoxText(box), "You need to reboot Windows to uninstall Quonzel completely.");
-    EXPECT_FALSE(installation::BoxShowsErrorIcon(box));
+    EXPECT_NE(boxicon::ShownIcon(box), "error");
     wintest::PressButton(box, IDOK);
     ASSERT_EQ(wintest::WaitProcess(p), 3010) << "files wait for the restart";
     ASSERT_TRUE(installation::WaitScriptDone(install));

@@ -3,6 +3,7 @@
 // runs that end early or find nothing to withdraw.
 #include <gtest/gtest.h>
 #include <cstdio>
+#include "tests/support/boxicon.h"
 #include "tests/support/installation.h"
 
 namespace {
@@ -227,7 +228,7 @@ TEST_F(UninstallRoad, NoToTheQuestionAndMissingListChangeNothing)
     ASSERT_TRUE(box);
     EXPECT_EQ(wintest::BoxText(box), "Continue with uninstall Quonzel");
     EXPECT_TRUE(GetDlgItem(box, IDYES) && GetDlgItem(box, IDNO));
-    EXPECT_FALSE(installation::BoxShowsErrorIcon(box)) << "the question has its own icon";
+    EXPECT_NE(boxicon::ShownIcon(box), "error") << "the question has its own icon";
     wintest::PressButton(box, IDNO);
     EXPECT_EQ(wintest::WaitProcess(p), 1602);
     unchanged("after No");
@@ -240,7 +241,7 @@ TEST_F(UninstallRoad, NoToTheQuestionAndMissingListChangeNothing)
     box = installation::WaitForUninstallBox(p.pid);
     ASSERT_TRUE(box);
     EXPECT_EQ(wintest::BoxText(box), "Cannot open list file Uninstall.lst");
-    EXPECT_TRUE(installation::BoxShowsErrorIcon(box));
+    EXPECT_EQ(boxicon::ShownIcon(box), "error");
     EXPECT_TRUE(GetDlgItem(box, IDOK) && !GetDlgItem(box, IDNO));
     wintest::PressButton(box, IDOK);
     EXPECT_EQ(wintest::WaitProcess(p), 1603);

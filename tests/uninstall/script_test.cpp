@@ -3,6 +3,7 @@
 // missing, and the warning when the program file cannot be deleted or the
 // interpreter cannot be started.
 #include <gtest/gtest.h>
+#include "tests/support/boxicon.h"
 #include "tests/support/installation.h"
 
 namespace {
@@ -201,7 +202,7 @@ TEST_F(UninstallScript, ProgramFileHeldByOthersIsReportedByTheProgramBeforeItEnd
     HWND box = installation::WaitForEndOrUninstallBox(p);
     ASSERT_TRUE(box) << "the program ended without a word";
     EXPECT_EQ(wintest::BoxText(box), "Uninstall completed\nYou should delete " + install.program + " manually");
-    EXPECT_FALSE(installation::BoxShowsErrorIcon(box));
+    EXPECT_NE(boxicon::ShownIcon(box), "error");
     wintest::PressButton(box, IDOK);
     ASSERT_EQ(wintest::WaitProcess(p), 1603) << "the program file outlives the run";
     EXPECT_FALSE(wintest::FileExists(installation::In(install, "Quonzel.exe")));
