@@ -32,7 +32,7 @@ protected:
     void TearDown() override
     {
         if (proc.handle) wintest::WaitProcess(proc, 100);
-        wintest::RemoveTree(install.dir);
+        wintest::RemoveTree(install.folder);
     }
     // Setup dialog, then its "Context menu items..." button.
     HWND OpenItems()
@@ -49,7 +49,7 @@ protected:
         setupdriver::PressEscape(setup);
         EXPECT_EQ(wintest::WaitProcess(proc, 15000), 0);
     }
-    setupdriver::Install install;
+    installation::Installation install;
     wintest::Process proc;
     HWND setup = nullptr;
 };

@@ -27,7 +27,7 @@ protected:
     void TearDown() override
     {
         if (proc.handle) wintest::WaitProcess(proc, 100);
-        wintest::RemoveTree(install.dir);
+        wintest::RemoveTree(install.folder);
         wintest::RemoveTree(viewers);
     }
     HWND ReachDone(const std::string& currentDir = "")
@@ -38,7 +38,7 @@ protected:
         setupdriver::PostClick(setup, IDOK);
         return setupdriver::WaitForDoneDialog(proc.pid);
     }
-    setupdriver::Install install;
+    installation::Installation install;
     std::string viewers, textViewer, pageViewer, browser;
     wintest::Process proc;
 };
@@ -47,7 +47,7 @@ TEST_F(DoneDialogTest, ShowsTheCurrentDirectory)
 {
     HWND done = ReachDone();
     ASSERT_TRUE(done);
-    EXPECT_EQ(wintest::ControlText(done, IDC_INSTALL_FOLDER), install.dir);
+    EXPECT_EQ(wintest::ControlText(done, IDC_INSTALL_FOLDER), install.folder);
     EXPECT_EQ(wintest::ControlText(done, IDC_THANKS), "Thank you for using Quonzel !");
     setupdriver::PostClick(done, IDOK);
     EXPECT_EQ(wintest::WaitProcess(proc, 30000), 0);
@@ -81,9 +81,9 @@ TEST_F(DoneDialogTest, EachButtonOpensItsTargetEveryTimeAndTheDialogStays)
         std::string viewer;
         std::string opened;  // text the started program's command line holds
     } cases[] = {
-        {IDC_RUN_PROGRAM, install.program, install.dir + "\\Quonzel.exe"},
-        {IDC_VIEW_LICENSE, textViewer, install.dir + "\\terms.txt"},
-        {IDC_ORDER, pageViewer, install.dir + "\\buyinfo.htm"},
+        {IDC_RUN_PROGRAM, install.mainProgram, install.folder + "\\Quonzel.exe"},
+        {IDC_VIEW_LICENSE, textViewer, install.folder + "\\terms.txt"},
+        {IDC_ORDER, pageViewer, install.folder + "\\buyinfo.htm"},
         {IDC_HOME_PAGE, browser, home},
     };
     for (const Case& c : cases) {
@@ -104,8 +104,8 @@ TEST_F(DoneDialogTest, EachButtonOpensItsTargetEveryTimeAndTheDialogStays)
 
 TEST_F(DoneDialogTest, MissingTargetsOpenNothingAndTheDialogStaysAsItWas)
 {
-    ASSERT_TRUE(DeleteFileA(install.program.c_str()));
-    ASSERT_TRUE(DeleteFileA((install.dir + "\\terms.txt").c_str()));
+    ASSERT_TRUE(DeleteFileA(install.mainProgram.c_str()));
+    ASSERT_TRUE(DeleteFileA((install.folder + "\\terms.txt").c_str()));
     HWND done = ReachDone();
     ASSERT_TRUE(done);
     const std::string folder = wintest::ControlText(done, IDC_INSTALL_FOLDER);

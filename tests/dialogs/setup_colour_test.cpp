@@ -18,14 +18,14 @@ protected:
     void TearDown() override
     {
         if (proc.handle) wintest::WaitProcess(proc, 100);
-        wintest::RemoveTree(install.dir);
+        wintest::RemoveTree(install.folder);
     }
     HWND Start()
     {
         proc = setupdriver::StartSetup(install);
         return setupdriver::WaitForSetupDialog(proc.pid);
     }
-    setupdriver::Install install;
+    installation::Installation install;
     wintest::Process proc;
 };
 

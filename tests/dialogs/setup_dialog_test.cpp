@@ -27,7 +27,7 @@ protected:
     void TearDown() override
     {
         if (proc.handle) wintest::WaitProcess(proc, 100);
-        wintest::RemoveTree(install.dir);
+        wintest::RemoveTree(install.folder);
         wintest::RemoveTree(viewers);
     }
     HWND Start()
@@ -43,7 +43,7 @@ protected:
         setupdriver::PostClick(done, IDOK);
         EXPECT_EQ(wintest::WaitProcess(proc, 30000), 0);
     }
-    setupdriver::Install install;
+    installation::Installation install;
     std::string viewers, folderViewer;
     wintest::Process proc;
 };

@@ -24,10 +24,10 @@ protected:
     void TearDown() override
     {
         if (proc.handle) wintest::WaitProcess(proc, 100);
-        wintest::RemoveTree(install.dir);
+        wintest::RemoveTree(install.folder);
         wintest::RemoveTree(viewers);
     }
-    setupdriver::Install install;
+    installation::Installation install;
     std::string viewers, folderViewer;
     wintest::Process proc;
 };
@@ -158,9 +158,9 @@ class NoDialogTest : public SilentSetupTest, public ::testing::WithParamInterfac
 TEST_P(NoDialogTest, TellsTheUserWhyAndChangesNothing)
 {
     ASSERT_TRUE(
-        wintest::CopyFileTo(wintest::BuildPath("tests/fixtures/nosetup/kvxlng.dll"), install.dir + "\\kvxlng.dll"));
+        wintest::CopyFileTo(wintest::BuildPath("tests/fixtures/nosetup/kvxlng.dll"), install.folder + "\\kvxlng.dll"));
     if (GetParam().languageFile)
-        ASSERT_TRUE(wintest::CopyFileTo(wintest::SourcePath(GetParam().languageFile), install.dir + "\\uninstall.lng"));
+        ASSERT_TRUE(wintest::CopyFileTo(wintest::SourcePath(GetParam().languageFile), install.folder + "\\uninstall.lng"));
     proc = setupdriver::StartSetup(install, "/setup", "", {"sfxcmd="});
     ASSERT_TRUE(proc.handle);
     HWND box = wintest::WaitForDialog(proc.pid, GetParam().caption, 15000);
@@ -187,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(Languages, NoDialogTest, ::testing::ValuesIn(kNoDialogC
 TEST_F(SilentSetupTest, ASilentSetupNeedsNoDialogTemplate)
 {
     ASSERT_TRUE(
-        wintest::CopyFileTo(wintest::BuildPath("tests/fixtures/nosetup/kvxlng.dll"), install.dir + "\\kvxlng.dll"));
+        wintest::CopyFileTo(wintest::BuildPath("tests/fixtures/nosetup/kvxlng.dll"), install.folder + "\\kvxlng.dll"));
     proc = setupdriver::StartSetup(install, "/setup /s", "", {"sfxcmd="});
     ASSERT_TRUE(proc.handle);
     setupdriver::ShownWindows shown = setupdriver::WatchShownWindows(proc, 30000, false);

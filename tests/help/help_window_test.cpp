@@ -124,14 +124,14 @@ protected:
         setupdriver::DeleteProductKey();
         wintest::WriteDword(HKEY_CURRENT_USER, "Software\\Quonzel\\Setup\\Links", "Programs", 0);
         install = setupdriver::MakeInstall("helpwin");
-        chm = install.dir + "\\quonzel.chm";
+        chm = install.folder + "\\quonzel.chm";
         ASSERT_TRUE(wintest::CopyFileTo(wintest::BuildPath("tests/help/quonzel.chm"), chm));
         ASSERT_TRUE(reader.Readable()) << "no trace file at " << TracePath();
     }
     void TearDown() override
     {
         if (proc.handle) wintest::WaitProcess(proc, 100);
-        wintest::RemoveTree(install.dir);
+        wintest::RemoveTree(install.folder);
     }
     HWND StartSetup()
     {
@@ -168,7 +168,7 @@ protected:
         setupdriver::SendClose(dialog);
         EXPECT_EQ(wintest::WaitProcess(proc, 15000), 0);
     }
-    setupdriver::Install install;
+    installation::Installation install;
     std::string chm;
     TopicReader reader;
     wintest::Process proc;
@@ -261,7 +261,7 @@ TEST_F(HelpWindowTest, WithoutAHelpFileHelpShowsNothingAndTheDialogGoesOn)
 // The program runs elevated: a viewer planted beside it must not be loaded.
 TEST_F(HelpWindowTest, AViewerPlantedBesideTheProgramIsNotLoaded)
 {
-    const std::string planted = install.dir + "\\hhctrl.ocx";
+    const std::string planted = install.folder + "\\hhctrl.ocx";
     ASSERT_TRUE(wintest::CopyFileTo(wintest::BuildPath("tests/help/hhctrl.ocx"), planted));
     // Wine prefers its own viewer; let both programs prefer a copy found on
     // the search path, as Windows does, so that a bare-name load from that
@@ -269,8 +269,8 @@ TEST_F(HelpWindowTest, AViewerPlantedBesideTheProgramIsNotLoaded)
     for (const char* exe : {"bare_load.exe", "uninstall.exe"})
         wintest::WriteString(HKEY_CURRENT_USER, std::string("Software\\Wine\\AppDefaults\\") + exe + "\\DllOverrides",
                         "hhctrl.ocx", "native,builtin");
-    ASSERT_TRUE(wintest::CopyFileTo(wintest::BuildPath("tests/help/bare_load.exe"), install.dir + "\\bare_load.exe"));
-    wintest::RunProcess(wintest::Quote(install.dir + "\\bare_load.exe"), install.dir);
+    ASSERT_TRUE(wintest::CopyFileTo(wintest::BuildPath("tests/help/bare_load.exe"), install.folder + "\\bare_load.exe"));
+    wintest::RunProcess(wintest::Quote(install.folder + "\\bare_load.exe"), install.folder);
     ASSERT_TRUE(wintest::FileExists(planted + ".loaded")) << "the planted viewer cannot show anything here";
     ASSERT_TRUE(DeleteFileA((planted + ".loaded").c_str()));
 

@@ -118,7 +118,7 @@ bool NaiveLoadRunsPlant(const std::string& folder, const std::string& currentDir
 
 // The setup dialog, the one user of the rich edit library, shown and
 // cancelled; true when it came up.
-bool ShowAndCancelSetup(const setupdriver::Install& in, const std::string& currentDir)
+bool ShowAndCancelSetup(const installation::Installation& in, const std::string& currentDir)
 {
     wintest::Process p = setupdriver::StartSetup(in, "/setup", currentDir);
     HWND dialog = setupdriver::WaitForSetupDialog(p.pid);
@@ -130,14 +130,14 @@ void PlantedRichEditImportBesideTheProgram()
 {
     NativeFirst nativeFirst;
     setupdriver::DeleteProductKey();
-    setupdriver::Install in = setupdriver::MakeInstall("plant-re");
-    Plant plant(in.dir, "riched20.dll");
-    ASSERT_TRUE(NaiveLoadRunsPlant(in.dir, in.dir, SystemFolder() + "\\riched32.dll", plant))
+    installation::Installation in = setupdriver::MakeInstall("plant-re");
+    Plant plant(in.folder, "riched20.dll");
+    ASSERT_TRUE(NaiveLoadRunsPlant(in.folder, in.folder, SystemFolder() + "\\riched32.dll", plant))
         << "the plant would not be picked up at all";
     EXPECT_TRUE(ShowAndCancelSetup(in, ""));
     EXPECT_FALSE(plant.Ran()) << "riched20.dll beside the program ran";
     setupdriver::DeleteProductKey();
-    wintest::RemoveTree(in.dir);
+    wintest::RemoveTree(in.folder);
 }
 
 void PlantedRichEditImportInTheCurrentDirectory()
@@ -145,16 +145,16 @@ void PlantedRichEditImportInTheCurrentDirectory()
     NativeFirst nativeFirst;
     CurrentDirectoryBeforeSystem currentFirst;
     setupdriver::DeleteProductKey();
-    setupdriver::Install in = setupdriver::MakeInstall("plant-cwd");
+    installation::Installation in = setupdriver::MakeInstall("plant-cwd");
     std::string elsewhere = wintest::MakeTempDir("plant-elsewhere");
     Plant plant(elsewhere, "riched20.dll");
     // The program's own road: started from its folder in the other one.
-    ASSERT_TRUE(NaiveLoadRunsPlant(in.dir, elsewhere, SystemFolder() + "\\riched32.dll", plant))
+    ASSERT_TRUE(NaiveLoadRunsPlant(in.folder, elsewhere, SystemFolder() + "\\riched32.dll", plant))
         << "the plant would not be picked up at all";
     EXPECT_TRUE(ShowAndCancelSetup(in, elsewhere));
     EXPECT_FALSE(plant.Ran()) << "riched20.dll of the current directory ran";
     setupdriver::DeleteProductKey();
-    wintest::RemoveTree(in.dir);
+    wintest::RemoveTree(in.folder);
     wintest::RemoveTree(elsewhere);
 }
 
@@ -169,18 +169,18 @@ void PlantedHelpViewer()
     NativeFirst nativeFirst;
     CurrentDirectoryBeforeSystem currentFirst;
     setupdriver::DeleteProductKey();
-    setupdriver::Install in = setupdriver::MakeInstall("plant-help");
+    installation::Installation in = setupdriver::MakeInstall("plant-help");
     const std::string elsewhere = wintest::MakeTempDir("plant-help-cwd");
-    ASSERT_TRUE(wintest::CopyFileTo(wintest::BuildPath("tests/help/quonzel.chm"), in.dir + "\\quonzel.chm"));
+    ASSERT_TRUE(wintest::CopyFileTo(wintest::BuildPath("tests/help/quonzel.chm"), in.folder + "\\quonzel.chm"));
     const struct {
         std::string folder;
         const char* where;
-    } places[] = {{in.dir, "beside the program"}, {elsewhere, "of the current directory"}};
+    } places[] = {{in.folder, "beside the program"}, {elsewhere, "of the current directory"}};
     for (const auto& place : places) {
         SCOPED_TRACE(place.where);
         Plant plant(place.folder, "hhctrl.ocx");
         // The program's own road: started from its folder in the other one.
-        ASSERT_TRUE(NaiveLoadRunsPlant(in.dir, elsewhere, "hhctrl.ocx", plant)) << "the plant would not be picked up at all";
+        ASSERT_TRUE(NaiveLoadRunsPlant(in.folder, elsewhere, "hhctrl.ocx", plant)) << "the plant would not be picked up at all";
         wintest::Process p = setupdriver::StartSetup(in, "/setup", elsewhere);
         HWND dialog = setupdriver::WaitForSetupDialog(p.pid);
         ASSERT_TRUE(dialog);
@@ -194,7 +194,7 @@ void PlantedHelpViewer()
         DeleteFileA(plant.path.c_str());
     }
     setupdriver::DeleteProductKey();
-    wintest::RemoveTree(in.dir);
+    wintest::RemoveTree(in.folder);
     wintest::RemoveTree(elsewhere);
 }
 

@@ -16,7 +16,8 @@ Installation MakeInstallation(const std::string& tag, const std::string& list, c
     CreateDirectoryA(i.folder.c_str(), NULL);
     i.program = i.folder + "\\uninstall.exe";
     wintest::CopyFileTo(wintest::ProgramPath(), i.program);
-    wintest::CopyFileTo(wintest::BuildPath("tests/doubles/recorder.exe"), i.folder + "\\Quonzel.exe");
+    i.mainProgram = i.folder + "\\Quonzel.exe";
+    wintest::CopyFileTo(wintest::BuildPath("tests/doubles/recorder.exe"), i.mainProgram);
     wintest::WriteFileBytes(i.folder + "\\Uninstall.lst", list);
     return i;
 }

@@ -7,10 +7,13 @@
 
 namespace installation {
 
+// A test installation: uninstall.exe and a recorder as Quonzel.exe in a
+// folder of the test's own.
 struct Installation {
-    std::string root;     // the test's own folder, parent of the installation
-    std::string folder;   // the installation folder, no trailing backslash
-    std::string program;  // the copy of uninstall.exe in it
+    std::string root;         // the test's own folder: the installation folder or its parent
+    std::string folder;       // the installation folder, no trailing backslash
+    std::string program;      // the copy of uninstall.exe in it
+    std::string mainProgram;  // Quonzel.exe in it, a recorder of its command lines
 };
 
 // A folder "Quonzel Folder" under a fresh temporary folder, holding a copy of

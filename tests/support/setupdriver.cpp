@@ -11,15 +11,15 @@ static std::string CopyRecorder(const std::string& to)
     return to;
 }
 
-Install MakeInstall(const std::string& tag)
+installation::Installation MakeInstall(const std::string& tag)
 {
-    Install in;
-    in.dir = wintest::MakeTempDir(tag);
-    in.exe = in.dir + "\\uninstall.exe";
-    wintest::CopyFileTo(wintest::ProgramPath(), in.exe);
-    in.program = CopyRecorder(in.dir + "\\Quonzel.exe");
-    wintest::WriteFileBytes(in.dir + "\\terms.txt", "Terms\r\n");
-    wintest::WriteFileBytes(in.dir + "\\buyinfo.htm", "<html><body>Order</body></html>\r\n");
+    installation::Installation in;
+    in.root = in.folder = wintest::MakeTempDir(tag);
+    in.program = in.folder + "\\uninstall.exe";
+    wintest::CopyFileTo(wintest::ProgramPath(), in.program);
+    in.mainProgram = CopyRecorder(in.folder + "\\Quonzel.exe");
+    wintest::WriteFileBytes(in.folder + "\\terms.txt", "Terms\r\n");
+    wintest::WriteFileBytes(in.folder + "\\buyinfo.htm", "<html><body>Order</body></html>\r\n");
     return in;
 }
 
@@ -27,11 +27,11 @@ void DeleteProductKey() { wintest::DeleteTree(HKEY_CURRENT_USER, "Software\\Quon
 
 std::string ProductDump() { return wintest::DumpTree(HKEY_CURRENT_USER, "Software\\Quonzel"); }
 
-wintest::Process StartSetup(const Install& install, const std::string& switches, const std::string& currentDir,
-                       const std::vector<std::string>& env)
+wintest::Process StartSetup(const installation::Installation& install, const std::string& switches,
+                            const std::string& currentDir, const std::vector<std::string>& env)
 {
-    return wintest::StartProcess(wintest::Quote(install.exe) + " " + switches,
-                            currentDir.empty() ? install.dir : currentDir, env);
+    return wintest::StartProcess(wintest::Quote(install.program) + " " + switches,
+                                 currentDir.empty() ? install.folder : currentDir, env);
 }
 
 struct FindWith {

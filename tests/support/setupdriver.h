@@ -9,24 +9,21 @@
 #include <vector>
 
 #include "res/resource.h"
+#include "tests/support/installation.h"
 #include "tests/support/wintest.h"
 
 namespace setupdriver {
 
-// Install folder: uninstall.exe, Quonzel.exe (a recorder), terms.txt, buyinfo.htm.
-struct Install {
-    std::string dir;
-    std::string exe;
-    std::string program;  // Quonzel.exe
-};
-Install MakeInstall(const std::string& tag);
+// An installation as the installer leaves it for setup, in a fresh folder:
+// uninstall.exe, Quonzel.exe (a recorder), terms.txt, buyinfo.htm.
+installation::Installation MakeInstall(const std::string& tag);
 
 // HKCU\Software\Quonzel and everything below it.
 void DeleteProductKey();
 // The product's setup values only (keeps nothing of an earlier test).
 std::string ProductDump();
 
-wintest::Process StartSetup(const Install& install, const std::string& switches = "/setup",
+wintest::Process StartSetup(const installation::Installation& install, const std::string& switches = "/setup",
                        const std::string& currentDir = "", const std::vector<std::string>& env = {});
 
 // Top-level dialog of pid with the title that has a child with the given id
