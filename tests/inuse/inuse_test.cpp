@@ -30,13 +30,7 @@ protected:
     }
     void TearDown() override
     {
-        // A run a failed check left waiting must not keep the stand-in loaded.
-        if (p.handle && WaitForSingleObject(p.handle, 0) == WAIT_TIMEOUT) {
-            TerminateProcess(p.handle, 1);
-            WaitForSingleObject(p.handle, 10000);
-        }
-        if (!install.root.empty()) wintest::RemoveTree(install.root);
-        installation::RemoveStaleScript();
+        inuse::CleanUpAfter(p, install);
     }
     std::string In(const std::string& relative) const { return installation::In(install, relative); }
     bool Running(const wintest::Process& p) const { return WaitForSingleObject(p.handle, 0) == WAIT_TIMEOUT; }

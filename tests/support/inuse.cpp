@@ -141,4 +141,14 @@ bool ConfirmUninstall(const wintest::Process& p)
     return wintest::WaitWindowGone(box);
 }
 
+void CleanUpAfter(const wintest::Process& run, const installation::Installation& install)
+{
+    if (run.handle && WaitForSingleObject(run.handle, 0) == WAIT_TIMEOUT) {
+        TerminateProcess(run.handle, 1);
+        WaitForSingleObject(run.handle, 10000);
+    }
+    if (!install.root.empty()) wintest::RemoveTree(install.root);
+    installation::RemoveStaleScript();
+}
+
 }  // namespace inuse

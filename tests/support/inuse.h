@@ -49,5 +49,9 @@ HWND WaitForMessageBox(DWORD pid, DWORD timeoutMs = 60000);
 std::string AnsweredText(HWND window, int control = 0);
 // Answers the confirmation with Yes; false when it did not come.
 bool ConfirmUninstall(const wintest::Process& p);
+// After a case: a run that a failed check left waiting is ended, so that
+// it does not keep the stand-in loaded; the installation and any script
+// left are removed.
+void CleanUpAfter(const wintest::Process& run, const installation::Installation& install);
 
 }  // namespace inuse

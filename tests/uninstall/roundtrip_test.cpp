@@ -184,7 +184,9 @@ std::string Without(const std::string& snapshot, const std::vector<std::string>&
     return out;
 }
 
-class RoundTrip : public ::testing::TestWithParam<std::tuple<size_t, size_t>> {
+// Every case starts and ends without the product's registry state, its
+// installation and a script of an earlier run.
+template <class Param> class CleanCase : public ::testing::TestWithParam<Param> {
 protected:
     void SetUp() override
     {
@@ -199,6 +201,8 @@ protected:
     }
     installation::Installation install;
 };
+
+class RoundTrip : public CleanCase<std::tuple<size_t, size_t>> {};
 
 TEST_P(RoundTrip, LeavesEveryOtherProgramsRegistrationAsItFoundIt)
 {
@@ -462,21 +466,7 @@ void RestoreUserFolders(const UserFolders& saved)
     }
 }
 
-class Sequences : public ::testing::TestWithParam<size_t> {
-protected:
-    void SetUp() override
-    {
-        installation::RemoveStaleScript();
-        ClearState();
-    }
-    void TearDown() override
-    {
-        if (!install.root.empty()) wintest::RemoveTree(install.root);
-        ClearState();
-        installation::RemoveStaleScript();
-    }
-    installation::Installation install;
-};
+class Sequences : public CleanCase<size_t> {};
 
 TEST_P(Sequences, EndWithEveryOtherProgramsRegistrationAsBeforeTheFirstSetup)
 {
