@@ -151,14 +151,28 @@ bool CaptionShowsAmberIcon(HWND dialog)
 
 // ---------------------------------------------------------------------------
 
-TEST(GermanModule, HasTheProgramsLayoutScaledByTheFileAndItsTexts)
-{
-    LanguageFile german("translations/de/uninstall.lng");
-    ASSERT_TRUE(german.Loaded());
+// The German module and the program, both opened as data, beside the
+// language file the module was made from.
+class GermanModule : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(german.Loaded());
+        ASSERT_TRUE(program != NULL);
+        ASSERT_TRUE(module != NULL);
+    }
+    void TearDown() override
+    {
+        if (module) FreeLibrary(module);
+        if (program) FreeLibrary(program);
+    }
+    LanguageFile german{"translations/de/uninstall.lng"};
     HMODULE program = restemplate::OpenAsData(wintest::ProgramPath());
     HMODULE module = restemplate::OpenAsData(GermanModulePath());
-    ASSERT_TRUE(program != NULL);
-    ASSERT_TRUE(module != NULL);
+};
+
+TEST_F(GermanModule, HasTheProgramsLayoutScaledByTheFileAndItsTexts)
+{
     for (const char* name : kDialogs) {
         SCOPED_TRACE(name);
         restemplate::Dialog en = restemplate::LoadDialog(program, name);
@@ -194,18 +208,10 @@ TEST(GermanModule, HasTheProgramsLayoutScaledByTheFileAndItsTexts)
             EXPECT_EQ(FromUtf8(d.text, 1252), english.empty() ? english : german.Translate(english, name, 1));
         }
     }
-    FreeLibrary(module);
-    FreeLibrary(program);
 }
 
-TEST(GermanModule, CarriesEveryMessageTheProgramsIconAndNothingElse)
+TEST_F(GermanModule, CarriesEveryMessageTheProgramsIconAndNothingElse)
 {
-    LanguageFile german("translations/de/uninstall.lng");
-    ASSERT_TRUE(german.Loaded());
-    HMODULE program = restemplate::OpenAsData(wintest::ProgramPath());
-    HMODULE module = restemplate::OpenAsData(GermanModulePath());
-    ASSERT_TRUE(program != NULL);
-    ASSERT_TRUE(module != NULL);
     for (UINT id = IDS_DISPLAY_NAME; id <= IDS_LAST_MESSAGE; ++id) {
         SCOPED_TRACE(id);
         bool found = false;
@@ -228,8 +234,6 @@ TEST(GermanModule, CarriesEveryMessageTheProgramsIconAndNothingElse)
               (std::set<std::string>{"SETUPDLG", "CONTEXTITEMS", "DONEDLG", "PROGRESSDLG", "INUSEDLG"}));
     EXPECT_TRUE(restemplate::ResourceNames(module, RT_VERSION).empty());
     EXPECT_TRUE(restemplate::ResourceNames(module, RT_MANIFEST).empty());
-    FreeLibrary(module);
-    FreeLibrary(program);
 }
 
 TEST_F(ProgramCopy, SetupDialogsComeFromTheGermanModule)
