@@ -9,6 +9,7 @@
 #include "app/lifetime.h"
 #include "app/runmodes.h"
 #include "app/switches.h"
+#include "integration/integration.h"
 #include "lang/messages.h"
 #include "res/names.h"
 #include "setupui/dialogs.h"

@@ -1,6 +1,5 @@
 #include "app/runmodes.h"
 
-#include <objbase.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -16,13 +15,6 @@ const char kSetupUnusableText[] =
 const char kSetupNoDialogText[] = "Cannot show the setup dialog: %s\nNothing was changed.";
 
 HMODULE LoadRichEditLibrary() { return LoadSystemLibrary("riched32.dll"); }
-
-HRESULT InitializeComWithoutWindow()
-{
-    typedef HRESULT(WINAPI * CoInitializeExFn)(LPVOID, DWORD);
-    CoInitializeExFn initialize = (CoInitializeExFn)(void*)SystemEntry("ole32.dll", "CoInitializeEx");
-    return initialize ? initialize(NULL, COINIT_MULTITHREADED) : CoInitialize(NULL);
-}
 
 HFONT CreateBoldFont()
 {

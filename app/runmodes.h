@@ -8,11 +8,6 @@
 
 // riched32.dll and its imports from the system folder; NULL when absent.
 HMODULE LoadRichEditLibrary();
-// COM for the shell links of a run without windows: the multithreaded
-// apartment makes no window of its own (a single-threaded one makes a
-// hidden window, and with the first window the process loads the visual
-// styles). The first 9x systems lack CoInitializeEx: CoInitialize there.
-HRESULT InitializeComWithoutWindow();
 // The bold font of the completion dialog.
 HFONT CreateBoldFont();
 

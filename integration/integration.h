@@ -69,6 +69,12 @@ void RegisterShellModule(bool registering, const char* moduleName, const char* c
                          const char* handlerName, bool view64);
 bool IsWow64();
 
+// COM for the shell links of a run without windows: the multithreaded
+// apartment makes no window of its own (a single-threaded one makes a
+// hidden window, and with the first window the process loads the display
+// driver and the visual styles). The first 9x systems lack CoInitializeEx:
+// CoInitialize there.
+HRESULT InitializeComWithoutWindow();
 // Links and program groups. groupPath: 1024-byte buffer, or NULL.
 void ApplyShortcuts(const SetupOptions* options, char* groupPath);
 bool CreateShellLink(const char* target, const char* linkFile, const char* description);

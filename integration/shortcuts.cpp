@@ -14,6 +14,7 @@
 #include "res/resource.h"
 #include "util/helpers.h"
 #include "util/log.h"
+#include "util/sysload.h"
 #include "util/text.h"
 
 enum { kPathSize = 1024, kMessageSize = 512, kWidePathSize = 260 };
@@ -203,6 +204,13 @@ void ApplyShortcuts(const SetupOptions* options, char* groupPath)
     if (shellMalloc) shellMalloc->Release();
 }
 
+HRESULT InitializeComWithoutWindow()
+{
+    typedef HRESULT(WINAPI * CoInitializeExFn)(LPVOID, DWORD);
+    CoInitializeExFn initialize = (CoInitializeExFn)(void*)SystemEntry("ole32.dll", "CoInitializeEx");
+    return initialize ? initialize(NULL, COINIT_MULTITHREADED) : CoInitialize(NULL);
+}
+
 // The file the link leads to is one in the program's folder.
 static bool LinkLeadsInto(const char* linkFile, const char* folder)
 {
@@ -253,7 +261,7 @@ void RemoveRecordedLinks()
     HKEY record = OpenKeyForRead(HKEY_LOCAL_MACHINE, kLinkRecordKey);
     if (record && GetProgramFolder(folder, sizeof folder)) {
         // The uninstall runs without COM otherwise; links are read through it.
-        HRESULT com = CoInitialize(NULL);
+        HRESULT com = InitializeComWithoutWindow();
         RemoveRecorded(record, kRecordedLink, folder);
         RemoveRecorded(record, kRecordedGroup, folder);
         if (SUCCEEDED(com)) CoUninitialize();

@@ -2,7 +2,8 @@
 # check-pe.sh <objdump> <program.exe> [language module.dll ...]
 # The program must be a 32-bit x86 GUI executable within its size budget that
 # imports system DLLs only (a MinGW runtime DLL would be missing on the
-# user's machine). Language modules must hold no code and import nothing.
+# user's machine), and no crypto provider. Language modules must hold no
+# code and import nothing.
 set -u
 objdump=$1 program=$2
 shift 2
@@ -26,6 +27,12 @@ for dll in $dlls; do
     *) bad "$program imports $dll, which is not a system DLL" ;;
   esac
 done
+
+# No crypto provider at start-up: under Wine its libraries cost a silent run
+# more memory than the rest of the program (the canaries' guard comes from
+# the system's random generator instead).
+imports=$(sed -n '/DLL Name: ADVAPI32/,/DLL Name:/p' <<<"$headers" | grep -E '^[[:space:]]+[0-9a-f]+[[:space:]]+[0-9]+[[:space:]]')
+grep -q 'Crypt' <<<"$imports" && bad "$program imports the crypto provider: $(grep -o 'Crypt[A-Za-z]*' <<<"$imports" | tr '\n' ' ')"
 
 # Randomised load address (with the relocations it needs) and no-execute data.
 dllchar=$(sed -n 's/^DllCharacteristics[[:space:]]*\([0-9a-fA-F]*\).*/\1/p' <<<"$headers")
