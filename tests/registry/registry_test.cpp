@@ -127,21 +127,26 @@ TEST_F(RegistryAccess, WritersStoreTypesAndBytesUnderTheMappedKey)
     EXPECT_EQ(SetProductString("", "Root", ""), 0);
     EXPECT_EQ(SetRegDword(HKEY_LOCAL_MACHINE, "Software\\Quonzel", "N", 7), 0);
 
-    wintest::RegValue v = wintest::ReadValue(HKEY_CURRENT_USER, "Software\\Quonzel\\Setup", "Str");
-    EXPECT_TRUE(v.exists);
-    EXPECT_EQ(v.type, (DWORD)REG_SZ);
-    EXPECT_EQ(v.data, Bytes("abc", 4));
-    v = wintest::ReadValue(HKEY_CURRENT_USER, "Software\\Quonzel\\Setup\\Links", "Desktop");
-    EXPECT_EQ(v.type, (DWORD)REG_DWORD);
-    EXPECT_EQ(v.data, Bytes("\x04\x03\x02\x01", 4));
-    v = wintest::ReadValue(HKEY_CLASSES_ROOT, ".kvx", "Bin");
-    EXPECT_EQ(v.type, (DWORD)REG_BINARY);
-    EXPECT_EQ(v.data, Bytes("\x01\x00\x02", 3));
-    v = wintest::ReadValue(HKEY_CURRENT_USER, "Software\\Quonzel", "Root");
-    EXPECT_EQ(v.type, (DWORD)REG_SZ);
-    EXPECT_EQ(v.data, Bytes("", 1));
-    v = wintest::ReadValue(HKEY_LOCAL_MACHINE, "Software\\Quonzel", "N");
-    EXPECT_EQ(v.data, DwordBytes(7));
+    const struct {
+        HKEY root;
+        const char* key;
+        const char* name;
+        DWORD type;
+        std::string data;
+    } stored[] = {
+        {HKEY_CURRENT_USER, "Software\\Quonzel\\Setup", "Str", REG_SZ, Bytes("abc", 4)},
+        {HKEY_CURRENT_USER, "Software\\Quonzel\\Setup\\Links", "Desktop", REG_DWORD, Bytes("\x04\x03\x02\x01", 4)},
+        {HKEY_CLASSES_ROOT, ".kvx", "Bin", REG_BINARY, Bytes("\x01\x00\x02", 3)},
+        {HKEY_CURRENT_USER, "Software\\Quonzel", "Root", REG_SZ, Bytes("", 1)},
+        {HKEY_LOCAL_MACHINE, "Software\\Quonzel", "N", REG_DWORD, DwordBytes(7)},
+    };
+    for (const auto& e : stored) {
+        SCOPED_TRACE(std::string(e.key) + " " + e.name);
+        wintest::RegValue v = wintest::ReadValue(e.root, e.key, e.name);
+        EXPECT_TRUE(v.exists);
+        EXPECT_EQ(v.type, e.type);
+        EXPECT_EQ(v.data, e.data);
+    }
     // The HKLM name is not mapped into the product key.
     EXPECT_FALSE(wintest::KeyExists(HKEY_LOCAL_MACHINE, "Software\\Quonzel\\Software\\Quonzel"));
     // An absolute per-user name bypasses the product key.
