@@ -437,31 +437,37 @@ TEST_F(DialogHook, GermanFixtureTranslatesTheProgramDialogs)
     LoadLanguageFile(TheLanguage, (dir + "\\uninstall.lng").c_str());
     ASSERT_TRUE(HasLanguageFile());
 
-    dialog = OpenDialog("SETUPDLG");
-    ASSERT_TRUE(dialog);
-    EXPECT_EQ(TextOf(dialog), "Quonzel-Einrichtung");
-    EXPECT_EQ(wintest::ControlText(dialog, IDC_SELECT_ALL), "&Alle ausw\xE4hlen");
-    EXPECT_EQ(wintest::ControlText(dialog, IDC_DESKTOP_LINK), "Quonzel auf den &Desktop");
-    EXPECT_EQ(wintest::ControlText(dialog, IDC_CONTEXT_ITEMS), "&Kontextmen\xFC" "eintr\xE4ge...");
-    EXPECT_EQ(wintest::ControlText(dialog, IDC_HELP_BUTTON), "Hilfe");
-    EXPECT_EQ(wintest::ControlText(dialog, IDOK), "OK");
-    EXPECT_EQ(wintest::ControlText(dialog, IDC_TYPE_FIRST), "&KVX");
-    DestroyWindow(dialog);
-
-    dialog = OpenDialog("CONTEXTITEMS");
-    ASSERT_TRUE(dialog);
-    EXPECT_EQ(TextOf(dialog), "Kontextmen\xFC" "eintr\xE4ge");
-    EXPECT_EQ(wintest::ControlText(dialog, IDC_ITEM_FIRST), "Dateien entp&acken...");
-    EXPECT_EQ(wintest::ControlText(dialog, IDCANCEL), "Abbrechen");
-    EXPECT_EQ(wintest::ControlText(dialog, IDC_HELP_BUTTON), "Hilfe");
-    DestroyWindow(dialog);
-
-    dialog = OpenDialog("DONEDLG");
-    ASSERT_TRUE(dialog);
-    EXPECT_EQ(TextOf(dialog), "Quonzel-Einrichtung");
-    EXPECT_EQ(wintest::ControlText(dialog, IDOK), "Fertig");
-    EXPECT_EQ(wintest::ControlText(dialog, IDC_RUN_PROGRAM), "Quonzel &starten");
-    EXPECT_EQ(wintest::ControlText(dialog, IDC_THANKS), "Danke, dass Sie \"Quonzel\" verwenden!");
+    const struct {
+        const char* name;
+        const char* caption;
+        std::vector<std::pair<int, const char*>> texts;  // control id, text
+    } dialogs[] = {
+        {"SETUPDLG",
+         "Quonzel-Einrichtung",
+         {{IDC_SELECT_ALL, "&Alle ausw\xE4hlen"},
+          {IDC_DESKTOP_LINK, "Quonzel auf den &Desktop"},
+          {IDC_CONTEXT_ITEMS, "&Kontextmen\xFC" "eintr\xE4ge..."},
+          {IDC_HELP_BUTTON, "Hilfe"},
+          {IDOK, "OK"},
+          {IDC_TYPE_FIRST, "&KVX"}}},
+        {"CONTEXTITEMS",
+         "Kontextmen\xFC" "eintr\xE4ge",
+         {{IDC_ITEM_FIRST, "Dateien entp&acken..."}, {IDCANCEL, "Abbrechen"}, {IDC_HELP_BUTTON, "Hilfe"}}},
+        {"DONEDLG",
+         "Quonzel-Einrichtung",
+         {{IDOK, "Fertig"},
+          {IDC_RUN_PROGRAM, "Quonzel &starten"},
+          {IDC_THANKS, "Danke, dass Sie \"Quonzel\" verwenden!"}}},
+    };
+    for (const auto& d : dialogs) {
+        SCOPED_TRACE(d.name);
+        dialog = OpenDialog(d.name);
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(TextOf(dialog), d.caption);
+        for (const auto& t : d.texts) EXPECT_EQ(wintest::ControlText(dialog, t.first), t.second) << t.first;
+        DestroyWindow(dialog);
+        dialog = NULL;
+    }
 }
 
 TEST_F(DialogHook, SetupDialogScaledByItsEntry)
@@ -507,22 +513,30 @@ TEST_F(DialogHook, WithoutTopicHelpDoesNothing)
 
 #ifdef QZ_KEYBOARD_TESTS
 // Real key presses reach whichever window has the focus on the display, so
-// this runs alone (a serial test of its own).
+// these run alone (a serial test of their own).
+
+// Brings the dialog to the front with the focus on its control 101 and
+// presses F1 there; the count of key events the system took.
+UINT PressF1In(HWND dialog)
+{
+    ShowWindow(dialog, SW_SHOW);
+    SetForegroundWindow(dialog);
+    SetFocus(GetDlgItem(dialog, 101));
+    Pump(100);
+    INPUT keys[2] = {};
+    keys[0].type = keys[1].type = INPUT_KEYBOARD;
+    keys[0].ki.wVk = keys[1].ki.wVk = VK_F1;
+    keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    return SendInput(2, keys, sizeof keys[0]);
+}
+
 TEST_F(DialogHook, F1KeyOpensTheTopic)
 {
     Args.topic = "HELPContextItems";
     dialog = OpenDialog("LANGTEST");
     ASSERT_TRUE(dialog);
     for (int attempt = 0; attempt < 3 && HelpRequests.empty(); ++attempt) {
-        ShowWindow(dialog, SW_SHOW);
-        SetForegroundWindow(dialog);
-        SetFocus(GetDlgItem(dialog, 101));
-        Pump(100);
-        INPUT keys[2] = {};
-        keys[0].type = keys[1].type = INPUT_KEYBOARD;
-        keys[0].ki.wVk = keys[1].ki.wVk = VK_F1;
-        keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
-        ASSERT_EQ(SendInput(2, keys, sizeof keys[0]), 2u);
+        ASSERT_EQ(PressF1In(dialog), 2u);
         wintest::WaitUntil([] {
             Pump(10);
             return !HelpRequests.empty();
@@ -537,15 +551,7 @@ TEST_F(DialogHook, F1KeyWithoutTopicDoesNothing)
 {
     dialog = OpenDialog("LANGTEST");
     ASSERT_TRUE(dialog);
-    ShowWindow(dialog, SW_SHOW);
-    SetForegroundWindow(dialog);
-    SetFocus(GetDlgItem(dialog, 101));
-    Pump(100);
-    INPUT keys[2] = {};
-    keys[0].type = keys[1].type = INPUT_KEYBOARD;
-    keys[0].ki.wVk = keys[1].ki.wVk = VK_F1;
-    keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
-    ASSERT_EQ(SendInput(2, keys, sizeof keys[0]), 2u);
+    ASSERT_EQ(PressF1In(dialog), 2u);
     Pump(500);
     EXPECT_TRUE(HelpRequests.empty());
 }
