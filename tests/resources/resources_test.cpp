@@ -504,35 +504,45 @@ TEST(LanguageModules, AreDllsWithoutCodeOrImports)
     }
 }
 
-TEST(LanguageModules, GermanModuleTranslatesEveryMessageButTheConfirmation)
+// The German test module and the program, both opened as data.
+class GermanModule : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(program != NULL);
+        ASSERT_TRUE(german != NULL);
+    }
+    void TearDown() override
+    {
+        if (german) FreeLibrary(german);
+        if (program) FreeLibrary(program);
+    }
+    HMODULE program = restemplate::OpenAsData(wintest::ProgramPath());
+    HMODULE german = restemplate::OpenAsData(GermanModulePath());
+};
+
+TEST_F(GermanModule, TranslatesEveryMessageButTheConfirmation)
 {
-    HMODULE m = restemplate::OpenAsData(GermanModulePath());
-    ASSERT_TRUE(m != NULL);
     for (const ExpectedString& s : kGermanStrings) {
         SCOPED_TRACE(s.id);
         bool found = false;
-        EXPECT_EQ(restemplate::LoadStringUtf8(m, s.id, &found), s.text);
+        EXPECT_EQ(restemplate::LoadStringUtf8(german, s.id, &found), s.text);
         EXPECT_TRUE(found);
     }
     bool found = true;
-    restemplate::LoadStringUtf8(m, IDS_CONFIRM_UNINSTALL, &found);
+    restemplate::LoadStringUtf8(german, IDS_CONFIRM_UNINSTALL, &found);
     EXPECT_FALSE(found) << "5107 must fall back to the program's own text";
     char buf[512] = "x";
-    EXPECT_EQ(LoadStringA(m, IDS_CONFIRM_UNINSTALL, buf, sizeof buf), 0);
+    EXPECT_EQ(LoadStringA(german, IDS_CONFIRM_UNINSTALL, buf, sizeof buf), 0);
     // Through the ANSI function the umlaut comes as its cp1252 byte.
     if (GetACP() == 1252) {
-        ASSERT_GT(LoadStringA(m, IDS_DELETE_MANUALLY, buf, sizeof buf), 0);
+        ASSERT_GT(LoadStringA(german, IDS_DELETE_MANUALLY, buf, sizeof buf), 0);
         EXPECT_STREQ(buf, "Sie sollten %s von Hand l\xf6schen");
     }
-    FreeLibrary(m);
 }
 
-TEST(LanguageModules, GermanDialogsKeepTheProgramsLayout)
+TEST_F(GermanModule, DialogsKeepTheProgramsLayout)
 {
-    HMODULE program = restemplate::OpenAsData(wintest::ProgramPath());
-    HMODULE german = restemplate::OpenAsData(GermanModulePath());
-    ASSERT_TRUE(program != NULL);
-    ASSERT_TRUE(german != NULL);
     const struct {
         const char* name;
         const char* caption;
@@ -555,16 +565,10 @@ TEST(LanguageModules, GermanDialogsKeepTheProgramsLayout)
     ASSERT_EQ(done.controls.size(), 15u);
     EXPECT_EQ(done.controls[0].text, "Fertig");
     EXPECT_EQ(done.controls[14].text, "Danke, dass Sie Quonzel verwenden!");
-    FreeLibrary(german);
-    FreeLibrary(program);
 }
 
-TEST(LanguageModules, GermanIconIsBlueWhereTheProgramsIsAmber)
+TEST_F(GermanModule, IconIsBlueWhereTheProgramsIsAmber)
 {
-    HMODULE program = restemplate::OpenAsData(wintest::ProgramPath());
-    HMODULE german = restemplate::OpenAsData(GermanModulePath());
-    ASSERT_TRUE(program != NULL);
-    ASSERT_TRUE(german != NULL);
     std::vector<restemplate::IconImage> own = restemplate::LoadIconGroup(program, "KVXICON");
     std::vector<restemplate::IconImage> blue = restemplate::LoadIconGroup(german, "KVXICON");
     ExpectImages(blue, kKvxIconImages, 4);
@@ -578,8 +582,6 @@ TEST(LanguageModules, GermanIconIsBlueWhereTheProgramsIsAmber)
         EXPECT_GT(GetRValue(a), GetBValue(a) + 80) << std::hex << a;
     }
     EXPECT_TRUE(restemplate::ResourceNames(german, RT_GROUP_ICON) == std::vector<std::string>{"KVXICON"});
-    FreeLibrary(german);
-    FreeLibrary(program);
 }
 
 TEST(LanguageModules, HostileModuleCarriesFormatsAsMessages)
@@ -621,11 +623,12 @@ TEST(LanguageModules, OnlyTheRtlModuleAsksForRightToLeft)
         EXPECT_EQ(FindResourceA(m, "RTL", RT_DIALOG) != NULL, c.rtl);
         FreeLibrary(m);
     }
-    // Apart from the marker it is the German module.
+}
+
+TEST_F(GermanModule, IsTheRtlModuleApartFromItsMarker)
+{
     HMODULE rtl = restemplate::OpenAsData(RtlModulePath());
-    HMODULE german = restemplate::OpenAsData(GermanModulePath());
     ASSERT_TRUE(rtl != NULL);
-    ASSERT_TRUE(german != NULL);
     for (const char* name : {"SETUPDLG", "CONTEXTITEMS", "DONEDLG"})
         EXPECT_EQ(restemplate::Resource(rtl, RT_DIALOG, name), restemplate::Resource(german, RT_DIALOG, name)) << name;
     for (UINT id = IDS_DISPLAY_NAME; id <= IDS_LAST_MESSAGE; ++id) {
@@ -633,7 +636,6 @@ TEST(LanguageModules, OnlyTheRtlModuleAsksForRightToLeft)
         EXPECT_EQ(restemplate::LoadStringUtf8(rtl, id, &a), restemplate::LoadStringUtf8(german, id, &b)) << id;
         EXPECT_EQ(a, b) << id;
     }
-    FreeLibrary(german);
     FreeLibrary(rtl);
 }
 
