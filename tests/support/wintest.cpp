@@ -105,35 +105,34 @@ static Process Started(BOOL created, const PROCESS_INFORMATION& pi)
     return p;
 }
 
-Process StartProcess(const std::string& commandLine, const std::string& currentDir,
-                     const std::vector<std::string>& environment)
+// CreateProcessA or CreateProcessW on a writable copy of the command line.
+template <class Char, class StartupInfo, class Create>
+static Process StartWith(Create create, const std::basic_string<Char>& commandLine,
+                         const std::basic_string<Char>& currentDir, void* environment)
 {
-    STARTUPINFOA si;
+    StartupInfo si;
     memset(&si, 0, sizeof si);
     si.cb = sizeof si;
     PROCESS_INFORMATION pi;
     memset(&pi, 0, sizeof pi);
-    std::vector<char> cmd(commandLine.begin(), commandLine.end());
+    std::vector<Char> cmd(commandLine.begin(), commandLine.end());
     cmd.push_back(0);
+    return Started(create(NULL, cmd.data(), NULL, NULL, FALSE, 0, environment,
+                          currentDir.empty() ? NULL : currentDir.c_str(), &si, &pi),
+                   pi);
+}
+
+Process StartProcess(const std::string& commandLine, const std::string& currentDir,
+                     const std::vector<std::string>& environment)
+{
     std::vector<char> env;
     if (!environment.empty()) env = MakeEnvironment(environment);
-    return Started(CreateProcessA(NULL, cmd.data(), NULL, NULL, FALSE, 0, env.empty() ? NULL : env.data(),
-                                  currentDir.empty() ? NULL : currentDir.c_str(), &si, &pi),
-                   pi);
+    return StartWith<char, STARTUPINFOA>(CreateProcessA, commandLine, currentDir, env.empty() ? NULL : env.data());
 }
 
 Process StartProcess(const std::wstring& commandLine, const std::wstring& currentDir)
 {
-    STARTUPINFOW si;
-    memset(&si, 0, sizeof si);
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi;
-    memset(&pi, 0, sizeof pi);
-    std::vector<WCHAR> cmd(commandLine.begin(), commandLine.end());
-    cmd.push_back(0);
-    return Started(CreateProcessW(NULL, cmd.data(), NULL, NULL, FALSE, 0, NULL,
-                                  currentDir.empty() ? NULL : currentDir.c_str(), &si, &pi),
-                   pi);
+    return StartWith<wchar_t, STARTUPINFOW>(CreateProcessW, commandLine, currentDir, NULL);
 }
 
 int WaitProcess(Process& p, DWORD timeoutMs)
