@@ -66,6 +66,17 @@ std::string GermanModulePath()
     return wintest::BuildPath("translations/de/kvxlng.dll");
 }
 
+// A dialog template of the program itself, the English one; not found when
+// the program cannot be opened.
+restemplate::Dialog ProgramDialog(const char* name)
+{
+    HMODULE program = restemplate::OpenAsData(wintest::ProgramPath());
+    if (!program) return restemplate::Dialog();
+    restemplate::Dialog d = restemplate::LoadDialog(program, name);
+    FreeLibrary(program);
+    return d;
+}
+
 // The program in a folder of its own, with the given files beside it.
 class ProgramCopy : public ::testing::Test {
 protected:
@@ -241,11 +252,10 @@ TEST_F(ProgramCopy, SetupDialogsComeFromTheGermanModule)
     PutModule();
     LanguageFile german("translations/de/uninstall.lng");
     ASSERT_TRUE(german.Loaded());
-    HMODULE program = restemplate::OpenAsData(wintest::ProgramPath());
-    ASSERT_TRUE(program != NULL);
-    restemplate::Dialog setup = restemplate::LoadDialog(program, "SETUPDLG");
-    restemplate::Dialog items = restemplate::LoadDialog(program, "CONTEXTITEMS");
-    FreeLibrary(program);
+    restemplate::Dialog setup = ProgramDialog("SETUPDLG");
+    restemplate::Dialog items = ProgramDialog("CONTEXTITEMS");
+    ASSERT_TRUE(setup.found);
+    ASSERT_TRUE(items.found);
     WithSetupDialog("Quonzel-Einrichtung", [&](HWND dialog, DWORD pid) {
         std::vector<Shown> shown = ShownTexts(dialog, setup);
         ASSERT_GE(shown.size(), 20u);
@@ -290,10 +300,8 @@ TEST_F(ProgramCopy, CompletionDialogComesFromTheGermanModule)
     PutModule();
     LanguageFile german("translations/de/uninstall.lng");
     ASSERT_TRUE(german.Loaded());
-    HMODULE program = restemplate::OpenAsData(wintest::ProgramPath());
-    ASSERT_TRUE(program != NULL);
-    restemplate::Dialog done = restemplate::LoadDialog(program, "DONEDLG");
-    FreeLibrary(program);
+    restemplate::Dialog done = ProgramDialog("DONEDLG");
+    ASSERT_TRUE(done.found);
     wintest::Process p = wintest::StartProcess(wintest::Quote(exe) + " /setup", dir);
     ASSERT_TRUE(p.handle);
     HWND setup = wintest::WaitForDialog(p.pid, "Quonzel-Einrichtung");
@@ -344,10 +352,8 @@ TEST_F(ProgramCopy, GermanFileTranslatesAndWidensTheSetupDialog)
 {
     LanguageFile german("translations/de/uninstall.lng");
     ASSERT_TRUE(german.Loaded());
-    HMODULE program = restemplate::OpenAsData(wintest::ProgramPath());
-    ASSERT_TRUE(program != NULL);
-    restemplate::Dialog setup = restemplate::LoadDialog(program, "SETUPDLG");
-    FreeLibrary(program);
+    restemplate::Dialog setup = ProgramDialog("SETUPDLG");
+    ASSERT_TRUE(setup.found);
     int w = 100, h = 100;
     german.Scale("SETUPDLG", &w, &h);
     ASSERT_GT(w, 100) << "the German setup dialog is meant to be wider";
@@ -373,11 +379,10 @@ TEST_F(ProgramCopy, HebrewFileMirrorsAndTranslatesTheSetupDialog)
     ASSERT_TRUE(hebrew.Loaded());
     ASSERT_EQ(hebrew.Translate("LTR", "LTR", 1), "RTL");
     PutFile(hebrew);
-    HMODULE program = restemplate::OpenAsData(wintest::ProgramPath());
-    ASSERT_TRUE(program != NULL);
-    restemplate::Dialog setup = restemplate::LoadDialog(program, "SETUPDLG");
-    restemplate::Dialog items = restemplate::LoadDialog(program, "CONTEXTITEMS");
-    FreeLibrary(program);
+    restemplate::Dialog setup = ProgramDialog("SETUPDLG");
+    restemplate::Dialog items = ProgramDialog("CONTEXTITEMS");
+    ASSERT_TRUE(setup.found);
+    ASSERT_TRUE(items.found);
     // The program shows the file's bytes as they are; read back, they are the same bytes.
     WithSetupDialog(hebrew.Translate("Quonzel Setup", "SETUPDLG", 1), [&](HWND dialog, DWORD pid) {
         EXPECT_NE(GetWindowLongA(dialog, GWL_EXSTYLE) & WS_EX_LAYOUTRTL, 0);
