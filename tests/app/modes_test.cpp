@@ -57,26 +57,6 @@ BoxControls ReadBox(HWND box)
     return c;
 }
 
-// Visible top-level windows of a process.
-struct VisibleCount {
-    DWORD pid;
-    int count;
-};
-BOOL CALLBACK CountVisible(HWND w, LPARAM lp)
-{
-    VisibleCount* v = (VisibleCount*)lp;
-    DWORD pid = 0;
-    GetWindowThreadProcessId(w, &pid);
-    if (pid == v->pid && IsWindowVisible(w)) ++v->count;
-    return TRUE;
-}
-int VisibleWindows(DWORD pid)
-{
-    VisibleCount v = {pid, 0};
-    EnumWindows(CountVisible, (LPARAM)&v);
-    return v.count;
-}
-
 // Runs the program and, while it lives, watches for any visible window.
 struct QuietRun {
     int exitCode;
@@ -91,7 +71,7 @@ QuietRun RunWatching(const std::string& commandLine, const std::string& folder,
     wintest::Process p = wintest::StartProcess(commandLine, folder, environment);
     if (!p.handle) return run;
     while (WaitForSingleObject(p.handle, 25) == WAIT_TIMEOUT) {
-        run.windowsSeen += VisibleWindows(p.pid);
+        run.windowsSeen += (int)wintest::VisibleWindows(p.pid).size();
         if (GetTickCount() - start > 20000) break;
     }
     run.elapsedMs = GetTickCount() - start;
@@ -268,24 +248,6 @@ TEST(ModeChoice, TheSSwitchSkipsTheQuestion)
     wintest::RemoveTree(folder);
 }
 
-namespace {
-struct OtherDialogs {
-    DWORD pid;
-    HWND except;
-    int count;
-};
-BOOL CALLBACK CountOtherDialogs(HWND w, LPARAM lp)
-{
-    OtherDialogs* o = (OtherDialogs*)lp;
-    DWORD pid = 0;
-    GetWindowThreadProcessId(w, &pid);
-    char cls[64];
-    GetClassNameA(w, cls, sizeof cls);
-    if (pid == o->pid && w != o->except && IsWindowVisible(w) && strcmp(cls, "#32770") == 0) ++o->count;
-    return TRUE;
-}
-}  // namespace
-
 // Setup cancelled: no completion dialog, and the uninstaller never runs.
 TEST(ModeChoice, CancelledSetupShowsNothingMoreAndExitsZero)
 {
@@ -296,12 +258,12 @@ TEST(ModeChoice, CancelledSetupShowsNothingMoreAndExitsZero)
     DWORD_PTR r;
     SendMessageTimeoutA(setup, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &r);  // past its initialisation
     PostMessageA(setup, WM_COMMAND, IDCANCEL, 0);
-    OtherDialogs others = {p.pid, setup, 0};
+    int others = 0;
     DWORD start = GetTickCount();
     while (WaitForSingleObject(p.handle, 25) == WAIT_TIMEOUT && GetTickCount() - start < 15000)
-        EnumWindows(CountOtherDialogs, (LPARAM)&others);
+        for (HWND w : wintest::VisibleWindows(p.pid, "#32770")) others += w != setup;
     EXPECT_EQ(wintest::WaitProcess(p, 1000), 0);
-    EXPECT_EQ(others.count, 0) << "a completion dialog or an uninstall question appeared";
+    EXPECT_EQ(others, 0) << "a completion dialog or an uninstall question appeared";
     EXPECT_TRUE(wintest::FileExists(folder + "\\uninstall.exe"));
     wintest::RemoveTree(folder);
 }

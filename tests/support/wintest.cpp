@@ -228,28 +228,31 @@ void PressButton(HWND box, int id)
         PostMessageA(box, WM_COMMAND, id, 0);
 }
 
-struct HelpWindowSearch {
+struct WindowSearch {
     DWORD pid;
+    const char* cls;
     std::vector<HWND> windows;
 };
 
-static BOOL CALLBACK CollectHelpWindow(HWND w, LPARAM lp)
+static BOOL CALLBACK CollectVisible(HWND w, LPARAM lp)
 {
-    HelpWindowSearch* s = (HelpWindowSearch*)lp;
+    WindowSearch* s = (WindowSearch*)lp;
     DWORD pid = 0;
     GetWindowThreadProcessId(w, &pid);
     char cls[64];
     GetClassNameA(w, cls, sizeof cls);
-    if (pid == s->pid && strcmp(cls, "HH Parent") == 0 && IsWindowVisible(w)) s->windows.push_back(w);
+    if (pid == s->pid && (!s->cls || strcmp(cls, s->cls) == 0) && IsWindowVisible(w)) s->windows.push_back(w);
     return TRUE;
 }
 
-std::vector<HWND> HelpWindows(DWORD pid)
+std::vector<HWND> VisibleWindows(DWORD pid, const char* className)
 {
-    HelpWindowSearch s = {pid, {}};
-    EnumWindows(CollectHelpWindow, (LPARAM)&s);
+    WindowSearch s = {pid, className, {}};
+    EnumWindows(CollectVisible, (LPARAM)&s);
     return s.windows;
 }
+
+std::vector<HWND> HelpWindows(DWORD pid) { return VisibleWindows(pid, "HH Parent"); }
 
 int HelpWindowCount() { return (int)HelpWindows(GetCurrentProcessId()).size(); }
 

@@ -43,6 +43,8 @@ std::string Quote(const std::string& s);
 bool WaitNoProcessOf(const std::string& exePath, DWORD timeoutMs = 15000);
 
 // Windows. Top-level windows of a process, or found by class and title.
+// The visible ones of a process, of that class when one is given.
+std::vector<HWND> VisibleWindows(DWORD pid, const char* className = nullptr);
 HWND WaitForWindow(DWORD pid, const char* className, const char* title, DWORD timeoutMs = 10000);
 HWND WaitForDialog(DWORD pid, const char* title, DWORD timeoutMs = 10000);  // class "#32770"
 std::string WindowText(HWND w);

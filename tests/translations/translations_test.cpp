@@ -274,27 +274,6 @@ TEST_F(ProgramCopy, SetupDialogsComeFromTheGermanModule)
     });
 }
 
-struct DoneSearch {
-    DWORD pid;
-    HWND found;
-};
-
-BOOL CALLBACK FindDoneDialog(HWND w, LPARAM lp)
-{
-    DoneSearch* s = (DoneSearch*)lp;
-    DWORD pid = 0;
-    GetWindowThreadProcessId(w, &pid);
-    char cls[64] = "";
-    GetClassNameA(w, cls, sizeof cls);
-    // The completion dialog has the closing line but no explanation (their ids overlap the setup dialog's).
-    if (pid == s->pid && strcmp(cls, "#32770") == 0 && IsWindowVisible(w) && GetDlgItem(w, IDC_THANKS) &&
-        !GetDlgItem(w, IDC_EXPLANATION)) {
-        s->found = w;
-        return FALSE;
-    }
-    return TRUE;
-}
-
 TEST_F(ProgramCopy, CompletionDialogComesFromTheGermanModule)
 {
     PutModule();
@@ -308,17 +287,19 @@ TEST_F(ProgramCopy, CompletionDialogComesFromTheGermanModule)
     if (!setup) wintest::WaitProcess(p, 100);
     ASSERT_TRUE(setup);
     PostMessageA(setup, WM_COMMAND, IDOK, 0);
-    DoneSearch search = {p.pid, NULL};
+    // The completion dialog has the closing line but no explanation (their ids overlap the setup dialog's).
+    HWND found = NULL;
     EXPECT_TRUE(wintest::WaitUntil([&] {
-        EnumWindows(FindDoneDialog, (LPARAM)&search);
-        return search.found != NULL;
+        for (HWND w : wintest::VisibleWindows(p.pid, "#32770"))
+            if (GetDlgItem(w, IDC_THANKS) && !GetDlgItem(w, IDC_EXPLANATION)) found = w;
+        return found != NULL;
     }, 30000));
-    if (search.found) {
-        EXPECT_EQ(wintest::WindowText(search.found), german.Translate("Quonzel Setup", "DONEDLG", 1));
-        std::vector<Shown> shown = ShownTexts(search.found, done);
+    if (found) {
+        EXPECT_EQ(wintest::WindowText(found), german.Translate("Quonzel Setup", "DONEDLG", 1));
+        std::vector<Shown> shown = ShownTexts(found, done);
         EXPECT_EQ(shown.size(), 7u);
         for (const Shown& s : shown) EXPECT_EQ(s.shown, german.Translate(s.english, "DONEDLG", 1)) << s.id;
-        EXPECT_EQ(wintest::ControlText(search.found, IDOK), "Fertig");
+        EXPECT_EQ(wintest::ControlText(found, IDOK), "Fertig");
     }
     // Ended here: Done would open the program group in a shell window.
     TerminateProcess(p.handle, 0);
