@@ -36,6 +36,14 @@ struct Removal {
     bool KeepsFolder;       // a file in it is deleted at the restart
 };
 
+// full (kPathSize bytes) = the installation folder + a listed name; the
+// reading of the list (IsUsableLine) has shown that it fits.
+void BuildEntryPath(const Removal& r, const char* name, char* full)
+{
+    memcpy(full, r.Install.Folder, r.FolderLength);
+    CopyText(full + r.FolderLength, kPathSize - r.FolderLength, name);
+}
+
 int ShowUninstallMessage(const char* text, UINT type)
 {
     return MessageBoxA(NULL, text, LoadMessage(IDS_UNINSTALL_CAPTION), type | MB_SETFOREGROUND);
@@ -93,14 +101,14 @@ void ScheduleKeptFolders(Removal& r)
 {
     if (!r.KeepsFolder || !IsNtFamily()) return;
     char full[kPathSize];
-    memcpy(full, r.Install.Folder, r.FolderLength);
+    BuildEntryPath(r, "", full);
     for (;;) {
         EntryCursor c = FirstEntry(r.KeptFolders);
         Entry e, deepest = {NULL, NULL};
         while (NextOpenEntry(c, e))
             if (!deepest.Name || strlen(e.Name) > strlen(deepest.Name)) deepest = e;
         if (!deepest.Name) break;
-        CopyText(full + r.FolderLength, kPathSize - r.FolderLength, deepest.Name);
+        BuildEntryPath(r, deepest.Name, full);
         ScheduleKeptFolder(full);
         *deepest.State = kEntryDone;
     }
@@ -275,12 +283,10 @@ int RunRemovalPass(Removal& r, const UninstallView* ticks)
     int removed = 0;
     unsigned at = 0;
     char full[kPathSize];
-    memcpy(full, r.Install.Folder, r.FolderLength);
     EntryCursor c = FirstEntry(r.Entries);
     Entry e;
     while (NextOpenEntry(c, e)) {
-        // IsUsableLine has shown that the name fits.
-        CopyText(full + r.FolderLength, kPathSize - r.FolderLength, e.Name);
+        BuildEntryPath(r, e.Name, full);
         ReachListedEntry(e.Name);
         bool gone = r.Tree ? RemoveCheckedEntry(r, e.Name, full, *e.State) : RemoveEntry(r, full, *e.State);
         if (ticks) ticks->ShowProgress(++at, r.Count);
@@ -296,7 +302,6 @@ int RunRemovalPass(Removal& r, const UninstallView* ticks)
 void ClearLeftFolders(Removal& r)
 {
     char full[kPathSize];
-    memcpy(full, r.Install.Folder, r.FolderLength);
     EntryCursor c = FirstEntry(r.Entries);
     Entry e;
     while (NextOpenEntry(c, e)) {
@@ -306,7 +311,7 @@ void ClearLeftFolders(Removal& r)
             ClearCheckedFolder(r.Tree, e.Name);
             continue;
         }
-        CopyText(full + r.FolderLength, kPathSize - r.FolderLength, e.Name);
+        BuildEntryPath(r, e.Name, full);
         (void)SetFileAttributesA(full, 0);
     }
 }
@@ -318,12 +323,11 @@ HolderSession* CloseHoldingPrograms(Removal& r, const UninstallView& view)
     HolderSession* session = StartHolderSession();
     if (!session) return NULL;
     char full[kPathSize];
-    memcpy(full, r.Install.Folder, r.FolderLength);
     EntryCursor c = FirstEntry(r.Entries);
     Entry e;
     while (NextOpenEntry(c, e)) {
         if (*e.State != kEntryPending) continue;
-        CopyText(full + r.FolderLength, kPathSize - r.FolderLength, e.Name);
+        BuildEntryPath(r, e.Name, full);
         DWORD attributes = GetFileAttributesA(full);
         // The program and the list are this process's: never named as held.
         if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
