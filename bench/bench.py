@@ -76,9 +76,9 @@ def remove_paths(paths):
 # ---------------------------------------------------------------- timing
 
 class Side:
-    def __init__(self, label, argv, prepare=None, check=None, memory=False):
+    def __init__(self, label, argv, prepare=None, check=None, memory=False, timed=True):
         self.label, self.argv, self.prepare, self.check = label, argv, prepare, check
-        self.memory = memory
+        self.memory, self.timed = memory, timed
         self.times = []
         self.peaks = []
 
@@ -112,12 +112,13 @@ def run_side(s, memory=False):
 def measure(sides, runs, warmup=1):
     """Runs the sides in turns, the order alternating from round to round,
     so that a change of machine load falls on all of them alike; then one
-    more run of each side that asks for its peak working set."""
+    more run of each side that asks for its peak working set (a side that
+    is not timed runs only then)."""
     for r in range(warmup + runs + 1):
         order = sides if r % 2 == 0 else list(reversed(sides))
         memory = r == warmup + runs
         for s in order:
-            if memory and not s.memory:
+            if (memory and not s.memory) or (not memory and not s.timed):
                 continue
             if s.prepare:
                 s.prepare()
@@ -335,17 +336,17 @@ def end_uninstall_state(st):
     st.reset()
 
 
-def tree_restorer(st, tree, names, with_floor=None, also=()):
+def tree_restorer(st, tree, names, reference=None, also=()):
     """Before each run: the installed tree again (hard links, a fresh tree in
-    a moment whatever its size), its list, its registry; the paths in also
-    removed."""
+    a moment whatever its size), its list, its registry, the reference
+    program beside the list; the paths in also removed."""
     root = st.folder
 
     def prepare():
         remove_paths([root, *also])
         shutil.copytree(tree, root, symlinks=True, copy_function=os.link)
-        if with_floor:
-            shutil.copy2(with_floor, os.path.join(root, "floor.exe"))
+        if reference:
+            shutil.copy2(reference, root)
         with open(os.path.join(root, "Uninstall.lst"), "wb") as f:
             f.write(workload.list_text(names))
         for n in os.listdir(DRIVE_C + "/users"):
@@ -370,19 +371,62 @@ def gone_checker(st, names, log=None):
     return check
 
 
-def case_uninstall(exe, baseline, floor, peers, runs):
+def installed_entry_key(st):
+    """The installed-programs entry setup made, below HKLM as a 32-bit
+    program names it."""
+    for k in st.tops:
+        m = re.match(r"HKEY_LOCAL_MACHINE\\Software\\(?:Wow6432Node\\)?"
+                     r"(Microsoft\\Windows\\CurrentVersion\\Uninstall\\[^\\]+)$", k, re.I)
+        if m:
+            return "Software\\" + m.group(1)
+    raise RuntimeError("setup made no installed-programs entry")
+
+
+def peak_ratio(side, reference):
+    """The side's peak working set over the reference's; 0 when one is not read."""
+    if not side.peaks or not reference.peaks or not max(reference.peaks):
+        return 0
+    return max(side.peaks) / max(reference.peaks)
+
+
+def checked_detail(label, prog, floor, checked):
+    return ("%s files, checked floor (per file an open relative to its folder's kept handle, its real name read "
+            "and compared, the delete disposition, the close): %s; the program's ratio to it %.2f, its own to the "
+            "floor %.2f (what the check costs here)" % (label, spread(checked), med(prog) / med(checked),
+                                                         med(checked) / med(floor)))
+
+
+def per_thousand(side, entries, empty=None):
+    """Milliseconds per 1,000 entries; with empty, of the time beyond that
+    side's empty-list median."""
+    return (med(side) - (med(empty) if empty else 0.0)) * 1e6 / entries
+
+
+def case_uninstall(exe, baseline, floor, checked, notifying, peers, runs):
     st = start_uninstall_state(exe, "uninst", baseline)
     trees = {}
 
-    def restore(tree, names, with_floor=None):
-        return tree_restorer(st, tree, names, floor if with_floor else None)
+    def restore(tree, names, reference=None):
+        return tree_restorer(st, tree, names, reference)
 
     def check_gone(names):
         return gone_checker(st, names)
 
+    def beside(reference):
+        return st.win + "\\" + os.path.basename(reference)
+
     details, ok = [], True
     results = {}
     try:
+        entry_key = installed_entry_key(st)
+        # The fixed cost of each side: the list of an installation without
+        # files (the program and the list alone), run with the 1,000 files.
+        empty_tree = os.path.join(BENCH, "tree-0")
+        workload.write_tree(empty_tree, exe, 0)
+        trees["empty"] = empty_tree
+        empty_prog = Side("program, empty list", [st.win + "\\uninstall.exe", "/s"], restore(empty_tree, []),
+                          check_gone([]))
+        empty_floor = Side("floor, empty list", [beside(floor)], restore(empty_tree, [], floor), check_gone([]))
         for label, tops in SIZES:
             tree = os.path.join(BENCH, "tree-%d" % tops)
             workload.write_tree(tree, exe, tops)
@@ -395,11 +439,19 @@ def case_uninstall(exe, baseline, floor, peers, runs):
             passes_ff = workload.count_passes(ff_names, folders)
             cf = Side("contents first", [st.win + "\\uninstall.exe", "/s"], restore(tree, cf_names),
                       check_gone(cf_names), memory=True)
-            fl = Side("floor", [st.win + "\\floor.exe"], restore(tree, cf_names, True), check_gone(cf_names),
+            fl = Side("floor", [beside(floor)], restore(tree, cf_names, floor), check_gone(cf_names),
                       memory=True)
             sides = [cf, fl]
             n_runs = runs if tops <= 20 else max(1, runs // 5)
+            if tops == 2:
+                sides += [empty_prog, empty_floor]
+            if tops >= 20:
+                ck = Side("checked floor", [beside(checked)], restore(tree, cf_names, checked), check_gone(cf_names))
+                sides.append(ck)
             if tops == 20:
+                nf = Side("notifying floor", [beside(notifying), entry_key], restore(tree, cf_names, notifying),
+                          check_gone(cf_names), memory=True, timed=False)
+                sides.append(nf)
                 ff = Side("folders first", [st.win + "\\uninstall.exe", "/s"], restore(tree, ff_names),
                           check_gone(cf_names))
                 peer = nsis.uninstall_installer(peers, "uninstallpeer", st.win, cf_entries)
@@ -420,22 +472,34 @@ def case_uninstall(exe, baseline, floor, peers, runs):
                 details.append("10,000 files, NSIS with one Delete or RMDir per list line: %s; "
                                "the program's ratio to it %.2f" % (spread(ns), med(cf) / med(ns)))
                 ok &= ff_ratio <= float(UNINSTALL_BUDGET)
-                peak_ratio = max(cf.peaks) / max(fl.peaks) if cf.peaks and fl.peaks and max(fl.peaks) else 0
+                to_floor = peak_ratio(cf, fl)
                 details.append("10,000 files, peak working set %.2f of the floor's (budget %s)" % (
-                    peak_ratio, PEAK_BUDGET))
-                ok &= 0 < peak_ratio <= float(PEAK_BUDGET)
+                    to_floor, PEAK_BUDGET))
+                ok &= 0 < to_floor <= float(PEAK_BUDGET)
+                details.append(checked_detail(label, cf, fl, ck))
+                details.append("10,000 files, notifying floor (the floor, its installed-programs entry deleted and "
+                               "the shell's association-change notification, not timed): %s; the program's %.2f "
+                               "of it" % (peak(nf), peak_ratio(cf, nf)))
             if tops > 20:
                 big_ratio = med(cf) / med(fl)
                 details.append("%s files: ratio %.2f to the floor (budget %s)" % (label, big_ratio, LARGE_BUDGET))
                 ok &= big_ratio <= float(LARGE_BUDGET)
+                details.append(checked_detail(label, cf, fl, ck))
     finally:
         end_uninstall_state(st)
         for t in trees.values():
             remove_paths([t])
     sizes = [results[l] for l, _ in SIZES]
     details.append("growth, time per 1,000 entries: " + ", ".join(
-        "%s files %.0f ms (floor %.0f ms)" % (l, med(cf) * 1e6 / n, med(fl) * 1e6 / n)
+        "%s files %.0f ms (floor %.0f ms)" % (l, per_thousand(cf, n), per_thousand(fl, n))
         for (l, _), (cf, fl, n, _) in zip(SIZES, sizes)))
+    details.append("empty list (the program and the list alone, the installed state restored each run): "
+                   "the program %s; the floor %s" % (spread(empty_prog), spread(empty_floor)))
+    marginal = [(per_thousand(cf, n, empty_prog), per_thousand(fl, n, empty_floor)) for cf, fl, n, _ in sizes]
+    details.append("growth, marginal time per 1,000 entries (less the same side's empty-list median): " + ", ".join(
+        "%s files %.0f ms (floor %.0f ms)" % (l, p, f) for (l, _), (p, f) in zip(SIZES, marginal)) +
+        "; at %s files %.2f of that at %s (floor %.2f)" % (
+            SIZES[-1][0], marginal[-1][0] / marginal[0][0], SIZES[0][0], marginal[-1][1] / marginal[0][1]))
     for (l0, _), (l1, _), a, b in zip(SIZES, SIZES[1:], sizes, sizes[1:]):
         details.append("from %s to %s files: %.1fx the entries, %.1fx the time (floor %.1fx), "
                        "passes %d and %d" % (l0, l1, b[2] / a[2], med(b[0]) / med(a[0]), med(b[1]) / med(a[1]),
@@ -585,6 +649,8 @@ def main():
     ap.add_argument("--exe", required=True)
     ap.add_argument("--baseline", required=True)
     ap.add_argument("--floor", required=True)
+    ap.add_argument("--checked-floor", required=True, help="the removal that checks each entry, least done")
+    ap.add_argument("--notifying-floor", required=True, help="the floor with the registry call and notification")
     ap.add_argument("--interactive", required=True, help="the starter that answers the confirmation")
     ap.add_argument("--peers", required=True, help="folder for the NSIS scripts and installers")
     ap.add_argument("--rc", required=True)
@@ -604,7 +670,7 @@ def main():
             elif case == "setup":
                 ok &= case_setup(a.exe, a.peers, n(15))
             elif case == "uninstall":
-                ok &= case_uninstall(a.exe, a.baseline, a.floor, a.peers, n(5))
+                ok &= case_uninstall(a.exe, a.baseline, a.floor, a.checked_floor, a.notifying_floor, a.peers, n(5))
             elif case == "progress":
                 ok &= case_progress(a.exe, a.baseline, a.interactive, n(5))
             elif case == "log":

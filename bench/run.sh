@@ -24,9 +24,14 @@ if ! { cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
 fi
 bin="$QZ_BENCH_DIR/bin"
 mkdir -p "$bin"
-# The references: optimised and stripped like the product.
-for ref in baseline floor desktop; do
+# The references: optimised and stripped like the product; the floors share
+# the reading of the list.
+for ref in baseline desktop; do
   i686-w64-mingw32-gcc-posix -Os -s -mwindows -o "$bin/$ref.exe" "$here/$ref.c" -lole32 -lshell32 -lgdi32 ||
+    { echo "bench: $ref.c does not build" >&2; exit 1; }
+done
+for ref in floor checkedfloor notifyfloor; do
+  i686-w64-mingw32-gcc-posix -Os -s -mwindows -o "$bin/$ref.exe" "$here/$ref.c" "$here/floorlist.c" -lntdll -lshell32 ||
     { echo "bench: $ref.c does not build" >&2; exit 1; }
 done
 i686-w64-mingw32-gcc-posix -Os -s -o "$bin/interactive.exe" "$here/interactive.c" ||
@@ -43,4 +48,5 @@ make_bench_prefix || { echo "bench: no prefix" >&2; exit 1; }
 start_bench_server "$bin/desktop.exe"
 
 python3 "$here/bench.py" --exe "$build/uninstall.exe" --baseline "$bin/baseline.exe" \
-  --floor "$bin/floor.exe" --interactive "$bin/interactive.exe" --peers "$QZ_BENCH_DIR/peers" --rc "$root/res/uninstall.rc" --runs "${QZ_BENCH_RUNS:-1}" "$@"
+  --floor "$bin/floor.exe" --checked-floor "$bin/checkedfloor.exe" --notifying-floor "$bin/notifyfloor.exe" \
+  --interactive "$bin/interactive.exe" --peers "$QZ_BENCH_DIR/peers" --rc "$root/res/uninstall.rc" --runs "${QZ_BENCH_RUNS:-1}" "$@"
