@@ -161,7 +161,7 @@ static HANDLE FolderHandle(WCHAR* relative, const WCHAR** real)
         return NULL;
     }
     f->handle = h;
-    slot = FindFolder(relative);  /* the parent's keeping may have changed the bucket */
+    slot = FindFolder(relative);  /* again: the parent kept on the way may share the bucket */
     f->next = *slot;
     *slot = f;
     *real = f->real;

@@ -37,7 +37,7 @@ int RemoveListedPlainly(void)
 {
     char path[2048];
     DWORD n = 0;
-    char* text = ReadFloorList(path, MAX_PATH, &n);
+    char* text = ReadFloorList(path, sizeof path, &n);
     if (!text) return 2;
     for (char* line; (line = NextFloorLine(&text)) != NULL;) {
         if (*line && n + (DWORD)lstrlenA(line) < sizeof path) {
