@@ -54,42 +54,72 @@ static bool IsTemplateBytes(const void* bytes, DWORD size)
            (size == sizeof ZipArchiveTemplate && memcmp(bytes, ZipArchiveTemplate, size) == 0);
 }
 
-static bool HoldsTemplateFileName(const char* shellNewKey)
+static bool HoldsTemplateFileName(HKEY shellNew)
 {
     char fileName[1024];
-    return GetRegString(HKEY_CLASSES_ROOT, shellNewKey, "FileName", fileName, "", sizeof fileName) &&
-           IsTemplatePath(fileName);
+    return ReadKeyString(shellNew, "FileName", fileName, "", sizeof fileName) && IsTemplatePath(fileName);
 }
 
 // nativeOnly: the native template alone, which no other program writes; the
 // empty ZIP archive is also what systems ship as their own New-menu entry.
-static bool HoldsTemplateData(const char* shellNewKey, bool nativeOnly)
+static bool HoldsTemplateData(HKEY shellNew, bool nativeOnly)
 {
     unsigned char data[32];
     DWORD type = 0;
     DWORD size = 0;
-    if (!GetRegBytes(HKEY_CLASSES_ROOT, shellNewKey, "Data", data, sizeof data, &type, &size) || type != REG_BINARY)
+    if (!shellNew || !ReadKeyBytes(shellNew, "Data", data, sizeof data, &type, &size) || type != REG_BINARY)
         return false;
     if (nativeOnly) return size == sizeof NativeArchiveTemplate && memcmp(data, NativeArchiveTemplate, size) == 0;
     return IsTemplateBytes(data, size);
 }
 
-void RemoveNewMenuEntry(const char* shellNewKey)
+enum { kTemplateValueCount = 2 };
+
+// The product's own values in the key, read through one handle.
+static size_t FindTemplateValues(const char* shellNewKey, const char* names[kTemplateValueCount])
 {
     PrepareTemplates();
-    if (HoldsTemplateFileName(shellNewKey)) DeleteRegValue(HKEY_CLASSES_ROOT, shellNewKey, "FileName");
-    if (HoldsTemplateData(shellNewKey, false)) DeleteRegValue(HKEY_CLASSES_ROOT, shellNewKey, "Data");
+    HKEY key = OpenKeyForRead(HKEY_CLASSES_ROOT, shellNewKey);
+    if (!key) return 0;
+    size_t count = 0;
+    if (HoldsTemplateFileName(key)) names[count++] = "FileName";
+    if (HoldsTemplateData(key, false)) names[count++] = "Data";
+    (void)CloseKey(key);
+    return count;
+}
+
+void RemoveNewMenuEntry(const char* shellNewKey)
+{
+    const char* names[kTemplateValueCount];
+    size_t count = FindTemplateValues(shellNewKey, names);
+    DeleteRegValues(HKEY_CLASSES_ROOT, shellNewKey, names, count);
+}
+
+void RemoveNewMenuEntryAndEmptyKey(const char* shellNewKey)
+{
+    const char* names[kTemplateValueCount];
+    size_t count = FindTemplateValues(shellNewKey, names);
+    DeleteRegValuesAndKeyIfEmpty(HKEY_CLASSES_ROOT, shellNewKey, names, count);
 }
 
 bool EarlierSetupWroteNewMenuEntry(const char* shellNewKey, const char* recorded)
 {
     PrepareTemplates();
-    if (HoldsTemplateFileName(shellNewKey)) return true;
-    if (!HoldsTemplateData(shellNewKey, false)) return false;
+    HKEY key = OpenKeyForRead(HKEY_CLASSES_ROOT, shellNewKey);
+    bool wrote = false;
+    if (HoldsTemplateFileName(key))
+        wrote = true;
+    else if (!HoldsTemplateData(key, false))
+        wrote = false;
     // That setup deleted the owner's entry before it wrote its own.
-    if (recorded[0] == '*') return !RegValueExists(HKEY_CLASSES_ROOT, shellNewKey, "NullFile");
-    if (recorded[0]) return !RegValueExists(HKEY_CLASSES_ROOT, shellNewKey, "FileName");
-    return HoldsTemplateData(shellNewKey, true);
+    else if (recorded[0] == '*')
+        wrote = !KeyHasValue(key, "NullFile");
+    else if (recorded[0])
+        wrote = !KeyHasValue(key, "FileName");
+    else
+        wrote = HoldsTemplateData(key, true);
+    (void)CloseKey(key);
+    return wrote;
 }
 
 void RemoveNewMenuTemplates()

@@ -26,6 +26,8 @@ bool NewMenuTakesTemplateData();
 // Deletes from an extension's ShellNew key only the product's own entry
 // (FileName naming a template file, Data holding template bytes).
 void RemoveNewMenuEntry(const char* shellNewKey);
+// The same, then the key itself when that leaves it empty.
+void RemoveNewMenuEntryAndEmptyKey(const char* shellNewKey);
 // Deletes the template files beside the program while they hold the template.
 void RemoveNewMenuTemplates();
 

@@ -74,16 +74,14 @@ bool RunsCode(const char* name)
 // leaves it empty: what another program added meanwhile stays.
 void RemoveProductValues(const char* ext, const char* shellNewKey)
 {
-    RemoveNewMenuEntry(shellNewKey);
-    DeleteRegKeyIfEmpty(HKEY_CLASSES_ROOT, shellNewKey);
-    DeleteRegValue(HKEY_CLASSES_ROOT, ext, "");
-    DeleteRegKeyIfEmpty(HKEY_CLASSES_ROOT, ext);
+    RemoveNewMenuEntryAndEmptyKey(shellNewKey);
+    const char* const classValue = "";
+    DeleteRegValuesAndKeyIfEmpty(HKEY_CLASSES_ROOT, ext, &classValue, 1);
 }
 
-void RestoreFromRecord(const char* ext, const char* shellNewKey, const RecordKeys& keys)
+// existed: the record's Exist value (1 when it has none).
+void RestoreFromRecord(const char* ext, const char* shellNewKey, const RecordKeys& keys, DWORD existed)
 {
-    DWORD existed = 1;
-    (void)GetRegDword(HKEY_LOCAL_MACHINE, keys.Record, "Exist", &existed, 1);
     if (!existed) {
         RemoveProductValues(ext, shellNewKey);
         return;
@@ -95,13 +93,24 @@ void RestoreFromRecord(const char* ext, const char* shellNewKey, const RecordKey
         if (productClass || !CopyRegValue(HKEY_LOCAL_MACHINE, keys.Previous, value, HKEY_CLASSES_ROOT, ext))
             DeleteRegValue(HKEY_CLASSES_ROOT, ext, value);
     }
-    RemoveNewMenuEntry(shellNewKey);
     // The owner's entry written back over what is left: its values come back
     // byte for byte, also one that looked like the product's template.
-    if (RegKeyExists(HKEY_LOCAL_MACHINE, keys.ShellNew))
+    if (RegKeyExists(HKEY_LOCAL_MACHINE, keys.ShellNew)) {
+        RemoveNewMenuEntry(shellNewKey);
         (void)CopyRegTree(HKEY_LOCAL_MACHINE, keys.ShellNew, HKEY_CLASSES_ROOT, shellNewKey);
-    else
-        DeleteRegKeyIfEmpty(HKEY_CLASSES_ROOT, shellNewKey);
+    } else {
+        RemoveNewMenuEntryAndEmptyKey(shellNewKey);
+    }
+}
+
+// The record's Exist value (1 when it has none) through one handle; false
+// when there is no record key.
+bool ReadRecordExist(const RecordKeys& keys, DWORD* existed)
+{
+    HKEY record = OpenKeyForRead(HKEY_LOCAL_MACHINE, keys.Record);
+    (void)ReadKeyDword(record, "Exist", existed, 1);
+    (void)CloseKey(record);
+    return record != NULL;
 }
 
 bool HasEarlierRecord(const EarlierRecord& earlier)
@@ -175,7 +184,7 @@ void DeleteRecord(const char* ext)
 {
     RecordKeys keys;
     if (!FormatRecordKeys(ext, &keys)) return;
-    for (const char* value : kRecordValues) DeleteRegValue(HKEY_LOCAL_MACHINE, keys.Record, value);
+    DeleteRegValues(HKEY_LOCAL_MACHINE, keys.Record, kRecordValues, sizeof kRecordValues / sizeof kRecordValues[0]);
     DeleteRegTree(HKEY_LOCAL_MACHINE, keys.Previous);
     DeleteRegKeyIfEmpty(HKEY_LOCAL_MACHINE, keys.Record);
 }
@@ -249,8 +258,14 @@ void RestorePreviousOwner(const char* ext, const EarlierRecord& earlier)
     if (!FormatRecordKeys(ext, &keys) || !FormatText(shellNewKey, sizeof shellNewKey, "%s\\ShellNew", ext))
         return;
     bool treeRecorded;
-    if (RegKeyExists(HKEY_LOCAL_MACHINE, keys.Record) || AdoptEarlierRecord(ext, earlier, &treeRecorded))
-        RestoreFromRecord(ext, shellNewKey, keys);
+    DWORD existed = 1;
+    bool recorded = ReadRecordExist(keys, &existed);
+    if (!recorded && AdoptEarlierRecord(ext, earlier, &treeRecorded)) {
+        recorded = true;
+        (void)ReadRecordExist(keys, &existed);  // what the adoption wrote
+    }
+    if (recorded)
+        RestoreFromRecord(ext, shellNewKey, keys, existed);
     else
         RemoveProductValues(ext, shellNewKey);
     LogGivenBack(ext);
@@ -273,8 +288,7 @@ void WithdrawNewMenuEntry(const char* ext)
     if (!FormatRecordKeys(ext, &keys) || !FormatText(shellNewKey, sizeof shellNewKey, "%s\\ShellNew", ext) ||
         !GetRegDword(HKEY_LOCAL_MACHINE, keys.Record, "NewMenu", &written, 0) || !written)
         return;
-    RemoveNewMenuEntry(shellNewKey);
-    DeleteRegKeyIfEmpty(HKEY_CLASSES_ROOT, shellNewKey);
+    RemoveNewMenuEntryAndEmptyKey(shellNewKey);
 }
 
 void DeletePreviousOwnerRecords()

@@ -111,13 +111,17 @@ void FreeRegName(RegName* name)
     name->Text = NULL;
 }
 
+bool KeyHasValue(HKEY key, const char* value)
+{
+    return key && RegQueryValueExA(key, value, NULL, NULL, NULL, NULL) == ERROR_SUCCESS;
+}
+
 bool RegValueExists(HKEY root, const char* key, const char* value)
 {
     HKEY k = OpenKeyForRead(root, key);
-    if (!k) return false;
-    LONG result = RegQueryValueExA(k, value, NULL, NULL, NULL, NULL);
+    bool exists = KeyHasValue(k, value);
     (void)CloseKey(k);
-    return result == ERROR_SUCCESS;
+    return exists;
 }
 
 bool CopyRegValue(HKEY fromRoot, const char* fromKey, const char* value, HKEY toRoot, const char* toKey)
@@ -150,19 +154,19 @@ bool CopyRegTree(HKEY fromRoot, const char* from, HKEY toRoot, const char* to)
     return whole;
 }
 
+bool KeyHoldsNothing(HKEY key)
+{
+    DWORD subkeys = 0;
+    DWORD values = 0;
+    LONG result = RegQueryInfoKeyA(key, NULL, NULL, NULL, &subkeys, NULL, NULL, &values, NULL, NULL, NULL, NULL);
+    return result == ERROR_SUCCESS && subkeys == 0 && values == 0;
+}
+
 bool RegKeyHoldsNothing(HKEY root, const char* name)
 {
     HKEY k = OpenKeyForRead(root, name);
     if (!k) return true;
-    DWORD subkeys = 0;
-    DWORD values = 0;
-    LONG result = RegQueryInfoKeyA(k, NULL, NULL, NULL, &subkeys, NULL, NULL, &values, NULL, NULL, NULL, NULL);
+    bool nothing = KeyHoldsNothing(k);
     (void)CloseKey(k);
-    return result == ERROR_SUCCESS && subkeys == 0 && values == 0;
-}
-
-void DeleteRegKeyIfEmpty(HKEY root, const char* name)
-{
-    // The 9x registry would take the subkeys along; so the test comes first.
-    if (RegKeyExists(root, name) && RegKeyHoldsNothing(root, name)) DeleteRegKey(root, name);
+    return nothing;
 }

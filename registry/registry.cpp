@@ -99,31 +99,35 @@ LONG SetProductDword(const char* key, const char* value, DWORD data)
     return SetRegDword(HKEY_CURRENT_USER, key, value, data);
 }
 
+bool ReadKeyBytes(HKEY key, const char* value, void* dst, DWORD size, DWORD* type, DWORD* count)
+{
+    *count = size;
+    return RegQueryValueExA(key, value, NULL, type, (BYTE*)dst, count) == ERROR_SUCCESS;
+}
+
 bool GetRegBytes(HKEY root, const char* key, const char* value, void* dst, DWORD size, DWORD* type,
                  DWORD* count)
 {
     HKEY k = OpenKeyForRead(root, key);
     if (!k) return false;
-    *count = size;
-    LONG result = RegQueryValueExA(k, value, NULL, type, (BYTE*)dst, count);
+    bool read = ReadKeyBytes(k, value, dst, size, type, count);
     (void)CloseKey(k);
-    return result == ERROR_SUCCESS;
+    return read;
 }
 
 // Reads a value of at most size bytes; a value that is missing, empty or
 // does not fit counts as not read.
-static bool QueryValue(HKEY root, const char* key, const char* value, void* dst, DWORD size,
-                       DWORD* count)
+static bool QueryValue(HKEY key, const char* value, void* dst, DWORD size, DWORD* count)
 {
     DWORD type;  // the callers read strings and numbers by their size alone
-    return GetRegBytes(root, key, value, dst, size, &type, count) && *count != 0 && *count <= size;
+    return ReadKeyBytes(key, value, dst, size, &type, count) && *count != 0 && *count <= size;
 }
 
-bool GetRegString(HKEY root, const char* key, const char* value, char* dst, const char* def, DWORD size)
+bool ReadKeyString(HKEY key, const char* value, char* dst, const char* def, DWORD size)
 {
     if (size == 0) return false;
     DWORD count = 0;
-    if (QueryValue(root, key, value, dst, size, &count)) {
+    if (key && QueryValue(key, value, dst, size, &count)) {
         // A value stored without its terminator is terminated here; one that
         // fills the whole buffer that way does not fit.
         if (dst[count - 1] == 0) return true;
@@ -136,21 +140,38 @@ bool GetRegString(HKEY root, const char* key, const char* value, char* dst, cons
     return false;
 }
 
+bool GetRegString(HKEY root, const char* key, const char* value, char* dst, const char* def, DWORD size)
+{
+    if (size == 0) return false;
+    HKEY k = OpenKeyForRead(root, key);
+    bool read = ReadKeyString(k, value, dst, def, size);
+    (void)CloseKey(k);
+    return read;
+}
+
 bool GetProductString(const char* key, const char* value, char* dst, const char* def, DWORD size)
 {
     return GetRegString(HKEY_CURRENT_USER, key, value, dst, def, size);
 }
 
-bool GetRegDword(HKEY root, const char* key, const char* value, DWORD* out, DWORD def)
+bool ReadKeyDword(HKEY key, const char* value, DWORD* out, DWORD def)
 {
     DWORD data = 0;
     DWORD count = 0;
-    if (QueryValue(root, key, value, &data, sizeof data, &count)) {
+    if (key && QueryValue(key, value, &data, sizeof data, &count)) {
         *out = data;
         return true;
     }
     *out = def;
     return false;
+}
+
+bool GetRegDword(HKEY root, const char* key, const char* value, DWORD* out, DWORD def)
+{
+    HKEY k = OpenKeyForRead(root, key);
+    bool read = ReadKeyDword(k, value, out, def);
+    (void)CloseKey(k);
+    return read;
 }
 
 DWORD GetProductDword(const char* key, const char* value, DWORD def)
@@ -168,6 +189,19 @@ void DeleteRegKey(HKEY root, const char* name)
     if (RegDeleteKeyA(root, mapped) == ERROR_SUCCESS) LogRegistryKey("key deleted", root, mapped, false);
 }
 
+void DeleteRegKeyIfEmpty(HKEY root, const char* name)
+{
+    // The 9x registry would take the subkeys along; so the test comes first.
+    // One handle answers both whether the key exists and what it holds.
+    char mapped[kKeyNameSize];
+    if (!MapKeyName(root, name, mapped, sizeof mapped)) return;
+    HKEY k;
+    if (RegOpenKeyExA(root, mapped, 0, KEY_QUERY_VALUE, &k) != ERROR_SUCCESS) return;
+    bool empty = KeyHoldsNothing(k);
+    (void)CloseKey(k);
+    if (empty) DeleteRegKey(root, name);
+}
+
 void DeleteRegKey64(HKEY root, const char* name)
 {
     char mapped[kKeyNameSize];
@@ -183,15 +217,46 @@ void DeleteProductSubkey(const char* name)
     DeleteRegKey(HKEY_CURRENT_USER, name);
 }
 
+// Each value deleted through the open key, and logged.
+static void DeleteValuesOf(HKEY k, HKEY root, const char* mapped, const char* const* values, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        if (RegDeleteValueA(k, values[i]) == ERROR_SUCCESS)
+            LogRegistryValue("value deleted", root, mapped, false, values[i], REG_NONE, NULL, 0);
+}
+
+void DeleteRegValues(HKEY root, const char* key, const char* const* values, size_t count)
+{
+    char mapped[kKeyNameSize];
+    if (count == 0 || !MapKeyName(root, key, mapped, sizeof mapped)) return;
+    HKEY k;
+    if (RegOpenKeyExA(root, mapped, 0, KEY_WRITE, &k) != ERROR_SUCCESS) return;
+    DeleteValuesOf(k, root, mapped, values, count);
+    (void)CloseKey(k);
+}
+
 void DeleteRegValue(HKEY root, const char* key, const char* value)
+{
+    DeleteRegValues(root, key, &value, 1);
+}
+
+void DeleteRegValuesAndKeyIfEmpty(HKEY root, const char* key, const char* const* values, size_t count)
 {
     char mapped[kKeyNameSize];
     if (!MapKeyName(root, key, mapped, sizeof mapped)) return;
     HKEY k;
-    if (RegOpenKeyExA(root, mapped, 0, KEY_WRITE, &k) != ERROR_SUCCESS) return;
-    if (RegDeleteValueA(k, value) == ERROR_SUCCESS)
-        LogRegistryValue("value deleted", root, mapped, false, value, REG_NONE, NULL, 0);
+    LONG result = RegOpenKeyExA(root, mapped, 0, KEY_WRITE | KEY_QUERY_VALUE, &k);
+    if (result == ERROR_FILE_NOT_FOUND) return;
+    if (result != ERROR_SUCCESS) {
+        // Rights for one of the two jobs only: each on its own.
+        DeleteRegValues(root, key, values, count);
+        DeleteRegKeyIfEmpty(root, key);
+        return;
+    }
+    DeleteValuesOf(k, root, mapped, values, count);
+    bool empty = KeyHoldsNothing(k);
     (void)CloseKey(k);
+    if (empty) DeleteRegKey(root, key);
 }
 
 bool RegKeyExists(HKEY root, const char* name)

@@ -35,6 +35,11 @@ bool GetProductString(const char* key, const char* value, char* dst, const char*
 // A value of at most four bytes into out; def, and false, when missing or larger.
 bool GetRegDword(HKEY root, const char* key, const char* value, DWORD* out, DWORD def);
 DWORD GetProductDword(const char* key, const char* value, DWORD def);
+// The same reads through a key already open for reading (a NULL key reads
+// as missing), for a caller that reads several values of one key.
+bool ReadKeyBytes(HKEY key, const char* value, void* dst, DWORD size, DWORD* type, DWORD* count);
+bool ReadKeyString(HKEY key, const char* value, char* dst, const char* def, DWORD size);
+bool ReadKeyDword(HKEY key, const char* value, DWORD* out, DWORD def);
 
 // The key alone: on the NT family one with subkeys stays, the 9x family deletes them with it.
 void DeleteRegKey(HKEY root, const char* name);
@@ -44,11 +49,18 @@ void DeleteRegKey64(HKEY root, const char* name);
 // A key below the product key, without its subkeys (DeleteRegKey of HKEY_CURRENT_USER).
 void DeleteProductSubkey(const char* name);
 void DeleteRegValue(HKEY root, const char* key, const char* value);
+// Several values of one key, through one handle.
+void DeleteRegValues(HKEY root, const char* key, const char* const* values, size_t count);
+// DeleteRegValues, then DeleteRegKeyIfEmpty of the same key, through one
+// handle where the rights allow.
+void DeleteRegValuesAndKeyIfEmpty(HKEY root, const char* key, const char* const* values, size_t count);
 bool RegKeyExists(HKEY root, const char* name);
 // While on, keys are created and written in the 64-bit view.
 void SetWow64Writes(bool on);
 
 bool RegValueExists(HKEY root, const char* key, const char* value);
+// The same through a key open for reading (NULL: none).
+bool KeyHasValue(HKEY key, const char* value);
 // Byte-for-byte copies of one value (false when the source has none) and of a
 // whole key tree (false when the source is missing or a part was not copied),
 // of any size and name length the registry allows.
@@ -56,6 +68,8 @@ bool CopyRegValue(HKEY fromRoot, const char* fromKey, const char* value, HKEY to
 bool CopyRegTree(HKEY fromRoot, const char* from, HKEY toRoot, const char* to);
 // True for a missing key and for one without values and subkeys.
 bool RegKeyHoldsNothing(HKEY root, const char* name);
+// The same of a key open with KEY_QUERY_VALUE; false when it cannot be asked.
+bool KeyHoldsNothing(HKEY key);
 // Deletes the key only when it holds nothing, on both platform families.
 void DeleteRegKeyIfEmpty(HKEY root, const char* name);
 
