@@ -75,31 +75,35 @@ static bool HoldsTemplateData(HKEY shellNew, bool nativeOnly)
 
 enum { kTemplateValueCount = 2 };
 
-// The product's own values in the key, read through one handle.
-static size_t FindTemplateValues(const char* shellNewKey, const char* names[kTemplateValueCount])
+// The product's own values in the key, read through one handle; false when
+// the key cannot be opened for reading (then no New-menu entry is there).
+static bool FindTemplateValues(const char* shellNewKey, const char* names[kTemplateValueCount], size_t* count)
 {
     PrepareTemplates();
+    *count = 0;
     HKEY key = OpenKeyForRead(HKEY_CLASSES_ROOT, shellNewKey);
-    if (!key) return 0;
-    size_t count = 0;
-    if (HoldsTemplateFileName(key)) names[count++] = "FileName";
-    if (HoldsTemplateData(key, false)) names[count++] = "Data";
+    if (!key) return false;
+    if (HoldsTemplateFileName(key)) names[(*count)++] = "FileName";
+    if (HoldsTemplateData(key, false)) names[(*count)++] = "Data";
     (void)CloseKey(key);
-    return count;
+    return true;
 }
 
 void RemoveNewMenuEntry(const char* shellNewKey)
 {
     const char* names[kTemplateValueCount];
-    size_t count = FindTemplateValues(shellNewKey, names);
-    DeleteRegValues(HKEY_CLASSES_ROOT, shellNewKey, names, count);
+    size_t count;
+    if (FindTemplateValues(shellNewKey, names, &count))
+        DeleteRegValues(HKEY_CLASSES_ROOT, shellNewKey, names, count);
 }
 
 void RemoveNewMenuEntryAndEmptyKey(const char* shellNewKey)
 {
     const char* names[kTemplateValueCount];
-    size_t count = FindTemplateValues(shellNewKey, names);
-    DeleteRegValuesAndKeyIfEmpty(HKEY_CLASSES_ROOT, shellNewKey, names, count);
+    size_t count;
+    // A key that cannot be read is left alone, as one that is not there.
+    if (FindTemplateValues(shellNewKey, names, &count))
+        DeleteRegValuesAndKeyIfEmpty(HKEY_CLASSES_ROOT, shellNewKey, names, count);
 }
 
 bool EarlierSetupWroteNewMenuEntry(const char* shellNewKey, const char* recorded)

@@ -177,25 +177,66 @@ bool AdoptEarlierRecord(const char* ext, const EarlierRecord& earlier, bool* tre
 }
 
 const char* const kRecordValues[] = {"Exist", "NewMenu"};
+const size_t kRecordValueCount = sizeof kRecordValues / sizeof kRecordValues[0];
 
-// The parts of one record the product wrote; the key goes when that leaves
-// it empty.
-void DeleteRecord(const char* ext)
+// DeleteRecord through the record's key, opened for change: the emptiness
+// is asked of that handle.
+void DeleteRecordThrough(HKEY record, const RecordKeys& keys)
 {
-    RecordKeys keys;
-    if (!FormatRecordKeys(ext, &keys)) return;
-    DeleteRegValues(HKEY_LOCAL_MACHINE, keys.Record, kRecordValues, sizeof kRecordValues / sizeof kRecordValues[0]);
+    DeleteValuesThrough(record, HKEY_LOCAL_MACHINE, keys.Record, kRecordValues, kRecordValueCount);
+    DeleteRegTree(HKEY_LOCAL_MACHINE, keys.Previous);
+    bool empty = KeyHoldsNothing(record);
+    (void)CloseKey(record);
+    if (empty) DeleteRegKey(HKEY_LOCAL_MACHINE, keys.Record);
+}
+
+// DeleteRecord by names alone, for a record key that cannot be opened for change.
+void DeleteRecordByNames(const RecordKeys& keys)
+{
+    DeleteRegValues(HKEY_LOCAL_MACHINE, keys.Record, kRecordValues, kRecordValueCount);
     DeleteRegTree(HKEY_LOCAL_MACHINE, keys.Previous);
     DeleteRegKeyIfEmpty(HKEY_LOCAL_MACHINE, keys.Record);
+}
+
+bool IsRecordKey(HKEY record)
+{
+    DWORD exist;
+    return ReadKeyDword(record, "Exist", &exist, 0);
 }
 
 bool IsRecord(const char* ext)
 {
     RecordKeys keys;
-    DWORD exist;
-    return ext[0] == '.' && FormatRecordKeys(ext, &keys) &&
-           GetRegDword(HKEY_LOCAL_MACHINE, keys.Record, "Exist", &exist, 0);
+    if (ext[0] != '.' || !FormatRecordKeys(ext, &keys)) return false;
+    HKEY record = OpenKeyForRead(HKEY_LOCAL_MACHINE, keys.Record);
+    bool isRecord = IsRecordKey(record);
+    (void)CloseKey(record);
+    return isRecord;
 }
+
+// The parts of one record the product wrote; the key goes when that leaves
+// it empty. onlyRecord: only when the key is a record (holds Exist). True
+// when it was deleted as one.
+bool DeleteRecord(const char* ext, bool onlyRecord)
+{
+    RecordKeys keys;
+    if ((onlyRecord && ext[0] != '.') || !FormatRecordKeys(ext, &keys)) return false;
+    LONG error;
+    HKEY record = OpenKeyForChange(HKEY_LOCAL_MACHINE, keys.Record, &error);
+    if (record) {
+        if (onlyRecord && !IsRecordKey(record)) {
+            (void)CloseKey(record);
+            return false;
+        }
+        DeleteRecordThrough(record, keys);
+        return true;
+    }
+    if (error == ERROR_FILE_NOT_FOUND) return false;
+    if (onlyRecord && !IsRecord(ext)) return false;
+    DeleteRecordByNames(keys);
+    return true;
+}
+
 
 }  // namespace
 
@@ -231,7 +272,7 @@ bool KeepPreviousOwner(const char* ext, const EarlierRecord& earlier, bool* tree
     if (!IsAssociatedWithProduct(ext)) {
         // The record always describes the last owner before the product.
         *treeRecorded = RecordPreviousOwner(ext);
-        if (!*treeRecorded) DeleteRecord(ext);
+        if (!*treeRecorded) (void)DeleteRecord(ext, false);
         return *treeRecorded;
     }
     if (RegKeyExists(HKEY_LOCAL_MACHINE, keys.Record)) return true;
@@ -302,12 +343,11 @@ void DeletePreviousOwnerRecords()
         DWORD length = sizeof name;
         FILETIME written;
         if (RegEnumKeyExA(root, index, name, &length, NULL, NULL, NULL, &written) != ERROR_SUCCESS) break;
-        if (strcmp(name, previous) == 0 || !IsRecord(name)) {
+        if (strcmp(name, previous) == 0 || !DeleteRecord(name, true)) {
             ++index;
             continue;
         }
         (void)CopyText(previous, sizeof previous, name);
-        DeleteRecord(name);
     }
     (void)CloseKey(root);
     DeleteRegKeyIfEmpty(HKEY_LOCAL_MACHINE, kOwnerRecordKey);

@@ -55,6 +55,18 @@ HKEY OpenKeyForRead(HKEY root, const char* name)
     return key;
 }
 
+HKEY OpenKeyForChange(HKEY root, const char* name, LONG* error)
+{
+    char mapped[kKeyNameSize];
+    if (!MapKeyName(root, name, mapped, sizeof mapped)) {
+        *error = ERROR_INVALID_NAME;
+        return NULL;
+    }
+    HKEY key = NULL;
+    *error = RegOpenKeyExA(root, mapped, 0, KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS | KEY_WRITE, &key);
+    return *error == ERROR_SUCCESS ? key : NULL;
+}
+
 bool CloseKey(HKEY key)
 {
     if (!key) return false;
@@ -217,11 +229,12 @@ void DeleteProductSubkey(const char* name)
     DeleteRegKey(HKEY_CURRENT_USER, name);
 }
 
-// Each value deleted through the open key, and logged.
-static void DeleteValuesOf(HKEY k, HKEY root, const char* mapped, const char* const* values, size_t count)
+void DeleteValuesThrough(HKEY key, HKEY root, const char* name, const char* const* values, size_t count)
 {
+    char mapped[kKeyNameSize];
+    bool named = MapKeyName(root, name, mapped, sizeof mapped);
     for (size_t i = 0; i < count; ++i)
-        if (RegDeleteValueA(k, values[i]) == ERROR_SUCCESS)
+        if (RegDeleteValueA(key, values[i]) == ERROR_SUCCESS && named)
             LogRegistryValue("value deleted", root, mapped, false, values[i], REG_NONE, NULL, 0);
 }
 
@@ -231,7 +244,7 @@ void DeleteRegValues(HKEY root, const char* key, const char* const* values, size
     if (count == 0 || !MapKeyName(root, key, mapped, sizeof mapped)) return;
     HKEY k;
     if (RegOpenKeyExA(root, mapped, 0, KEY_WRITE, &k) != ERROR_SUCCESS) return;
-    DeleteValuesOf(k, root, mapped, values, count);
+    DeleteValuesThrough(k, root, key, values, count);
     (void)CloseKey(k);
 }
 
@@ -242,18 +255,16 @@ void DeleteRegValue(HKEY root, const char* key, const char* value)
 
 void DeleteRegValuesAndKeyIfEmpty(HKEY root, const char* key, const char* const* values, size_t count)
 {
-    char mapped[kKeyNameSize];
-    if (!MapKeyName(root, key, mapped, sizeof mapped)) return;
-    HKEY k;
-    LONG result = RegOpenKeyExA(root, mapped, 0, KEY_WRITE | KEY_QUERY_VALUE, &k);
-    if (result == ERROR_FILE_NOT_FOUND) return;
-    if (result != ERROR_SUCCESS) {
+    LONG error;
+    HKEY k = OpenKeyForChange(root, key, &error);
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_INVALID_NAME) return;
+    if (!k) {
         // Rights for one of the two jobs only: each on its own.
         DeleteRegValues(root, key, values, count);
         DeleteRegKeyIfEmpty(root, key);
         return;
     }
-    DeleteValuesOf(k, root, mapped, values, count);
+    DeleteValuesThrough(k, root, key, values, count);
     bool empty = KeyHoldsNothing(k);
     (void)CloseKey(k);
     if (empty) DeleteRegKey(root, key);

@@ -12,6 +12,9 @@ bool MapKeyName(HKEY root, const char* name, char* dst, size_t size);
 HKEY CreateKeyForWrite(HKEY root, const char* name, LONG* error);
 // Opened for reading values and listing subkeys; NULL when it cannot be.
 HKEY OpenKeyForRead(HKEY root, const char* name);
+// Opened for reading, listing and writing (deleting values, subkeys); NULL
+// with the system's error in error (ERROR_INVALID_NAME for a name too long).
+HKEY OpenKeyForChange(HKEY root, const char* name, LONG* error);
 bool CloseKey(HKEY key);
 
 // Every write ends here: type and bytes as given.
@@ -51,6 +54,9 @@ void DeleteProductSubkey(const char* name);
 void DeleteRegValue(HKEY root, const char* key, const char* value);
 // Several values of one key, through one handle.
 void DeleteRegValues(HKEY root, const char* key, const char* const* values, size_t count);
+// DeleteRegValues through a key opened for change; root and name name it
+// in the log.
+void DeleteValuesThrough(HKEY key, HKEY root, const char* name, const char* const* values, size_t count);
 // DeleteRegValues, then DeleteRegKeyIfEmpty of the same key, through one
 // handle where the rights allow.
 void DeleteRegValuesAndKeyIfEmpty(HKEY root, const char* key, const char* const* values, size_t count);
