@@ -4,6 +4,8 @@
 #include <winternl.h>
 #include <string.h>
 
+#include <memory>
+
 #include "registry/registry.h"
 #include "tests/support/scratch.h"
 #include "tests/support/wintest.h"
@@ -337,6 +339,52 @@ TEST_F(RegistryAccess, DeletersAndTheTreeWalkAskForExactlyTheirAccess)
     EXPECT_FALSE(wintest::ReadValue(HKEY_CURRENT_USER, "Software\\Quonzel\\Write", "v").exists);
     EXPECT_EQ(wintest::ReadString(HKEY_CURRENT_USER, "Software\\Quonzel\\Write", "w"), "abc");
     EXPECT_FALSE(wintest::KeyExists(HKEY_CURRENT_USER, "Software\\Quonzel\\Tree"));
+}
+
+// ---- values and the emptied key through one handle ----
+
+// DeleteRegValuesAndKeyIfEmpty asks for both jobs' rights in one open; a
+// key that grants only some of them still gets what each job alone may do.
+TEST_F(RegistryAccess, ValuesThenTheEmptiedKeyGoAsFarAsTheKeysRightsAllow)
+{
+    struct Case {
+        const char* name;
+        DWORD allowed;  // 0: the key keeps its own security
+        bool otherValue;
+        bool valueGone;
+        bool keyGone;
+    };
+    const Case cases[] = {
+        {"the listed values only", 0, false, true, true},
+        {"a value of another program", 0, true, true, false},
+        {"values and key, no listing of subkeys", KEY_WRITE | KEY_QUERY_VALUE | DELETE, false, true, true},
+        {"no querying: the emptiness is unknown", KEY_WRITE | DELETE, false, true, false},
+        {"no writing", KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS | DELETE, false, false, false},
+    };
+    const char* const listed[] = {"v", "Missing"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.allowed && wintest::Is9xUnderTest()) continue;  // the 9x family has no key security
+        const std::string real = "Software\\Quonzel\\K";
+        wintest::WriteString(HKEY_CURRENT_USER, real, "v", "1");
+        if (c.otherValue) wintest::WriteString(HKEY_CURRENT_USER, real, "w", "kept");
+        std::unique_ptr<LockedKey> lock;
+        if (c.allowed) {
+            lock.reset(new LockedKey(HKEY_CURRENT_USER, real, c.allowed));
+            ASSERT_TRUE(lock->ok());
+        }
+        DeleteRegValuesAndKeyIfEmpty(HKEY_CURRENT_USER, "K", listed, 2);
+        lock.reset();
+        EXPECT_EQ(wintest::KeyExists(HKEY_CURRENT_USER, real), !c.keyGone);
+        if (!c.keyGone) {
+            EXPECT_EQ(wintest::ReadValue(HKEY_CURRENT_USER, real, "v").exists, !c.valueGone);
+            if (c.otherValue) EXPECT_EQ(wintest::ReadString(HKEY_CURRENT_USER, real, "w"), "kept");
+        }
+        wintest::DeleteTree(HKEY_CURRENT_USER, real);
+    }
+    // A missing key is not made.
+    DeleteRegValuesAndKeyIfEmpty(HKEY_CURRENT_USER, "Missing", listed, 2);
+    EXPECT_FALSE(wintest::KeyExists(HKEY_CURRENT_USER, "Software\\Quonzel\\Missing"));
 }
 
 // ---- names that do not fit ----
