@@ -592,6 +592,28 @@ TEST_F(Associations, TemplatesAreHandedToTheHostCheck)
 }
 
 // The shell uses what was written: "open" starts the owner's program.
+// The uninstall deletes every record whole; one whose key it may read but
+// not change keeps its values (and with them the key), the rest still goes.
+TEST_F(Associations, ARecordThatCannotBeChangedKeepsOnlyWhatItsRightsProtect)
+{
+    if (wintest::Is9xUnderTest()) GTEST_SKIP() << "the 9x family has no key security";
+    WriteOtherArcZip();
+    SetupOptions setup = Options({kZip, kArj, kFlagShellIntegration});
+    ApplyAssociations(&setup);
+    SetupOptions giveBack = NoOptions();
+    ApplyAssociations(&giveBack);
+    ASSERT_TRUE(wintest::KeyExists(LM, Previous(".zip")));
+    ASSERT_TRUE(wintest::KeyExists(LM, Record(".arj")));
+    {
+        LockedKey readOnly(LM, Record(".zip"), KEY_READ | DELETE);
+        ASSERT_TRUE(readOnly.ok());
+        DeletePreviousOwnerRecords();
+    }
+    ExpectValue(LM, Record(".zip"), "Exist", REG_DWORD, DwordBytes(1));
+    EXPECT_FALSE(wintest::KeyExists(LM, Previous(".zip")));
+    EXPECT_FALSE(wintest::KeyExists(LM, Record(".arj")));
+}
+
 class ShellOpen : public Associations {};
 
 static std::string WaitForLog(const std::string& log, size_t lines)
