@@ -67,7 +67,7 @@ static bool HoldsTemplateData(HKEY shellNew, bool nativeOnly)
     unsigned char data[32];
     DWORD type = 0;
     DWORD size = 0;
-    if (!shellNew || !ReadKeyBytes(shellNew, "Data", data, sizeof data, &type, &size) || type != REG_BINARY)
+    if (!ReadKeyBytes(shellNew, "Data", data, sizeof data, &type, &size) || type != REG_BINARY)
         return false;
     if (nativeOnly) return size == sizeof NativeArchiveTemplate && memcmp(data, NativeArchiveTemplate, size) == 0;
     return IsTemplateBytes(data, size);
@@ -106,22 +106,21 @@ void RemoveNewMenuEntryAndEmptyKey(const char* shellNewKey)
         DeleteRegValuesAndKeyIfEmpty(HKEY_CLASSES_ROOT, shellNewKey, names, count);
 }
 
+static bool WroteNewMenuEntry(HKEY shellNew, const char* recorded)
+{
+    if (HoldsTemplateFileName(shellNew)) return true;
+    if (!HoldsTemplateData(shellNew, false)) return false;
+    // That setup deleted the owner's entry before it wrote its own.
+    if (recorded[0] == '*') return !KeyHasValue(shellNew, "NullFile");
+    if (recorded[0]) return !KeyHasValue(shellNew, "FileName");
+    return HoldsTemplateData(shellNew, true);
+}
+
 bool EarlierSetupWroteNewMenuEntry(const char* shellNewKey, const char* recorded)
 {
     PrepareTemplates();
     HKEY key = OpenKeyForRead(HKEY_CLASSES_ROOT, shellNewKey);
-    bool wrote = false;
-    if (HoldsTemplateFileName(key))
-        wrote = true;
-    else if (!HoldsTemplateData(key, false))
-        wrote = false;
-    // That setup deleted the owner's entry before it wrote its own.
-    else if (recorded[0] == '*')
-        wrote = !KeyHasValue(key, "NullFile");
-    else if (recorded[0])
-        wrote = !KeyHasValue(key, "FileName");
-    else
-        wrote = HoldsTemplateData(key, true);
+    bool wrote = WroteNewMenuEntry(key, recorded);
     (void)CloseKey(key);
     return wrote;
 }

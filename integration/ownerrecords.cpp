@@ -237,7 +237,6 @@ bool DeleteRecord(const char* ext, bool onlyRecord)
     return true;
 }
 
-
 }  // namespace
 
 bool RecordPreviousOwner(const char* ext)

@@ -114,7 +114,7 @@ LONG SetProductDword(const char* key, const char* value, DWORD data)
 bool ReadKeyBytes(HKEY key, const char* value, void* dst, DWORD size, DWORD* type, DWORD* count)
 {
     *count = size;
-    return RegQueryValueExA(key, value, NULL, type, (BYTE*)dst, count) == ERROR_SUCCESS;
+    return key && RegQueryValueExA(key, value, NULL, type, (BYTE*)dst, count) == ERROR_SUCCESS;
 }
 
 bool GetRegBytes(HKEY root, const char* key, const char* value, void* dst, DWORD size, DWORD* type,
@@ -139,7 +139,7 @@ bool ReadKeyString(HKEY key, const char* value, char* dst, const char* def, DWOR
 {
     if (size == 0) return false;
     DWORD count = 0;
-    if (key && QueryValue(key, value, dst, size, &count)) {
+    if (QueryValue(key, value, dst, size, &count)) {
         // A value stored without its terminator is terminated here; one that
         // fills the whole buffer that way does not fit.
         if (dst[count - 1] == 0) return true;
@@ -170,7 +170,7 @@ bool ReadKeyDword(HKEY key, const char* value, DWORD* out, DWORD def)
 {
     DWORD data = 0;
     DWORD count = 0;
-    if (key && QueryValue(key, value, &data, sizeof data, &count)) {
+    if (QueryValue(key, value, &data, sizeof data, &count)) {
         *out = data;
         return true;
     }
