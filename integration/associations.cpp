@@ -208,12 +208,7 @@ static void GiveBackExtension(const char* ext, const char* recordKey, bool nativ
 {
     // What the product does not own is not the product's to give back, but
     // its New-menu entry there names a template that goes with it.
-    if (IsAssociatedWithProduct(ext)) {
-        EarlierRecord earlier = {recordKey, false};
-        RestorePreviousOwner(ext, earlier);
-    } else {
-        WithdrawNewMenuEntry(ext);
-    }
+    if (!GiveBackIfProducts(ext, EarlierRecord{recordKey, false})) WithdrawNewMenuEntry(ext);
     if (!native)
         return;
     // All hundred, whichever platform family wrote them; each goes back on
@@ -223,8 +218,7 @@ static void GiveBackExtension(const char* ext, const char* recordKey, bool nativ
     for (int n = 0; n < 100; ++n) {
         char volume[8];
         (void)FormatVolume(volume, sizeof volume, n);
-        if (IsAssociatedWithProduct(volume))
-            RestorePreviousOwner(volume, earlier);
+        (void)GiveBackIfProducts(volume, earlier);
     }
 }
 

@@ -53,6 +53,8 @@ bool KeepPreviousOwner(const char* ext, const EarlierRecord& earlier, bool* tree
 // Gives an extension the product owns back to its recorded owner, or takes
 // away what the product wrote where the extension had none.
 void RestorePreviousOwner(const char* ext, const EarlierRecord& earlier);
+// RestorePreviousOwner while the extension is the product's; false when it is not.
+bool GiveBackIfProducts(const char* ext, const EarlierRecord& earlier);
 // The record notes that the product wrote the extension's New-menu entry, so
 // that the entry goes even when another program owns the extension by then.
 void MarkNewMenuEntryWritten(const char* ext);

@@ -73,11 +73,19 @@ bool IsProductArchiveClass(const char* name)
     return CompareNamesNoCase(name, kNativeClass) == 0 || CompareNamesNoCase(name, kZipClass) == 0;
 }
 
-bool IsAssociatedWithProduct(const char* extension)
+bool KeyNamesProductClass(HKEY extensionKey)
 {
     char cls[kClassNameSize];
-    ReadExtensionClass(extension, cls);
+    (void)ReadKeyString(extensionKey, "", cls, "", kClassNameSize);
     return IsProductArchiveClass(cls);
+}
+
+bool IsAssociatedWithProduct(const char* extension)
+{
+    HKEY key = OpenKeyForRead(HKEY_CLASSES_ROOT, extension);
+    bool product = KeyNamesProductClass(key);
+    (void)CloseKey(key);
+    return product;
 }
 
 void LoadSetupOptions(SetupOptions* options)

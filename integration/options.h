@@ -42,3 +42,5 @@ void SaveSetupOptions(const SetupOptions* options);
 bool IsProductArchiveClass(const char* name);
 // True when the extension's class is one of the product's own.
 bool IsAssociatedWithProduct(const char* extension);
+// The same through the extension's key, open for reading (NULL: none).
+bool KeyNamesProductClass(HKEY extensionKey);

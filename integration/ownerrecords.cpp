@@ -71,21 +71,28 @@ bool RunsCode(const char* name)
 }
 
 // The values the product wrote into the key, then the key itself when that
-// leaves it empty: what another program added meanwhile stays.
-void RemoveProductValues(const char* ext, const char* shellNewKey)
+// leaves it empty: what another program added meanwhile stays. extKey: the
+// extension's key open for change, which this closes, or NULL.
+void RemoveProductValues(HKEY extKey, const char* ext, const char* shellNewKey)
 {
     RemoveNewMenuEntryAndEmptyKey(shellNewKey);
     const char* const classValue = "";
-    DeleteRegValuesAndKeyIfEmpty(HKEY_CLASSES_ROOT, ext, &classValue, 1);
+    if (extKey)
+        DeleteValuesAndKeyIfEmptyThrough(extKey, HKEY_CLASSES_ROOT, ext, &classValue, 1);
+    else
+        DeleteRegValuesAndKeyIfEmpty(HKEY_CLASSES_ROOT, ext, &classValue, 1);
 }
 
-// existed: the record's Exist value (1 when it has none).
-void RestoreFromRecord(const char* ext, const char* shellNewKey, const RecordKeys& keys, DWORD existed)
+// existed: the record's Exist value (1 when it has none). extKey as for
+// RemoveProductValues.
+void RestoreFromRecord(HKEY extKey, const char* ext, const char* shellNewKey, const RecordKeys& keys,
+                       DWORD existed)
 {
     if (!existed) {
-        RemoveProductValues(ext, shellNewKey);
+        RemoveProductValues(extKey, ext, shellNewKey);
         return;
     }
+    (void)CloseKey(extKey);
     char previousClass[kClassSize];
     (void)GetRegString(HKEY_LOCAL_MACHINE, keys.Previous, "", previousClass, "", sizeof previousClass);
     for (const char* value : kOwnerValues) {
@@ -291,12 +298,15 @@ static void LogGivenBack(const char* ext)
         LogAction("given back", ext, " to no program");
 }
 
-void RestorePreviousOwner(const char* ext, const EarlierRecord& earlier)
+// RestorePreviousOwner through the extension's key as for RemoveProductValues.
+static void RestorePreviousOwnerThrough(HKEY extKey, const char* ext, const EarlierRecord& earlier)
 {
     RecordKeys keys;
     char shellNewKey[kKeySize];
-    if (!FormatRecordKeys(ext, &keys) || !FormatText(shellNewKey, sizeof shellNewKey, "%s\\ShellNew", ext))
+    if (!FormatRecordKeys(ext, &keys) || !FormatText(shellNewKey, sizeof shellNewKey, "%s\\ShellNew", ext)) {
+        (void)CloseKey(extKey);
         return;
+    }
     bool treeRecorded;
     DWORD existed = 1;
     bool recorded = ReadRecordExist(keys, &existed);
@@ -305,10 +315,34 @@ void RestorePreviousOwner(const char* ext, const EarlierRecord& earlier)
         (void)ReadRecordExist(keys, &existed);  // what the adoption wrote
     }
     if (recorded)
-        RestoreFromRecord(ext, shellNewKey, keys, existed);
+        RestoreFromRecord(extKey, ext, shellNewKey, keys, existed);
     else
-        RemoveProductValues(ext, shellNewKey);
+        RemoveProductValues(extKey, ext, shellNewKey);
     LogGivenBack(ext);
+}
+
+void RestorePreviousOwner(const char* ext, const EarlierRecord& earlier)
+{
+    RestorePreviousOwnerThrough(NULL, ext, earlier);
+}
+
+bool GiveBackIfProducts(const char* ext, const EarlierRecord& earlier)
+{
+    // One handle reads the class and takes the product's values away.
+    LONG error;
+    HKEY key = OpenKeyForChange(HKEY_CLASSES_ROOT, ext, &error);
+    if (!key) {
+        // Rights to read it only, or no key: asked by name.
+        if (error == ERROR_FILE_NOT_FOUND || !IsAssociatedWithProduct(ext)) return false;
+        RestorePreviousOwner(ext, earlier);
+        return true;
+    }
+    if (!KeyNamesProductClass(key)) {
+        (void)CloseKey(key);
+        return false;
+    }
+    RestorePreviousOwnerThrough(key, ext, earlier);
+    return true;
 }
 
 void MarkNewMenuEntryWritten(const char* ext)

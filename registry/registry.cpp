@@ -264,10 +264,16 @@ void DeleteRegValuesAndKeyIfEmpty(HKEY root, const char* key, const char* const*
         DeleteRegKeyIfEmpty(root, key);
         return;
     }
-    DeleteValuesThrough(k, root, key, values, count);
-    bool empty = KeyHoldsNothing(k);
-    (void)CloseKey(k);
-    if (empty) DeleteRegKey(root, key);
+    DeleteValuesAndKeyIfEmptyThrough(k, root, key, values, count);
+}
+
+void DeleteValuesAndKeyIfEmptyThrough(HKEY key, HKEY root, const char* name, const char* const* values,
+                                      size_t count)
+{
+    DeleteValuesThrough(key, root, name, values, count);
+    bool empty = KeyHoldsNothing(key);
+    (void)CloseKey(key);
+    if (empty) DeleteRegKey(root, name);
 }
 
 bool RegKeyExists(HKEY root, const char* name)

@@ -60,6 +60,9 @@ void DeleteValuesThrough(HKEY key, HKEY root, const char* name, const char* cons
 // DeleteRegValues, then DeleteRegKeyIfEmpty of the same key, through one
 // handle where the rights allow.
 void DeleteRegValuesAndKeyIfEmpty(HKEY root, const char* key, const char* const* values, size_t count);
+// The same through a key opened for change, which it closes.
+void DeleteValuesAndKeyIfEmptyThrough(HKEY key, HKEY root, const char* name, const char* const* values,
+                                      size_t count);
 bool RegKeyExists(HKEY root, const char* name);
 // While on, keys are created and written in the 64-bit view.
 void SetWow64Writes(bool on);
