@@ -18,22 +18,24 @@ const size_t kKeyNameSize = 256;
 // each subkey opened by its own name below its parent's handle, so no whole
 // path has to fit anywhere. The index advances after each subkey even when
 // that subkey went away, so one pass reaches only part of the siblings; the
-// next passes take the rest.
-static void DeleteTreePass(HKEY parent, const char* name)
+// next passes take the rest. True when the key itself went.
+static bool DeleteTreePass(HKEY parent, const char* name)
 {
-    if (!name[0]) return;
+    if (!name[0]) return false;
     HKEY key;
-    if (RegOpenKeyExA(parent, name, 0, KEY_READ, &key) != ERROR_SUCCESS) return;
+    if (RegOpenKeyExA(parent, name, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
     for (DWORD index = 0;; ++index) {
         char subkey[kKeyNameBytes];
         DWORD length = sizeof subkey;
         FILETIME written;
         if (RegEnumKeyExA(key, index, subkey, &length, NULL, NULL, NULL, &written) != ERROR_SUCCESS)
             break;
-        DeleteTreePass(key, subkey);
+        (void)DeleteTreePass(key, subkey);
     }
     (void)CloseKey(key);
-    if (RegDeleteKeyA(parent, name) == ERROR_SUCCESS) ++DeletionCounter;
+    if (RegDeleteKeyA(parent, name) != ERROR_SUCCESS) return false;
+    ++DeletionCounter;
+    return true;
 }
 
 // True when a key of the tree was deleted.
@@ -43,13 +45,16 @@ static bool DeleteKeyRecursive(HKEY root, const char* name)
     // The 9x family deletes a whole tree in one call. An empty name would
     // name the root itself there, which is never meant.
     if (!IsNtFamily() && name[0] && RegDeleteKeyA(root, name) == ERROR_SUCCESS) return true;
+    // A pass that deleted nothing has nothing left to reach; one that took
+    // the key itself has taken everything below it.
     bool deleted = false;
+    bool gone = false;
     do {
         DeletionCounter = 0;
-        DeleteTreePass(root, name);
+        gone = DeleteTreePass(root, name);
         ++LastPasses;
         deleted = deleted || DeletionCounter != 0;
-    } while (DeletionCounter != 0);
+    } while (DeletionCounter != 0 && !gone);
     return deleted;
 }
 

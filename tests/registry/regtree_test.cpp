@@ -63,25 +63,25 @@ TEST_F(TreeDeletion, OnThe9xRoadOneCallTakesAChainWithoutPasses)
     MakeKey(HKEY_CLASSES_ROOT, "Chain\\A\\B\\C");
     DeleteRegTree(HKEY_CLASSES_ROOT, "Chain");
     EXPECT_FALSE(wintest::KeyExists(HKEY_CLASSES_ROOT, "Chain"));
-    // NT: C, then B, A and Chain in one pass each; the last pass finds nothing.
-    EXPECT_EQ(LastTreeDeletionPasses(), wintest::Is9xUnderTest() ? 0 : 2);
+    // NT: C, then B, A and Chain in one pass, which took the key itself.
+    EXPECT_EQ(LastTreeDeletionPasses(), wintest::Is9xUnderTest() ? 0 : 1);
 }
 
-TEST_F(TreeDeletion, KeyWithThreeSubkeysTakesThreePasses)
+TEST_F(TreeDeletion, KeyWithThreeSubkeysTakesTwoPasses)
 {
     for (const char* sub : {"K\\A", "K\\B", "K\\C"}) MakeKey(HKEY_CLASSES_ROOT, sub);
     DeleteRegTree(HKEY_CLASSES_ROOT, "K");
     EXPECT_FALSE(wintest::KeyExists(HKEY_CLASSES_ROOT, "K"));
-    // Pass 1 takes A and C, pass 2 B and K, pass 3 finds nothing.
-    if (!wintest::Is9xUnderTest()) EXPECT_EQ(LastTreeDeletionPasses(), 3);
+    // Pass 1 takes A and C, pass 2 B and K; with K gone no pass is left to make.
+    if (!wintest::Is9xUnderTest()) EXPECT_EQ(LastTreeDeletionPasses(), 2);
 }
 
-TEST_F(TreeDeletion, KeyWithoutSubkeysTakesTwoPassesAndAMissingKeyOne)
+TEST_F(TreeDeletion, KeyWithoutSubkeysAndAMissingKeyTakeOnePass)
 {
     MakeKey(HKEY_CLASSES_ROOT, "Leaf");
     DeleteRegTree(HKEY_CLASSES_ROOT, "Leaf");
     EXPECT_FALSE(wintest::KeyExists(HKEY_CLASSES_ROOT, "Leaf"));
-    EXPECT_EQ(LastTreeDeletionPasses(), wintest::Is9xUnderTest() ? 0 : 2);
+    EXPECT_EQ(LastTreeDeletionPasses(), wintest::Is9xUnderTest() ? 0 : 1);
 
     DeleteRegTree(HKEY_CLASSES_ROOT, "Missing");
     EXPECT_EQ(LastTreeDeletionPasses(), 1);
