@@ -211,6 +211,34 @@ HRESULT InitializeComWithoutWindow()
     return initialize ? initialize(NULL, COINIT_MULTITHREADED) : CoInitialize(NULL);
 }
 
+// False only when the system says there is no such file or folder: a path
+// it cannot answer for is treated as there.
+static bool MayExist(const char* path)
+{
+    if (GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) return true;
+    DWORD error = GetLastError();
+    return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
+}
+
+// COM started at the first recorded link that is there: the setup steps
+// have mostly removed them before.
+struct LazyCom {
+    bool Started;
+    HRESULT Result;
+};
+
+static void StartComOnce(LazyCom* com)
+{
+    if (com->Started) return;
+    com->Started = true;
+    com->Result = InitializeComWithoutWindow();
+}
+
+static void EndCom(const LazyCom& com)
+{
+    if (com.Started && SUCCEEDED(com.Result)) CoUninitialize();
+}
+
 // The file the link leads to is one in the program's folder.
 static bool LinkLeadsInto(const char* linkFile, const char* folder)
 {
@@ -234,7 +262,10 @@ static bool LinkLeadsInto(const char* linkFile, const char* folder)
     return leads;
 }
 
-static void RemoveRecorded(HKEY record, DWORD kind, const char* folder)
+// What the record's listing does with one recorded path and its kind.
+typedef void (*RecordedPathAction)(const char* path, DWORD kind, void* context);
+
+static void ListRecord(HKEY record, RecordedPathAction act, void* context)
 {
     RegName name = {NULL, 0};
     if (!AllocateValueName(record, &name)) return;
@@ -245,14 +276,32 @@ static void RemoveRecorded(HKEY record, DWORD kind, const char* folder)
         DWORD size = sizeof data;
         LONG result = RegEnumValueA(record, index, name.Text, &length, NULL, &type, (BYTE*)&data, &size);
         if (result == ERROR_NO_MORE_ITEMS) break;
-        if (result != ERROR_SUCCESS || type != REG_DWORD || data != kind) continue;
-        // A link the user pointed elsewhere since is the user's now.
-        if (kind == kRecordedLink && LinkLeadsInto(name.Text, folder) && DeleteFileA(name.Text))
-            LogAction("link removed", name.Text);
-        // Only an empty group goes: what another user keeps there stays.
-        if (kind == kRecordedGroup && RemoveDirectoryA(name.Text)) LogAction("folder removed", name.Text);
+        if (result == ERROR_SUCCESS && type == REG_DWORD) act(name.Text, data, context);
     }
     FreeRegName(&name);
+}
+
+struct LinkRemoval {
+    const char* Folder;  // the program's folder
+    LazyCom Com;
+    bool GroupThere;  // a recorded group folder is there: its turn comes after the links
+};
+
+// A link the user pointed elsewhere since is the user's now; one that is
+// not there needs no reading.
+static void RemoveLinkIntoFolder(const char* path, DWORD kind, void* context)
+{
+    LinkRemoval* removal = (LinkRemoval*)context;
+    if (kind == kRecordedGroup) removal->GroupThere = removal->GroupThere || MayExist(path);
+    if (kind != kRecordedLink || !MayExist(path)) return;
+    StartComOnce(&removal->Com);
+    if (LinkLeadsInto(path, removal->Folder) && DeleteFileA(path)) LogAction("link removed", path);
+}
+
+// Only an empty group goes: what another user keeps there stays.
+static void RemoveEmptyGroup(const char* path, DWORD kind, void*)
+{
+    if (kind == kRecordedGroup && RemoveDirectoryA(path)) LogAction("folder removed", path);
 }
 
 void RemoveRecordedLinks()
@@ -261,10 +310,10 @@ void RemoveRecordedLinks()
     HKEY record = OpenKeyForRead(HKEY_LOCAL_MACHINE, kLinkRecordKey);
     if (record && GetProgramFolder(folder, sizeof folder)) {
         // The uninstall runs without COM otherwise; links are read through it.
-        HRESULT com = InitializeComWithoutWindow();
-        RemoveRecorded(record, kRecordedLink, folder);
-        RemoveRecorded(record, kRecordedGroup, folder);
-        if (SUCCEEDED(com)) CoUninitialize();
+        LinkRemoval removal = {folder, {false, S_OK}, false};
+        ListRecord(record, RemoveLinkIntoFolder, &removal);
+        EndCom(removal.Com);
+        if (removal.GroupThere) ListRecord(record, RemoveEmptyGroup, NULL);
     }
     (void)CloseKey(record);
     DeleteRegTree(HKEY_LOCAL_MACHINE, kLinkRecordKey);
