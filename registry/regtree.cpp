@@ -1,6 +1,5 @@
 #include "registry/registry.h"
 
-#include "util/helpers.h"
 #include "util/log.h"
 #include "util/text.h"
 
@@ -13,6 +12,26 @@ int LastPasses = 0;
 const size_t kKeyNameSize = 256;
 
 }  // namespace
+
+// One call takes a key without subkeys (on the 9x family a whole tree; on
+// the NT family a key with subkeys is refused untouched). ERROR_SUCCESS when
+// it went; never called with an empty name, which would be the parent itself.
+static LONG DeleteKeyInOneCall(HKEY parent, const char* name)
+{
+    LONG result = RegDeleteKeyA(parent, name);
+    if (result == ERROR_SUCCESS) ++DeletionCounter;
+    return result;
+}
+
+static bool DeleteTreePass(HKEY parent, const char* name);
+
+// Most keys of a tree have no subkeys: each is tried in one call first.
+static void DeleteSubtree(HKEY parent, const char* name)
+{
+    if (!name[0]) return;
+    LONG result = DeleteKeyInOneCall(parent, name);
+    if (result != ERROR_SUCCESS && result != ERROR_FILE_NOT_FOUND) (void)DeleteTreePass(parent, name);
+}
 
 // One depth-first walk that deletes every key it can reach leaves first,
 // each subkey opened by its own name below its parent's handle, so no whole
@@ -30,21 +49,22 @@ static bool DeleteTreePass(HKEY parent, const char* name)
         FILETIME written;
         if (RegEnumKeyExA(key, index, subkey, &length, NULL, NULL, NULL, &written) != ERROR_SUCCESS)
             break;
-        (void)DeleteTreePass(key, subkey);
+        DeleteSubtree(key, subkey);
     }
     (void)CloseKey(key);
-    if (RegDeleteKeyA(parent, name) != ERROR_SUCCESS) return false;
-    ++DeletionCounter;
-    return true;
+    return DeleteKeyInOneCall(parent, name) == ERROR_SUCCESS;
 }
 
 // True when a key of the tree was deleted.
 static bool DeleteKeyRecursive(HKEY root, const char* name)
 {
     LastPasses = 0;
-    // The 9x family deletes a whole tree in one call. An empty name would
-    // name the root itself there, which is never meant.
-    if (!IsNtFamily() && name[0] && RegDeleteKeyA(root, name) == ERROR_SUCCESS) return true;
+    // An empty name would name the root itself, which is never meant. A key
+    // that one call takes, or that is not there, needs no pass.
+    if (!name[0]) return false;
+    LONG first = RegDeleteKeyA(root, name);
+    if (first == ERROR_SUCCESS) return true;
+    if (first == ERROR_FILE_NOT_FOUND) return false;
     // A pass that deleted nothing has nothing left to reach; one that took
     // the key itself has taken everything below it.
     bool deleted = false;

@@ -76,15 +76,15 @@ TEST_F(TreeDeletion, KeyWithThreeSubkeysTakesTwoPasses)
     if (!wintest::Is9xUnderTest()) EXPECT_EQ(LastTreeDeletionPasses(), 2);
 }
 
-TEST_F(TreeDeletion, KeyWithoutSubkeysAndAMissingKeyTakeOnePass)
+TEST_F(TreeDeletion, KeyWithoutSubkeysAndAMissingKeyTakeNoPass)
 {
     MakeKey(HKEY_CLASSES_ROOT, "Leaf");
     DeleteRegTree(HKEY_CLASSES_ROOT, "Leaf");
     EXPECT_FALSE(wintest::KeyExists(HKEY_CLASSES_ROOT, "Leaf"));
-    EXPECT_EQ(LastTreeDeletionPasses(), wintest::Is9xUnderTest() ? 0 : 1);
+    EXPECT_EQ(LastTreeDeletionPasses(), 0);
 
     DeleteRegTree(HKEY_CLASSES_ROOT, "Missing");
-    EXPECT_EQ(LastTreeDeletionPasses(), 1);
+    EXPECT_EQ(LastTreeDeletionPasses(), 0);
 }
 
 // Creates each level relative to the one above: Wine's ANSI registry calls
