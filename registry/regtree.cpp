@@ -1,5 +1,7 @@
 #include "registry/registry.h"
 
+#include <string.h>
+
 #include "util/log.h"
 #include "util/text.h"
 
@@ -26,30 +28,38 @@ static LONG DeleteKeyInOneCall(HKEY parent, const char* name)
 static bool DeleteTreePass(HKEY parent, const char* name);
 
 // Most keys of a tree have no subkeys: each is tried in one call first.
-static void DeleteSubtree(HKEY parent, const char* name)
+// True when the key went.
+static bool DeleteSubtree(HKEY parent, const char* name)
 {
-    if (!name[0]) return;
+    if (!name[0]) return false;
     LONG result = DeleteKeyInOneCall(parent, name);
-    if (result != ERROR_SUCCESS && result != ERROR_FILE_NOT_FOUND) (void)DeleteTreePass(parent, name);
+    if (result == ERROR_SUCCESS) return true;
+    return result != ERROR_FILE_NOT_FOUND && DeleteTreePass(parent, name);
 }
 
 // One depth-first walk that deletes every key it can reach leaves first,
 // each subkey opened by its own name below its parent's handle, so no whole
-// path has to fit anywhere. The index advances after each subkey even when
-// that subkey went away, so one pass reaches only part of the siblings; the
-// next passes take the rest. True when the key itself went.
+// path has to fit anywhere. A deleted subkey's index is the next one's, so
+// the index advances only past a subkey that stays; one met again under the
+// name just deleted is passed too, so that a walk always ends. A further
+// pass is made only while keys went and the top key stays. True when the
+// key itself went.
 static bool DeleteTreePass(HKEY parent, const char* name)
 {
     if (!name[0]) return false;
     HKEY key;
     if (RegOpenKeyExA(parent, name, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-    for (DWORD index = 0;; ++index) {
+    char deleted[kKeyNameBytes] = "";
+    for (DWORD index = 0;;) {
         char subkey[kKeyNameBytes];
         DWORD length = sizeof subkey;
         FILETIME written;
         if (RegEnumKeyExA(key, index, subkey, &length, NULL, NULL, NULL, &written) != ERROR_SUCCESS)
             break;
-        DeleteSubtree(key, subkey);
+        if (strcmp(subkey, deleted) != 0 && DeleteSubtree(key, subkey))
+            (void)CopyText(deleted, sizeof deleted, subkey);
+        else
+            ++index;
     }
     (void)CloseKey(key);
     return DeleteKeyInOneCall(parent, name) == ERROR_SUCCESS;

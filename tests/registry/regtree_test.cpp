@@ -52,10 +52,10 @@ TEST_F(TreeDeletion, ADeepWideTreeIsGoneAndItsSiblingsStay)
     EXPECT_TRUE(wintest::KeyExists(HKEY_CLASSES_ROOT, "Quonzel.ZIP2\\S1"));
     EXPECT_TRUE(wintest::KeyExists(HKEY_CLASSES_ROOT, "Quonzel"));
     // On the 9x road Wine's one RegDeleteKeyA call takes only the first
-    // subkey of each key (it does not reset its name length); the passes
-    // then take the rest.
-    EXPECT_GE(LastTreeDeletionPasses(), wintest::Is9xUnderTest() ? 1 : 2);
-    EXPECT_LE(LastTreeDeletionPasses(), keys + 1);
+    // subkey of each key (it does not reset its name length); a pass then
+    // takes the rest. Each deleted subkey's place is taken by the next
+    // sibling, which the same pass deletes.
+    EXPECT_EQ(LastTreeDeletionPasses(), 1) << keys << " keys";
 }
 
 TEST_F(TreeDeletion, OnThe9xRoadOneCallTakesAChainWithoutPasses)
@@ -67,13 +67,13 @@ TEST_F(TreeDeletion, OnThe9xRoadOneCallTakesAChainWithoutPasses)
     EXPECT_EQ(LastTreeDeletionPasses(), wintest::Is9xUnderTest() ? 0 : 1);
 }
 
-TEST_F(TreeDeletion, KeyWithThreeSubkeysTakesTwoPasses)
+TEST_F(TreeDeletion, KeyWithThreeSubkeysTakesOnePass)
 {
     for (const char* sub : {"K\\A", "K\\B", "K\\C"}) MakeKey(HKEY_CLASSES_ROOT, sub);
     DeleteRegTree(HKEY_CLASSES_ROOT, "K");
     EXPECT_FALSE(wintest::KeyExists(HKEY_CLASSES_ROOT, "K"));
-    // Pass 1 takes A and C, pass 2 B and K; with K gone no pass is left to make.
-    if (!wintest::Is9xUnderTest()) EXPECT_EQ(LastTreeDeletionPasses(), 2);
+    // A, then B at A's index, then C at the same index, then K.
+    if (!wintest::Is9xUnderTest()) EXPECT_EQ(LastTreeDeletionPasses(), 1);
 }
 
 TEST_F(TreeDeletion, KeyWithoutSubkeysAndAMissingKeyTakeNoPass)
@@ -179,6 +179,8 @@ TEST_F(TreeDeletion, KeysThatCannotBeOpenedStayAndTheRestGoes)
         EXPECT_FALSE(wintest::KeyExists(HKEY_CLASSES_ROOT, "K\\B"));
         EXPECT_TRUE(wintest::KeyExists(HKEY_CLASSES_ROOT, "K\\A\\Closed"));
         EXPECT_EQ(wintest::SubkeyNames(HKEY_CLASSES_ROOT, "K"), std::vector<std::string>{"A"});
+        // The second pass meets only what stays, and deletes nothing.
+        EXPECT_EQ(LastTreeDeletionPasses(), 2);
     }
     DeleteRegTree(HKEY_CLASSES_ROOT, "K");
     EXPECT_FALSE(wintest::KeyExists(HKEY_CLASSES_ROOT, "K"));
