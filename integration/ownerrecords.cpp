@@ -192,9 +192,7 @@ void DeleteRecordThrough(HKEY record, const RecordKeys& keys)
 {
     DeleteValuesThrough(record, HKEY_LOCAL_MACHINE, keys.Record, kRecordValues, kRecordValueCount);
     DeleteRegTree(HKEY_LOCAL_MACHINE, keys.Previous);
-    bool empty = KeyHoldsNothing(record);
-    (void)CloseKey(record);
-    if (empty) DeleteRegKey(HKEY_LOCAL_MACHINE, keys.Record);
+    CloseAndDeleteKeyIfEmpty(record, HKEY_LOCAL_MACHINE, keys.Record);
 }
 
 // DeleteRecord by names alone, for a record key that cannot be opened for change.

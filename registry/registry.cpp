@@ -209,8 +209,13 @@ void DeleteRegKeyIfEmpty(HKEY root, const char* name)
     if (!MapKeyName(root, name, mapped, sizeof mapped)) return;
     HKEY k;
     if (RegOpenKeyExA(root, mapped, 0, KEY_QUERY_VALUE, &k) != ERROR_SUCCESS) return;
-    bool empty = KeyHoldsNothing(k);
-    (void)CloseKey(k);
+    CloseAndDeleteKeyIfEmpty(k, root, name);
+}
+
+void CloseAndDeleteKeyIfEmpty(HKEY key, HKEY root, const char* name)
+{
+    bool empty = KeyHoldsNothing(key);
+    (void)CloseKey(key);
     if (empty) DeleteRegKey(root, name);
 }
 
@@ -271,9 +276,7 @@ void DeleteValuesAndKeyIfEmptyThrough(HKEY key, HKEY root, const char* name, con
                                       size_t count)
 {
     DeleteValuesThrough(key, root, name, values, count);
-    bool empty = KeyHoldsNothing(key);
-    (void)CloseKey(key);
-    if (empty) DeleteRegKey(root, name);
+    CloseAndDeleteKeyIfEmpty(key, root, name);
 }
 
 bool RegKeyExists(HKEY root, const char* name)

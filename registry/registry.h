@@ -81,6 +81,8 @@ bool RegKeyHoldsNothing(HKEY root, const char* name);
 bool KeyHoldsNothing(HKEY key);
 // Deletes the key only when it holds nothing, on both platform families.
 void DeleteRegKeyIfEmpty(HKEY root, const char* name);
+// The same of root\name through key (open with KEY_QUERY_VALUE), which it closes.
+void CloseAndDeleteKeyIfEmpty(HKEY key, HKEY root, const char* name);
 
 // The registry's limit of one key name, 255 characters, in bytes of a
 // multibyte code page, with the terminator.
