@@ -2,7 +2,7 @@
 // names its list gives as the system resolves them: a list line acts only
 // on a name inside the folder, and the program and the list are known
 // under every name the system gives them. The NT family checks each entry
-// through handles (checkedtree.h).
+// through handles (fileio/checkedtree.h).
 #pragma once
 #include <windows.h>
 

@@ -5,7 +5,7 @@
 #include <string.h>
 #include "lang/messages.h"
 #include "res/resource.h"
-#include "uninstall/checkedtree.h"
+#include "fileio/checkedtree.h"
 #include "uninstall/entries.h"
 #include "uninstall/entryhook.h"
 #include "uninstall/holders.h"

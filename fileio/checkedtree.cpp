@@ -1,4 +1,4 @@
-#include "uninstall/checkedtree.h"
+#include "fileio/checkedtree.h"
 
 #include <string.h>
 #include "util/sysload.h"

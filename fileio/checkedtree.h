@@ -1,4 +1,4 @@
-// The installation folder's entries reached through checked handles (NT
+// Entries below a folder reached through checked handles (NT
 // family): each folder on the way is opened once, relative to its parent's
 // handle and never through a link, its real name checked and its handle
 // kept; an entry is opened relative to its folder's handle and goes through
