@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "lang/langkey.h"
+#include "util/chars.h"
 #include "util/text.h"
 
 LanguageResources::LanguageResources() : Text(0), TextLength(0), RightToLeft(false) {}
@@ -42,12 +43,18 @@ static char UnescapedChar(char c)
     }
 }
 
-int ProcessBody(char* text, int rawLength)
+int ProcessBody(char* text, int rawLength, const bool* leadBytes)
 {
     int j = 0, k = 0;
     while (j < rawLength) {
         char c = text[j++];
         if (c == 0) break;
+        // A character of two bytes stays whole: its second byte may be a backslash.
+        if (j < rawLength && IsDoubleByteChar(leadBytes, c, text[j])) {
+            text[k++] = c;
+            text[k++] = text[j++];
+            continue;
+        }
         // A backslash that is the body's last byte stands for itself.
         if (c == '\\' && j < rawLength) {
             char u = UnescapedChar(text[j]);
@@ -106,10 +113,10 @@ bool AllocateBody(LanguageResources& object)
     return true;
 }
 
-void PrepareBody(LanguageResources& object, int rawLength)
+void PrepareBody(LanguageResources& object, int rawLength, const bool* leadBytes)
 {
     if (rawLength > kBodyMax) rawLength = kBodyMax;
-    object.TextLength = ProcessBody(object.Text, rawLength);
+    object.TextLength = ProcessBody(object.Text, rawLength, leadBytes);
     BuildLineIndex(object);
 }
 

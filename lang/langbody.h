@@ -42,16 +42,19 @@ int FindMarkerInBlock(const char* block, int n);
 
 // Processes rawLength bytes at text in place (escapes, line breaks to form
 // feeds, a NUL ends the body) and terminates the result; text must hold
-// rawLength + 1 bytes. A negative rawLength (a failed read) gives the empty
-// body. Returns the processed length.
-int ProcessBody(char* text, int rawLength);
+// rawLength + 1 bytes. The body is read by characters of its code page:
+// with leadBytes (NULL for a single-byte code page) a lead byte takes its
+// second byte (IsDoubleByteChar), so the second byte 0x5C of a Japanese
+// character never starts an escape. A negative rawLength (a
+// failed read) gives the empty body. Returns the processed length.
+int ProcessBody(char* text, int rawLength, const bool* leadBytes = NULL);
 
 // Fills object.LineIndex from object.Text and sorts it.
 void BuildLineIndex(LanguageResources& object);
 
 // Processes a body just read into object.Text (rawLength bytes, or -1) and
 // indexes it.
-void PrepareBody(LanguageResources& object, int rawLength);
+void PrepareBody(LanguageResources& object, int rawLength, const bool* leadBytes = NULL);
 
 // The entry line of an eight-digit key, or NULL.
 const char* FindEntryLine(const LanguageResources& object, const char key[8]);
@@ -67,15 +70,16 @@ void TranslateWith(const LanguageResources& object, char* dst, size_t dstSize, c
                    const char* context, int kind);
 
 // Finds the marker and loads the body from a source with the File
-// interface: GetPos(), ReadBlock(buffer, count) and SetPos(offset, 0).
+// interface: GetPos(), ReadBlock(buffer, count) and SetPos(offset, 0),
+// reading its body by the characters of leadBytes' code page (ProcessBody).
 // Returns false when nothing was loaded (no marker, no memory).
-template <class Source> bool LoadBodyFrom(LanguageResources& object, Source& source);
+template <class Source> bool LoadBodyFrom(LanguageResources& object, Source& source, const bool* leadBytes = NULL);
 
 // ---------------------------------------------------------------------------
 
 bool AllocateBody(LanguageResources& object);
 
-template <class Source> bool LoadBodyFrom(LanguageResources& object, Source& source)
+template <class Source> bool LoadBodyFrom(LanguageResources& object, Source& source, const bool* leadBytes)
 {
     char block[kMarkerBlockSize];
     long long marker = -1;
@@ -91,6 +95,6 @@ template <class Source> bool LoadBodyFrom(LanguageResources& object, Source& sou
     if (marker < 0) return false;
     source.SetPos(marker, 0);
     if (!AllocateBody(object)) return false;
-    PrepareBody(object, source.ReadBlock(object.Text, kBodyMax));
+    PrepareBody(object, source.ReadBlock(object.Text, kBodyMax), leadBytes);
     return true;
 }

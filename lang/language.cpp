@@ -6,6 +6,7 @@
 #include "fileio/file.h"
 #include "lang/messages.h"
 #include "lang/textlimits.h"
+#include "util/leadbytes.h"
 #include "util/programpath.h"
 #include "util/text.h"
 
@@ -30,7 +31,9 @@ static void LoadBody(LanguageResources& object, const char* name)
     if (!BuildLanguageFilePath(name, path, sizeof path)) return;
     File file;
     if (!file.OpenExisting(path, NULL, false, true)) return;
-    (void)LoadBodyFrom(object, file);
+    // The file is read by the characters of the system's code page, the one
+    // its texts are shown in.
+    (void)LoadBodyFrom(object, file, LeadByteFlags());
 }
 
 // Right to left when the language module carries an "RTL" dialog, or the

@@ -85,23 +85,31 @@ static void TranslateIntoSizes(const LanguageResources& object, const char* text
     Check(strnlen(same, sizeof same) < sizeof same);
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+// The lead bytes of code page 932 as the system reports them.
+static const bool* LeadBytes932()
+{
+    static bool lead[256];
+    for (int b = 0; b < 256; ++b) lead[b] = langref::IsLead932((unsigned char)b);
+    return lead;
+}
+
+static void ReadAndLookUp(const uint8_t* data, size_t size, bool japanese)
 {
     LanguageResources object;
     MemorySource source(data, size);
     std::string raw;
     bool marked = langref::FindBody(std::string((const char*)data, size), &raw);
-    if (!LoadBodyFrom(object, source)) {
+    if (!LoadBodyFrom(object, source, japanese ? LeadBytes932() : nullptr)) {
         Check(object.Text == nullptr);
         Check(!marked, "the reference finds a marker the program does not");
-        return 0;
+        return;
     }
     Check(marked, "the program finds a marker the reference does not");
     Check(object.Text != nullptr);
     Check(object.TextLength >= 0 && object.TextLength <= kBodyMax);
     Check(object.Text[object.TextLength] == 0);
     Check(strlen(object.Text) == (size_t)object.TextLength);
-    const std::string body = langref::ProcessBody(raw);
+    const std::string body = langref::ProcessBody(raw, japanese);
     Check(body == std::string(object.Text, (size_t)object.TextLength), "the body differs from the reference");
 
     const Array<int>& index = object.LineIndex;
@@ -146,5 +154,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         while (p < body.size() && body[p] != langref::kFormFeed) ++p;
         while (p < body.size() && body[p] == langref::kFormFeed) ++p;
     }
+}
+
+// Each input read as a file of a single-byte code page and as one of 932.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    ReadAndLookUp(data, size, false);
+    ReadAndLookUp(data, size, true);
     return 0;
 }

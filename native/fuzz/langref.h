@@ -52,13 +52,23 @@ inline bool FindBody(const std::string& file, std::string* raw)
     return false;
 }
 
-// Escapes resolved, raw line ends made form feeds, cut at a NUL.
-inline std::string ProcessBody(const std::string& raw)
+// Shift-JIS (code page 932): lead bytes 0x81-0x9F and 0xE0-0xFC, second
+// bytes from 0x40.
+inline bool IsLead932(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+// Escapes resolved, raw line ends made form feeds, cut at a NUL; in code
+// page 932 a lead byte and its second byte are one character, never an escape.
+inline std::string ProcessBody(const std::string& raw, bool japanese = false)
 {
     std::string body;
     for (size_t j = 0; j < raw.size(); ++j) {
         char c = raw[j];
         if (c == 0) break;
+        if (japanese && IsLead932((unsigned char)c) && j + 1 < raw.size() && (unsigned char)raw[j + 1] >= 0x40) {
+            body += c;
+            body += raw[++j];
+            continue;
+        }
         if (c == '\\' && j + 1 < raw.size()) {
             const std::string from = "n\"\\rt", to = "\n\"\\\r\t";
             size_t e = from.find(raw[j + 1]);

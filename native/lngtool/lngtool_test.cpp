@@ -17,6 +17,7 @@
 
 #include "lang/langbody.h"
 #include "lang/memsource.h"
+#include "tools/lngtool/codepage.h"
 #include "tools/lngtool/lngfile.h"
 #include "tools/lngtool/rcscript.h"
 #include "tools/lngtool/update.h"
@@ -747,6 +748,111 @@ TEST(LngtoolCheck, TheCodePageFitsTheLanguageAndTheText)
               std::string::npos)
         << by[3];
     EXPECT_FALSE(by.count(4)) << by[4];
+}
+
+// Japanese text whose character ends in the byte 0x5C (能 94 5C, 表 95 5C,
+// ソ 83 5C, 十 8F 5C): the program's reader, check and module read the file
+// by characters of code page 932, so that each shows what the translator
+// wrote; where a file cannot mean what it seems, check names the line.
+TEST(LngtoolCheck, SecondBytesOfTwoByteCharactersAreNoEscapes)
+{
+    ASSERT_TRUE(TheProgram().ok);
+    const std::string nou = FromUtf8("能", 932), hyou = FromUtf8("表", 932);
+    ASSERT_EQ(nou, "\x94\x5C");
+    ASSERT_EQ(hyou, "\x95\x5C");
+    const struct {
+        std::string value;   // between the quotes of DONEDLG "Done", bytes of 932
+        const char* shown;   // UTF-8, what the program shows
+        const char* finding; // a fault check reports on the entry's line, or NULL
+    } cases[] = {
+        {nou, "能", nullptr},
+        {FromUtf8("表示", 932), "表示", nullptr},
+        {FromUtf8("ソフト", 932), "ソフト", nullptr},
+        {FromUtf8("十分", 932) + FromUtf8("十", 932), "十分十", nullptr},
+        {nou + "\\\"", "能\"", nullptr},                 // an escaped quote after it
+        {nou + "\\n" + hyou, "能\n表", "holds \\n"},      // a line break, a warning where the English has none
+        {"C:\\\\" + nou + "\\\\", "C:\\能\\", nullptr},  // a path: its backslashes written \\
+        // Written for a reader that took 0x5C for an escape: the second byte
+        // doubled. Before the closing quote both readings agree ...
+        {nou + "\\", "能", nullptr},
+        // ... inside the text the doubled byte shows as a backslash.
+        {nou + "\\" + hyou, "能\\表", "the program shows a backslash after \"能\" (94 5C)"},
+        // A lead byte cut off before the quote.
+        {"\x94", nullptr, "the byte 0x94 is no character of code page 932: it begins one, but a quote follows"},
+    };
+    for (const auto& c : cases) {
+        std::string file = "Language: Japanese\r\nCode page: 932\r\nTranslator: Quonzel team\r\n***messages**\r\n"
+                           "adb98b19=\"" + c.value + "\"\r\n";
+        SCOPED_TRACE(lng::EscapeForFile(c.value));
+        // The program's reader on a system of code page 932.
+        LanguageResources res;
+        MemorySource source(file.data(), file.size());
+        ASSERT_TRUE(LoadBodyFrom(res, source, lng::LeadBytesOf(932)));
+        char out[1024];
+        TranslateWith(res, out, sizeof out, "Done", "DONEDLG", 1);
+        std::string shown;
+        if (c.shown) {
+            ASSERT_TRUE(lng::ToUtf8(out, 932, &shown));
+            EXPECT_EQ(shown, c.shown);
+        }
+        // check, on the entry's line 5.
+        lng::CheckOptions options;
+        std::map<int, std::string> by = ByLine(lng::CheckFile(file, TheProgram().texts, options));
+        if (c.finding) {
+            EXPECT_NE(by[5].find(c.finding), std::string::npos) << by[5];
+        } else {
+            EXPECT_FALSE(by.count(5)) << by[5];
+        }
+        // module: the same text in the module's UTF-8.
+        if (!c.shown) continue;
+        std::string script, error;
+        ASSERT_TRUE(lng::WriteModuleScript(TheProgram().script, file, 932, &script, &error)) << error;
+        EXPECT_NE(script.find("CONTROL " + rc::EncodeLiteral(c.shown) + ", IDOK,"), std::string::npos);
+        // The text written back by the tool (as import-po and update do) reads the same.
+        std::string again = "Code page: 932\r\n***messages**\r\nadb98b19=\"" +
+                            lng::EscapeForFile(out, lng::LeadBytesOf(932)) + "\"\r\n";
+        LanguageResources back;
+        MemorySource backSource(again.data(), again.size());
+        ASSERT_TRUE(LoadBodyFrom(back, backSource, lng::LeadBytesOf(932)));
+        char backOut[1024];
+        TranslateWith(back, backOut, sizeof backOut, "Done", "DONEDLG", 1);
+        EXPECT_STREQ(backOut, out);
+    }
+    // Read byte by byte, as before, 能 before its quote lost its second byte.
+    std::string file = "***messages**\r\nadb98b19=\"" + nou + "\"\r\n";
+    EXPECT_EQ(Translated(file, "Done", "DONEDLG"), "\x94");
+    // The table against iconv's 932: a lead byte alone is no character, and
+    // with 0x5C it never reads as a backslash; a half-width katakana is one.
+    const bool* lead = lng::LeadBytesOf(932);
+    ASSERT_TRUE(lead);
+    EXPECT_EQ(lng::LeadBytesOf(1252), nullptr);
+    for (int b = 0x80; b < 0x100; ++b) {
+        std::string pair = {(char)b, '\x5C'}, utf8;
+        if (lead[b]) {
+            EXPECT_FALSE(lng::ToUtf8(std::string(1, (char)b), 932, &utf8)) << std::hex << b;
+            EXPECT_FALSE(lng::ToUtf8(pair, 932, &utf8) && utf8.find('\\') != std::string::npos) << std::hex << b;
+        } else if (b >= 0xA1 && b <= 0xDF) {
+            EXPECT_TRUE(lng::ToUtf8(std::string(1, (char)b), 932, &utf8)) << std::hex << b;
+        }
+    }
+    for (int b : {0x81, 0x9F, 0xE0, 0xFC}) EXPECT_TRUE(lead[b]) << b;
+    for (int b : {0x80, 0xA0, 0xDF, 0xFD, 0x5C}) EXPECT_FALSE(lead[b]) << b;
+}
+
+// The command names the translator's line, never the resource script's.
+TEST(LngtoolModule, JapaneseFileWithBackslashSecondBytesMakesItsModule)
+{
+    std::string file = "Language: Japanese\r\nCode page: 932\r\nTranslator: Quonzel team\r\n***messages**\r\n"
+                       "adb98b19=\"" + FromUtf8("機能", 932) + "\"\r\n";
+    std::string lng = TempPath("ja.lng"), out = TempPath("ja.rc");
+    WriteBytes(lng, file);
+    ToolRun check = RunTool("check " + kProgramScript + " " + lng);
+    EXPECT_EQ(check.status, 0) << check.output;
+    ToolRun r = RunTool("module " + kProgramScript + " " + lng + " -o " + out);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(ReadBytes(out).find("CONTROL " + rc::EncodeLiteral("機能") + ", IDOK,"), std::string::npos);
+    remove(lng.c_str());
+    remove(out.c_str());
 }
 
 // A file's scaling entries would scale a module's dialogs a second time.

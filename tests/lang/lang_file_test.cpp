@@ -2,7 +2,9 @@
 // the 64 KB body, lookups and the text direction, on real files.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
 #include <string.h>
+#include <windows.h>
 
 #include "lang/language.h"
 #include "tests/support/langfiles.h"
@@ -40,6 +42,32 @@ TEST_F(LanguageFile, FileTable)
         EXPECT_EQ(HasLanguageFile(), c.recognised) << c.name;
         EXPECT_EQ(Translate(c.text, c.context, c.kind), c.expected) << c.name;
         EXPECT_FALSE(IsRightToLeft()) << c.name;
+    }
+}
+
+// Japanese characters whose second byte is 0x5C (能 94 5C, 表 95 5C): on a
+// system of code page 932 the file is read by its characters, so the byte
+// starts no escape; elsewhere the bytes are read one by one, as ever.
+TEST_F(LanguageFile, JapaneseSecondBytesAreNoEscapes)
+{
+    const char* locale = getenv("LANG");  // the ja_JP variant's, which Wine passes on
+    if (locale && strncmp(locale, "ja_JP", 5) == 0) ASSERT_EQ(GetACP(), 932u);
+    const bool japanese = GetACP() == 932;
+    const struct {
+        const char* value;  // between the quotes
+        const char* on932;
+        const char* elsewhere;
+    } cases[] = {
+        {"\x94\x5C", "\x94\x5C", "\x94"},
+        {"\x95\x5C\x8E\xA6", "\x95\x5C\x8E\xA6", "\x95\x5C\x8E\xA6"},
+        {"\x94\x5C\\\"", "\x94\x5C\"", "\x94\\\""},  // either way an escaped quote before the closing one
+        {"\x94\x5C\\n\x95\x5C", "\x94\x5C\n\x95\x5C", "\x94\\n\x95"},
+    };
+    for (const auto& c : cases) {
+        std::string file = langfiles::Marker() + "\r\nadb98b19=\"" + c.value + "\"\r\n29b544f7=\"next\"\r\n";
+        LoadLanguageFile(TheLanguage, Write("ja.lng", file).c_str());
+        EXPECT_EQ(Translate("Done", "DONEDLG", 1), japanese ? c.on932 : c.elsewhere) << c.value;
+        EXPECT_EQ(Translate("Uninstall completed", nullptr, 0), "next") << c.value;
     }
 }
 

@@ -209,7 +209,32 @@ bool IsOdd(const std::vector<wchar_t>& w, size_t i, int codePage)
     return IsDrawing(c) && (IsLetter(prev) || IsLetter(next));
 }
 
+struct LeadByteTable {
+    int codePage;
+    unsigned char ranges[2][2];  // first and last lead byte of each range
+    bool flags[256];
+};
+
+// The lead-byte ranges of the system's CPINFO for each double-byte code page.
+LeadByteTable kLeadBytes[] = {
+    {932, {{0x81, 0x9F}, {0xE0, 0xFC}}, {}},
+    {936, {{0x81, 0xFE}, {0, 0}}, {}},
+    {949, {{0x81, 0xFE}, {0, 0}}, {}},
+    {950, {{0x81, 0xFE}, {0, 0}}, {}},
+};
+
 }  // namespace
+
+const bool* LeadBytesOf(int codePage)
+{
+    for (LeadByteTable& t : kLeadBytes) {
+        if (t.codePage != codePage) continue;
+        for (const auto& r : t.ranges)
+            for (int b = r[0]; r[0] && b <= r[1]; ++b) t.flags[b] = true;
+        return t.flags;
+    }
+    return nullptr;
+}
 
 const Language* FindLanguage(const std::string& value)
 {

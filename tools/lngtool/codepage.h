@@ -26,6 +26,11 @@ bool UsesCodePage(const Language& language, int codePage);
 // "1251", or "1250 or 1251".
 std::string CodePagesOf(const Language& language);
 
+// The lead bytes of a double-byte Windows code page (932, 936, 949, 950) as
+// the system reports them, for the language file's reader (ProcessBody);
+// NULL for a single-byte code page.
+const bool* LeadBytesOf(int codePage);
+
 // The first word of text (bytes of codePage) that no language writes in
 // that code page: runs of accented letters or capitals after small letters
 // in a Latin code page, Latin and other letters mixed in one word, box

@@ -16,6 +16,7 @@
 #include "lang/memsource.h"
 #include "res/resource.h"
 #include "tools/lngtool/codepage.h"
+#include "util/chars.h"
 #include "util/text.h"
 
 namespace lng {
@@ -44,6 +45,15 @@ public:
     int LineOf(size_t offset) const
     {
         return 1 + (int)(std::lower_bound(breaks_.begin(), breaks_.end(), offset) - breaks_.begin());
+    }
+    // The bytes of line (from 1), without its line break.
+    std::string Line(const std::string& bytes, int line) const
+    {
+        if (line < 1 || (size_t)line > breaks_.size() + 1) return std::string();
+        size_t begin = line == 1 ? 0 : breaks_[(size_t)line - 2] + 1;
+        size_t end = (size_t)line <= breaks_.size() ? breaks_[(size_t)line - 1] : bytes.size();
+        if (end > begin && bytes[end - 1] == '\r') --end;
+        return bytes.substr(begin, end > begin ? end - begin : 0);
     }
 
 private:
@@ -190,6 +200,43 @@ bool StartsLikeEntry(const std::string& bytes, size_t at, size_t end)
     return bytes[at + 8] == '=' && bytes[at + 9] == '"';
 }
 
+// The file's line of each line of the processed body. Each raw CR, LF or
+// form feed of the body became one form feed of the processed body, in
+// order (no second byte of a character is one of them).
+class BodyLines {
+public:
+    BodyLines() : lines_(std::string()) {}
+    BodyLines(const std::string& bytes, const LanguageResources& res) : lines_(bytes)
+    {
+        marker_ = bytes.find(kMarker);
+        if (marker_ == std::string::npos) marker_ = 0;
+        size_t bodyEnd = std::min(bytes.size(), marker_ + (size_t)kBodyMax);
+        size_t stop = bytes.find('\0', marker_);
+        if (stop == std::string::npos || stop > bodyEnd) stop = bodyEnd;
+        nulStop_ = stop < bodyEnd ? stop : std::string::npos;
+        for (size_t i = marker_; i < stop; ++i)
+            if (bytes[i] == '\r' || bytes[i] == '\n' || bytes[i] == '\f') rawBreaks_.push_back(i);
+        for (int p = 0; p < res.TextLength; ++p)
+            if (res.Text[p] == kFormFeed) formFeeds_.push_back((size_t)p);
+    }
+
+    // The file line of the processed body's offset p.
+    int LineOf(size_t p) const
+    {
+        size_t k = std::lower_bound(formFeeds_.begin(), formFeeds_.end(), p) - formFeeds_.begin();
+        if (k == 0 || formFeeds_.size() != rawBreaks_.size()) return lines_.LineOf(marker_);
+        return lines_.LineOf(rawBreaks_[k - 1] + 1);
+    }
+
+    // Where a NUL ends the body early, or npos.
+    size_t NulStop() const { return nulStop_; }
+
+private:
+    LineMap lines_;
+    size_t marker_ = 0, nulStop_ = std::string::npos;
+    std::vector<size_t> rawBreaks_, formFeeds_;
+};
+
 class Checker {
 public:
     Checker(const std::string& bytes, const std::vector<ProgramText>& texts, const CheckOptions& options)
@@ -202,7 +249,9 @@ public:
     {
         bom_ = bytes_.compare(0, 3, "\xEF\xBB\xBF") == 0;
         MemorySource source(bytes_.data(), bytes_.size());
-        if (!LoadBodyFrom(res_, source)) {
+        // Read as the program reads it on a system of the file's code page.
+        leadBytes_ = LeadBytesOf(options_.codePage ? options_.codePage : DeclaredCodePage(bytes_));
+        if (!LoadBodyFrom(res_, source, leadBytes_)) {
             AddByteOrderMark();
             DiagnoseMarker();
             return findings_;
@@ -255,25 +304,13 @@ private:
         Add(0, "no marker line ***messages**: the program reads nothing of this file");
     }
 
-    // Each raw CR, LF or form feed of the body became one form feed of the
-    // processed body, in order: that maps processed lines to file lines.
     void MapBreaks()
     {
-        size_t stop = bytes_.find('\0', marker_);
-        if (stop == std::string::npos || stop > bodyEnd_) stop = bodyEnd_;
-        nulStop_ = stop < bodyEnd_ ? stop : std::string::npos;
-        for (size_t i = marker_; i < stop; ++i)
-            if (bytes_[i] == '\r' || bytes_[i] == '\n' || bytes_[i] == '\f') rawBreaks_.push_back(i);
-        for (int p = 0; p < res_.TextLength; ++p)
-            if (res_.Text[p] == kFormFeed) formFeeds_.push_back((size_t)p);
+        body_ = BodyLines(bytes_, res_);
+        nulStop_ = body_.NulStop();
     }
 
-    int LineOfProcessed(size_t p) const
-    {
-        size_t k = std::lower_bound(formFeeds_.begin(), formFeeds_.end(), p) - formFeeds_.begin();
-        if (k == 0 || formFeeds_.size() != rawBreaks_.size()) return lines_.LineOf(marker_);
-        return lines_.LineOf(rawBreaks_[k - 1] + 1);
-    }
+    int LineOfProcessed(size_t p) const { return body_.LineOf(p); }
 
     void CheckEncoding()
     {
@@ -324,15 +361,36 @@ private:
         for (size_t k = 0; k < bad.size();) {
             int line = lines_.LineOf(bad[k]);
             std::string list;
-            size_t count = 0;
+            size_t count = 0, cut = std::string::npos;
             for (; k < bad.size() && lines_.LineOf(bad[k]) == line; ++k, ++count) {
                 char hex[8];
                 snprintf(hex, sizeof hex, "0x%02X", (unsigned char)bytes_[bad[k]]);
                 list += (count ? ", " : "") + std::string(hex);
+                if (IsCutCharacter(bad[k])) cut = bad[k];
+            }
+            if (cut != std::string::npos) {
+                char hex[8];
+                snprintf(hex, sizeof hex, "0x%02X", (unsigned char)bytes_[cut]);
+                char next = cut + 1 < bytes_.size() ? bytes_[cut + 1] : 0;
+                Add(line, "the byte " + std::string(hex) + " is no character of code page " +
+                              std::to_string(codePage_) + ": it begins one, but " +
+                              (next == '"' ? std::string("a quote") : next == '\r' || next == '\n' || !next
+                                                                         ? std::string("the line's end")
+                                                                         : "\"" + std::string(1, next) + "\"") +
+                              " follows, which ends none: the character was cut; write it whole (both its bytes), or save the "
+                              "file in the code page its header names");
+                continue;
             }
             Add(line, (count == 1 ? "the byte " + list + " is no character" : "the bytes " + list + " are no characters") +
                           " of code page " + std::to_string(codePage_) + ", " + named);
         }
+    }
+
+    // A lead byte before a byte that cannot be a character's second.
+    bool IsCutCharacter(size_t at) const
+    {
+        return leadBytes_ && leadBytes_[(unsigned char)bytes_[at]] &&
+               !IsDoubleByteChar(leadBytes_, bytes_[at], at + 1 < bytes_.size() ? bytes_[at + 1] : 0);
     }
 
     // The Language: and Translator: lines filled in, and the code page one
@@ -522,6 +580,7 @@ private:
             Add(line, "text after the closing double quote is ignored: " + Shorten(s.substr(close + 1)));
         }
         CheckUtf8Runs(s.substr(10, close == 9 ? std::string::npos : close - 10), line);
+        CheckDoubledSecondBytes(line);
         if (last && s.size() - 10 > (size_t)kLastLineValueMax)
             Add(line, "the file ends without a line break after this entry: the program reads only " +
                           std::to_string(kLastLineValueMax) + " bytes of it; end the file with a line break");
@@ -537,6 +596,30 @@ private:
             entries_[key] = line;
         }
         if (!known_.count(key)) Add(line, "the key " + key + " matches no text of the program");
+    }
+
+    // A backslash after a character whose second byte is 0x5C (in 932: 能 表
+    // ソ 十 ...), written for a reader that took that byte for an escape: the
+    // program reads the character whole, so the backslash stands for itself
+    // and shows. Before a quote, n, r, t or a backslash it is an escape,
+    // which reads as meant whichever way.
+    void CheckDoubledSecondBytes(int line)
+    {
+        if (!leadBytes_) return;
+        const std::string raw = lines_.Line(bytes_, line);
+        for (size_t i = 0; i + 2 < raw.size(); ++i) {
+            if (!IsDoubleByteChar(leadBytes_, raw[i], raw[i + 1])) continue;
+            ++i;
+            if (raw[i] != '\\' || raw[i + 1] != '\\') continue;
+            char after = i + 2 < raw.size() ? raw[i + 2] : 0;
+            if (strchr("nrt\"\\", after) && after) continue;
+            std::string shown, character = raw.substr(i - 1, 2);
+            if (!ToUtf8(character, codePage_, &shown)) shown = HexBytes(character, 2);
+            Add(line, "the program shows a backslash after \"" + shown + "\" (" + HexBytes(character, 2) +
+                          "): it reads the character whole, its second byte 0x5C is no escape to double; delete "
+                          "the backslash after it (write \\\\ for a backslash the text shows)");
+            return;
+        }
     }
 
     // ;key="..." : an entry the program skips, so it shows the English
@@ -716,7 +799,8 @@ private:
     size_t marker_ = 0, bodyEnd_ = 0, nulStop_ = std::string::npos;
     int codePage_ = 0;
     bool wholeUtf8_ = false, bom_ = false;
-    std::vector<size_t> rawBreaks_, formFeeds_;
+    BodyLines body_;
+    const bool* leadBytes_ = nullptr;
     std::vector<Finding> findings_;
 };
 
@@ -724,8 +808,9 @@ private:
 
 class ModuleWriter {
 public:
-    ModuleWriter(const rc::Script& script, const LanguageResources& res, int codePage, std::string* error)
-        : s_(script), res_(res), codePage_(codePage), error_(error)
+    ModuleWriter(const rc::Script& script, const LanguageResources& res, const BodyLines& lines, int codePage,
+                 std::string* error, int* errorLine)
+        : s_(script), res_(res), lines_(lines), codePage_(codePage), error_(error), errorLine_(errorLine)
     {
     }
 
@@ -747,8 +832,11 @@ public:
                               t.context.empty() ? nullptr : t.context.c_str(), t.kind);
                 std::string utf8;
                 if (!ToUtf8(buffer.data(), codePage_, &utf8)) {
-                    *error_ = t.where + ": the translation of \"" + EscapeForFile(t.text) +
-                              "\" is not text of code page " + std::to_string(codePage_);
+                    // The translator's line, not the script's, is where to mend it.
+                    const char* line = FindEntryLine(res_, KeyOf(t.text, t.context, t.kind).c_str());
+                    if (line && errorLine_) *errorLine_ = lines_.LineOf((size_t)(line - res_.Text));
+                    *error_ = "the translation of \"" + EscapeForFile(t.text) + "\" (" + t.where +
+                              ") is not text of code page " + std::to_string(codePage_);
                     return false;
                 }
                 c.text = rc::EncodeLiteral(utf8);
@@ -798,8 +886,10 @@ private:
 
     const rc::Script& s_;
     const LanguageResources& res_;
+    const BodyLines& lines_;
     int codePage_;
     std::string* error_;
+    int* errorLine_;
 };
 
 }  // namespace
@@ -811,10 +901,16 @@ std::string KeyOf(const std::string& text, const std::string& context, int kind)
     return key;
 }
 
-std::string EscapeForFile(const std::string& text)
+std::string EscapeForFile(const std::string& text, const bool* leadBytes)
 {
     std::string out;
-    for (char c : text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (i + 1 < text.size() && IsDoubleByteChar(leadBytes, c, text[i + 1])) {
+            out += c;
+            out += text[++i];  // a second byte 0x5C is no backslash
+            continue;
+        }
         switch (c) {
         case '"': out += "\\\""; break;
         case '\\': out += "\\\\"; break;
@@ -1034,11 +1130,12 @@ bool FindUndefinedBytes(const std::string& text, int codePage, std::vector<size_
 }
 
 bool WriteModuleScript(const rc::Script& script, const std::string& lngBytes, int codePage, std::string* out,
-                       std::string* error)
+                       std::string* error, int* errorLine)
 {
     LanguageResources res;
     MemorySource source(lngBytes.data(), lngBytes.size());
-    if (!LoadBodyFrom(res, source)) {
+    if (errorLine) *errorLine = 0;
+    if (!LoadBodyFrom(res, source, LeadBytesOf(codePage))) {
         *error = "the language file has no marker the program would find";
         return false;
     }
@@ -1046,7 +1143,8 @@ bool WriteModuleScript(const rc::Script& script, const std::string& lngBytes, in
                 "   the translations of a language file. Made by lngtool; edit the\n"
                 "   language file, not this. */\n"
                 "#pragma code_page(65001)\n");
-    ModuleWriter writer(script, res, codePage, error);
+    BodyLines lines(lngBytes, res);
+    ModuleWriter writer(script, res, lines, codePage, error, errorLine);
     for (int root : script.roots) {
         if (!writer.Render(root, out)) return false;
         out->append("\n");

@@ -95,9 +95,11 @@ bool HasMarker(const std::string& bytes);
 // LANGUAGE come from the script that includes the result.
 // The texts are written in UTF-8 (code page 65001 for windres, whose own
 // conversion of stateful code pages such as 1255 garbles texts), converted
-// from the file's code page.
+// from the file's code page, whose characters the file is read by. A
+// translation that is no text of the code page fails with the file's line
+// of its entry in *errorLine (0: about the file as a whole).
 bool WriteModuleScript(const rc::Script& script, const std::string& lngBytes, int codePage, std::string* out,
-                       std::string* error);
+                       std::string* error, int* errorLine = nullptr);
 
 // The code page the file's header names ("Code page: 1252"), or 0.
 int DeclaredCodePage(const std::string& lngBytes);
@@ -110,8 +112,9 @@ bool ToUtf8(const std::string& text, int codePage, std::string* out, size_t* bad
 // false for a code page iconv does not know.
 bool FindUndefinedBytes(const std::string& text, int codePage, std::vector<size_t>* bad);
 
-// Text in the language file's escapes (\" \\ \n \r \t), on one line.
-std::string EscapeForFile(const std::string& text);
+// Text in the language file's escapes (\" \\ \n \r \t), on one line;
+// the characters of leadBytes' code page (NULL: single-byte) stay whole.
+std::string EscapeForFile(const std::string& text, const bool* leadBytes = nullptr);
 
 // The key of a text, as the program computes it.
 std::string KeyOf(const std::string& text, const std::string& context, int kind);

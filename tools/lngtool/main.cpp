@@ -347,8 +347,12 @@ int RunModule(const Arguments& a)
         fprintf(stderr, "%s: warning: %s not translated yet, kept in English in the module\n", lngPath.c_str(),
                 Plural(t.untranslated, "text").c_str());
     std::string out, error;
-    if (!lng::WriteModuleScript(script, bytes, codePage, &out, &error)) {
-        fprintf(stderr, "lngtool: %s\n", error.c_str());
+    int line = 0;
+    if (!lng::WriteModuleScript(script, bytes, codePage, &out, &error, &line)) {
+        if (line > 0)
+            fprintf(stderr, "%s:%d: %s\n", lngPath.c_str(), line, error.c_str());
+        else
+            fprintf(stderr, "lngtool: %s: %s\n", lngPath.c_str(), error.c_str());
         return 2;
     }
     return WriteFile(a.output, out) ? 0 : 2;
