@@ -16,9 +16,19 @@ const char kSetupNoDialogText[] = "Cannot show the setup dialog: %s\nNothing was
 
 HMODULE LoadRichEditLibrary() { return LoadSystemLibrary("riched32.dll"); }
 
+// The screen's pixels per logical inch; 96 where it cannot be read.
+static int SystemDpi()
+{
+    HDC screen = GetDC(NULL);
+    int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 0;
+    if (screen) (void)ReleaseDC(NULL, screen);
+    return dpi > 0 ? dpi : 96;
+}
+
 HFONT CreateBoldFont()
 {
-    return CreateFontA(-12, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+    // 12 pixels at 96 DPI, as tall beside the dialog's text at every scale.
+    return CreateFontA(-MulDiv(12, SystemDpi(), 96), 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "MS Sans Serif");
 }
 

@@ -8,7 +8,8 @@
 
 // riched32.dll and its imports from the system folder; NULL when absent.
 HMODULE LoadRichEditLibrary();
-// The bold font of the completion dialog.
+// The bold font of the completion dialog: 12 pixels high at 96 DPI, scaled
+// with the system's DPI (the program is DPI aware).
 HFONT CreateBoldFont();
 
 // The run's flags from the switches of line and the installer's sfxcmd

@@ -22,10 +22,10 @@
 #define IDS_STAGE_INTEGRATION 5118
 #define IDS_STAGE_FILES       5119
 #define IDS_SETUP_NO_DIALOG   5120
-#define IDS_LAST_MESSAGE      IDS_SETUP_NO_DIALOG
-/* The uninstall's stages in their order, as the progress window shows them */
-#define IDS_STAGE_FIRST       IDS_STAGE_ASSOCIATIONS
-#define IDS_STAGE_LAST        IDS_STAGE_FILES
+#define IDS_STAGE_HOLDERS     5121
+#define IDS_LAST_MESSAGE      IDS_STAGE_HOLDERS
+/* The uninstall's stages in their order, as the progress window shows them:
+   IDS_STAGE_ASSOCIATIONS, IDS_STAGE_INTEGRATION, IDS_STAGE_HOLDERS, IDS_STAGE_FILES */
 
 /* SETUPDLG: the archive types in table order, then the other choices */
 #define IDC_TYPE_KVX          5101
@@ -86,7 +86,7 @@
 #define IDC_PROGRESS_STAGE    5121
 #define IDC_PROGRESS_BAR      5122
 
-/* INUSEDLG: its two answers, then the list of programs */
+/* INUSEDLG: its two answers, then the list of programs (a list box) */
 #define IDC_CLOSE_PROGRAMS    5131
 #define IDC_REMOVE_AT_RESTART 5132
 #define IDC_INUSE_PROGRAMS    5133

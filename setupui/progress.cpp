@@ -2,6 +2,7 @@
 
 #include <windows.h>
 #include <commctrl.h>
+#include <string.h>
 #include "lang/messages.h"
 #include "res/names.h"
 #include "res/resource.h"
@@ -11,22 +12,78 @@
 
 namespace {
 
-enum { kStageCount = IDS_STAGE_LAST - IDS_STAGE_FIRST + 1, kStageSize = 512, kPaceMs = 50, kBarEnd = 1000 };
+enum { kStageSize = 512, kPaceMs = 50, kBarEnd = 1000, kMarqueeMs = 30 };
+const size_t kNameSize = 512;
+
+// The stages in their order. Only in the last is the count of what is left
+// known: before it the bar moves on its own.
+const int kStageIds[] = {IDS_STAGE_ASSOCIATIONS, IDS_STAGE_INTEGRATION, IDS_STAGE_HOLDERS, IDS_STAGE_FILES};
+enum { kStageCount = sizeof kStageIds / sizeof kStageIds[0], kCountedStage = IDS_STAGE_FILES };
 
 struct ProgressWindow {
     HWND Window;
     DWORD LastShown;
+    bool Counting;  // the bar shows a position, not a moving marquee
     char Stages[kStageCount][kStageSize];
     // The question's template, copied while a language module may still be
     // loaded: the uninstall frees the module before it asks.
     DLGTEMPLATE* InUseTemplate;
+    // Own copies, not the module's shared icon: the module goes first.
+    HICON BigIcon;
+    HICON SmallIcon;
 };
 ProgressWindow TheProgress;
 
+int StageIndex(int messageId)
+{
+    for (int i = 0; i < kStageCount; ++i)
+        if (kStageIds[i] == messageId) return i;
+    return -1;
+}
+
+// The window itself keeps the focus: it has nothing to act on, and a
+// focused label would be read as one.
 INT_PTR CALLBACK ProgressDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     (void)CommonDialogHook(window, message, wParam, lParam, NULL, kProgressDialog, false);
-    return message == WM_INITDIALOG;
+    switch (message) {
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) != WA_INACTIVE) (void)SetFocus(window);
+        return TRUE;
+    case WM_SETFOCUS:
+        return TRUE;
+    }
+    return FALSE;
+}
+
+// names: one a line. Each goes into the list cut with "..." to the list's
+// width, measured with its own font, so that a long name never reads as two.
+void FillProgramList(HWND list, const char* names)
+{
+    HDC dc = GetDC(list);
+    HFONT font = (HFONT)SendMessageA(list, WM_GETFONT, 0, 0);
+    HGDIOBJ old = dc && font ? SelectObject(dc, font) : NULL;
+    RECT client;
+    if (!GetClientRect(list, &client)) SetRectEmpty(&client);
+    // The list box draws its text a pixel or two in from the edge.
+    const LONG width = client.right - 2 * GetSystemMetrics(SM_CXBORDER) - 2;
+    while (*names) {
+        size_t n = strcspn(names, "\r\n");
+        char name[kNameSize + 4];  // room for the "..." DrawText writes
+        size_t kept = n < kNameSize ? n : kNameSize;
+        memcpy(name, names, kept);
+        name[kept] = 0;
+        if (dc && width > 0) {
+            RECT r = {0, 0, width, client.bottom};
+            (void)DrawTextA(dc, name, (int)kept, &r,
+                            DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS | DT_MODIFYSTRING | DT_CALCRECT);
+        }
+        if (name[0]) (void)SendMessageA(list, LB_ADDSTRING, 0, (LPARAM)name);
+        names += n;
+        names += strspn(names, "\r\n");
+    }
+    if (old) (void)SelectObject(dc, old);
+    if (dc) (void)ReleaseDC(list, dc);
 }
 
 INT_PTR CALLBACK InUseDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -34,8 +91,10 @@ INT_PTR CALLBACK InUseDialogProc(HWND window, UINT message, WPARAM wParam, LPARA
     (void)CommonDialogHook(window, message, wParam, lParam, NULL, kInUseDialog, false);
     switch (message) {
     case WM_INITDIALOG:
-        SetDlgItemTextA(window, IDC_INUSE_PROGRAMS, (const char*)lParam);
-        return TRUE;
+        FillProgramList(GetDlgItem(window, IDC_INUSE_PROGRAMS), (const char*)lParam);
+        // Enter answers as the default button says, wherever the focus is.
+        (void)SetFocus(GetDlgItem(window, IDC_CLOSE_PROGRAMS));
+        return FALSE;
     case WM_COMMAND:
         // Closing the question leaves the programs running, as before.
         if (LOWORD(wParam) == IDC_CLOSE_PROGRAMS || LOWORD(wParam) == IDC_REMOVE_AT_RESTART ||
@@ -78,20 +137,55 @@ DLGTEMPLATE* CopyDialogTemplate(const char* name)
     return (DLGTEMPLATE*)copy;
 }
 
+HICON LoadOwnIcon(int widthMetric, int heightMetric)
+{
+    return (HICON)LoadImageA(ResourceModule, "KVXICON", IMAGE_ICON, GetSystemMetrics(widthMetric),
+                             GetSystemMetrics(heightMetric), 0);
+}
+
+void ShowProgramIcon(ProgressWindow& p)
+{
+    p.BigIcon = LoadOwnIcon(SM_CXICON, SM_CYICON);
+    p.SmallIcon = LoadOwnIcon(SM_CXSMICON, SM_CYSMICON);
+    (void)SendMessageA(p.Window, WM_SETICON, ICON_BIG, (LPARAM)p.BigIcon);
+    (void)SendMessageA(p.Window, WM_SETICON, ICON_SMALL, (LPARAM)p.SmallIcon);
+}
+
+// A moving marquee while the count is unknown, a position once it is.
+// Before comctl32 6 (the 9x family) there is no marquee: the bar stays empty.
+void SetBarCounting(ProgressWindow& p, bool counting)
+{
+    HWND bar = GetDlgItem(p.Window, IDC_PROGRESS_BAR);
+    if (!bar) return;
+    p.Counting = counting;
+    LONG style = GetWindowLongA(bar, GWL_STYLE);
+    if (counting) {
+        (void)SendMessageA(bar, PBM_SETMARQUEE, FALSE, 0);
+        (void)SetWindowLongA(bar, GWL_STYLE, style & ~PBS_MARQUEE);
+        (void)SendMessageA(bar, PBM_SETRANGE, 0, MAKELPARAM(0, kBarEnd));
+        (void)SendMessageA(bar, PBM_SETPOS, 0, 0);
+    } else {
+        (void)SetWindowLongA(bar, GWL_STYLE, style | PBS_MARQUEE);
+        (void)SendMessageA(bar, PBM_SETMARQUEE, TRUE, kMarqueeMs);
+    }
+}
+
 }  // namespace
 
 void OpenProgressWindow()
 {
     ProgressWindow& p = TheProgress;
     p.InUseTemplate = CopyDialogTemplate(kInUseDialog);
-    for (int i = 0; i < kStageCount; ++i) (void)CopyText(p.Stages[i], kStageSize, LoadMessage(IDS_STAGE_FIRST + i));
+    for (int i = 0; i < kStageCount; ++i) (void)CopyText(p.Stages[i], kStageSize, LoadMessage(kStageIds[i]));
     RegisterBarClass();
     // A language module without this dialog leaves it to the program's own.
     p.Window = CreateDialogParamA(ResourceModule, kProgressDialog, NULL, ProgressDialogProc, 0);
     if (!p.Window && ResourceModule != ProgramInstance)
         p.Window = CreateDialogParamA(ProgramInstance, kProgressDialog, NULL, ProgressDialogProc, 0);
     if (!p.Window) return;
-    SendDlgItemMessageA(p.Window, IDC_PROGRESS_BAR, PBM_SETRANGE, 0, MAKELPARAM(0, kBarEnd));
+    ShowProgramIcon(p);
+    (void)EnableMenuItem(GetSystemMenu(p.Window, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
+    SetBarCounting(p, false);
     ShowWindow(p.Window, SW_SHOW);
     (void)SetForegroundWindow(p.Window);
     PumpMessages();
@@ -100,8 +194,10 @@ void OpenProgressWindow()
 void ShowProgressStage(int messageId)
 {
     ProgressWindow& p = TheProgress;
-    if (!p.Window || messageId < IDS_STAGE_FIRST || messageId > IDS_STAGE_LAST) return;
-    SetDlgItemTextA(p.Window, IDC_PROGRESS_STAGE, p.Stages[messageId - IDS_STAGE_FIRST]);
+    int stage = StageIndex(messageId);
+    if (!p.Window || stage < 0) return;
+    SetDlgItemTextA(p.Window, IDC_PROGRESS_STAGE, p.Stages[stage]);
+    if ((messageId == kCountedStage) != p.Counting) SetBarCounting(p, messageId == kCountedStage);
     p.LastShown = GetTickCount();
     PumpMessages();
 }
@@ -113,8 +209,10 @@ void ShowProgressPosition(unsigned done, unsigned total)
     DWORD now = GetTickCount();
     if (done < total && now - p.LastShown < kPaceMs) return;
     p.LastShown = now;
-    int position = total ? MulDiv((int)done, kBarEnd, (int)total) : kBarEnd;
-    SendDlgItemMessageA(p.Window, IDC_PROGRESS_BAR, PBM_SETPOS, (WPARAM)position, 0);
+    if (p.Counting) {
+        int position = total ? MulDiv((int)done, kBarEnd, (int)total) : kBarEnd;
+        SendDlgItemMessageA(p.Window, IDC_PROGRESS_BAR, PBM_SETPOS, (WPARAM)position, 0);
+    }
     PumpMessages();
 }
 
@@ -124,13 +222,19 @@ void CloseProgressWindow()
     if (!p.Window) return;
     DestroyWindow(p.Window);
     p.Window = NULL;
+    if (p.BigIcon) (void)DestroyIcon(p.BigIcon);
+    if (p.SmallIcon) (void)DestroyIcon(p.SmallIcon);
+    p.BigIcon = p.SmallIcon = NULL;
     PumpMessages();
 }
 
 bool AskToCloseHolders(const char* names)
 {
-    // -1, no dialog: the programs stay and their files go at the restart.
+    // Owned by the progress window, which is disabled while the question is
+    // up: brought to the front, it cannot hide the question. -1, no dialog:
+    // the programs stay and their files go at the restart.
+    HWND owner = TheProgress.Window;
     const DLGTEMPLATE* copy = TheProgress.InUseTemplate;
-    if (copy) return DialogBoxIndirectParamA(ProgramInstance, copy, NULL, InUseDialogProc, (LPARAM)names) == 1;
-    return DialogBoxParamA(ResourceModule, kInUseDialog, NULL, InUseDialogProc, (LPARAM)names) == 1;
+    if (copy) return DialogBoxIndirectParamA(ProgramInstance, copy, owner, InUseDialogProc, (LPARAM)names) == 1;
+    return DialogBoxParamA(ResourceModule, kInUseDialog, owner, InUseDialogProc, (LPARAM)names) == 1;
 }

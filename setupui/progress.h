@@ -1,11 +1,13 @@
 // The interactive uninstall's windows: the progress window, modeless and
-// without an owner, and the question about programs that hold files.
+// without an owner, and the question about programs that hold files, owned
+// by it.
 #pragma once
 
 // Shows the window; its stage texts are read now, while a language module
 // may still be loaded.
 void OpenProgressWindow();
-// messageId from IDS_STAGE_FIRST to IDS_STAGE_LAST.
+// messageId: one of the stages (res/resource.h); the bar moves on its own
+// until IDS_STAGE_FILES, where ShowProgressPosition counts.
 void ShowProgressStage(int messageId);
 // Cheap to call per entry: the window is updated at most every 50 ms, and
 // at the end.

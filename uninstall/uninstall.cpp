@@ -322,6 +322,7 @@ HolderSession* CloseHoldingPrograms(Removal& r, const UninstallView& view)
 {
     HolderSession* session = StartHolderSession();
     if (!session) return NULL;
+    view.ShowStage(IDS_STAGE_HOLDERS);
     char full[kPathSize];
     EntryCursor c = FirstEntry(r.Entries);
     Entry e;

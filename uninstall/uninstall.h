@@ -22,8 +22,9 @@ struct RemovalCounts {
     bool RestartNeeded;  // a file in use kept its name until the restart
 };
 // What a person sees while the uninstall works: the caller's windows, so
-// that the removal itself shows none. Stages are message ids from
-// IDS_STAGE_FIRST to IDS_STAGE_LAST, in that order.
+// that the removal itself shows none. Stages are message ids, in this order:
+// IDS_STAGE_ASSOCIATIONS, IDS_STAGE_INTEGRATION, IDS_STAGE_HOLDERS (only
+// where there is a Restart Manager to ask), IDS_STAGE_FILES.
 struct UninstallView {
     void (*Open)();  // after the confirmation
     void (*ShowStage)(int messageId);

@@ -62,6 +62,26 @@ TEST_F(DoneDialogTest, ShowsADriveRootAsItIs)
     EXPECT_EQ(wintest::WaitProcess(proc, 30000), 0);
 }
 
+// "R&D Tools" is a folder name, not a mnemonic: shown as named (an
+// underlined D and no "&" was the old label), and a long path is cut in
+// its middle with "..." rather than at its end without a sign.
+TEST_F(DoneDialogTest, ShowsAFolderWithAnAmpersandAsItIsNamed)
+{
+    const std::string parent = wintest::MakeTempDir("donedlg-amp");
+    const std::string folder = parent + "\\R&D Tools\\Quonzel archiver for the whole research department";
+    ASSERT_TRUE(CreateDirectoryA((parent + "\\R&D Tools").c_str(), NULL));
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), NULL));
+    HWND done = ReachDone(folder);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(wintest::ControlText(done, IDC_INSTALL_FOLDER), folder);
+    const LONG style = GetWindowLongA(GetDlgItem(done, IDC_INSTALL_FOLDER), GWL_STYLE);
+    EXPECT_TRUE(style & SS_NOPREFIX) << std::hex << style;
+    EXPECT_EQ(style & SS_ELLIPSISMASK, SS_PATHELLIPSIS) << std::hex << style;
+    setupdriver::PostClick(done, IDOK);
+    EXPECT_EQ(wintest::WaitProcess(proc, 30000), 0);
+    wintest::RemoveTree(parent);
+}
+
 std::string HomePage()
 {
     char text[512] = "";

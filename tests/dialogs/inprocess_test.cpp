@@ -5,6 +5,7 @@
 #include "lang/messages.h"
 #include "res/resource.h"
 #include "setupui/dialogs.h"
+#include "setupui/progress.h"
 #include "tests/support/wintest.h"
 
 namespace {
@@ -75,6 +76,45 @@ TEST(SetupDialogInProcess, ShowsTheDialogIconAndTheStoredChoices)
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDC_CASCADED_MENUS)));
     DestroyWindow(dialog);
     wintest::DeleteTree(HKEY_CURRENT_USER, "Software\\Quonzel");
+}
+
+BOOL CALLBACK FindProgressWindow(HWND w, LPARAM lp)
+{
+    if (!GetDlgItem(w, IDC_PROGRESS_BAR)) return TRUE;
+    *(HWND*)lp = w;
+    return FALSE;
+}
+
+// The uninstall's progress window: the program's icon for its caption and
+// the taskbar, even once the language module it came from is gone, and a
+// greyed close box: nothing may stop the uninstall halfway.
+TEST(ProgressWindowInProcess, ShowsTheProgramsIconAndNoWayToStop)
+{
+    ResourceModule = GetModuleHandleA(NULL);
+    OpenProgressWindow();
+    HWND window = NULL;
+    EnumThreadWindows(GetCurrentThreadId(), FindProgressWindow, (LPARAM)&window);
+    ASSERT_TRUE(window);
+    for (WPARAM kind : {ICON_BIG, ICON_SMALL}) {
+        HICON icon = (HICON)SendMessageA(window, WM_GETICON, kind, 0);
+        ICONINFO info = {};
+        ASSERT_TRUE(icon && GetIconInfo(icon, &info)) << kind;
+        BITMAP bits = {};
+        GetObjectA(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bits, &bits);
+        EXPECT_EQ(bits.bmWidth, GetSystemMetrics(kind == ICON_BIG ? SM_CXICON : SM_CXSMICON)) << kind;
+        if (info.hbmColor) DeleteObject(info.hbmColor);
+        if (info.hbmMask) DeleteObject(info.hbmMask);
+    }
+    MENUITEMINFOA item = {};
+    item.cbSize = sizeof item;
+    item.fMask = MIIM_STATE;
+    ASSERT_TRUE(GetMenuItemInfoA(GetSystemMenu(window, FALSE), SC_CLOSE, FALSE, &item));
+    EXPECT_TRUE(item.fState & MFS_GRAYED);
+    // The stage label never holds the focus: the window keeps it.
+    ShowProgressStage(IDS_STAGE_HOLDERS);
+    EXPECT_NE(GetFocus(), GetDlgItem(window, IDC_PROGRESS_STAGE));
+    CloseProgressWindow();
+    EXPECT_FALSE(IsWindow(window));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // closed by a silent run or where the system has no Restart Manager.
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <vector>
 #include "res/resource.h"
 #include "tests/support/inuse.h"
 
@@ -81,6 +82,7 @@ protected:
     installation::Installation install;
     inuse::RestartManagerDouble rm;
     wintest::Process quonzel, explorer, p;
+    std::vector<wintest::Process> others;
 };
 
 TEST_F(InUse, CloseEndsTheHoldersRemovesTheirFilesAndStartsThemAgain)
@@ -89,14 +91,22 @@ TEST_F(InUse, CloseEndsTheHoldersRemovesTheirFilesAndStartsThemAgain)
     HWND question = StartAndAwaitQuestion();
     ASSERT_TRUE(question);
     EXPECT_EQ(wintest::WindowText(question), "Uninstall Quonzel");
-    EXPECT_EQ(GetWindow(question, GW_OWNER), (HWND)NULL);
-    EXPECT_EQ(wintest::ControlText(question, IDC_INUSE_PROGRAMS), "Quonzel\r\nWindows Explorer\r\n");
+    // Owned by the progress window, which waits disabled: brought to the
+    // front it cannot cover the question nor take keys.
+    HWND progress = inuse::FindProgressWindow(p.pid);
+    ASSERT_TRUE(progress);
+    EXPECT_EQ(GetWindow(question, GW_OWNER), progress);
+    EXPECT_FALSE(IsWindowEnabled(progress));
+    EXPECT_EQ(inuse::ListedPrograms(question), (std::vector<std::string>{"Quonzel", "Windows Explorer"}));
+    // Enter answers with the default button: the focus starts on it.
+    EXPECT_EQ(inuse::FocusOnThreadOf(question), GetDlgItem(question, IDC_CLOSE_PROGRAMS));
     EXPECT_EQ(wintest::ControlText(question, IDC_CLOSE_PROGRAMS), "&Close them and continue");
     EXPECT_EQ(wintest::ControlText(question, IDC_REMOVE_AT_RESTART), "&Leave them, remove at restart");
     // Asked before anything was closed.
     EXPECT_TRUE(Running(quonzel));
     EXPECT_EQ(inuse::IndexOf(rm.Calls(), "RmShutdown"), -1);
     wintest::PressButton(question, IDC_CLOSE_PROGRAMS);
+    EXPECT_TRUE(wintest::WaitUntil([&] { return !IsWindow(progress) || IsWindowEnabled(progress); }));
 
     // No restart message: nothing is left for the restart.
     EXPECT_EQ(installation::EndWithoutBox(p), "");
@@ -140,6 +150,57 @@ TEST_F(InUse, LeaveKeepsTheHoldersAndSchedulesTheirFiles)
     EXPECT_EQ(inuse::IndexOf(calls, "RmShutdown"), -1);
     EXPECT_EQ(inuse::IndexOf(calls, "RmRestart"), -1);
     EXPECT_EQ(inuse::IndexOf(calls, "RmEndSession"), (int)calls.size() - 1);
+}
+
+// Eight programs, as many as the stand-in reports: each a line of its own,
+// the long name cut with "..." instead of wrapped, and the last one
+// reached by scrolling the list, which does not show them all at once.
+TEST_F(InUse, EightProgramsAreEachALineOfTheListAndAllReachable)
+{
+    if (!inuse::HasRestartManagerUnderTest()) GTEST_SKIP() << "no Restart Manager before NT 6";
+    const std::string longName = "OtherArc Archive Manager with a rather long product name that no list is wide "
+                                 "enough for, version 12.4 (64-bit)";
+    std::vector<std::string> names = {"Quonzel", "Windows Explorer"};
+    for (const std::string& n : {std::string("OtherDisc Burner"), longName, std::string("Text Viewer"),
+                                 std::string("Picture Viewer"), std::string("Console"), std::string("Mail")}) {
+        const std::string file = "held" + std::to_string(names.size()) + ".dat";
+        ASSERT_TRUE(wintest::WriteFileBytes(In(file), file));
+        ASSERT_TRUE(wintest::WriteFileBytes(In("Uninstall.lst"), wintest::ReadFileBytes(In("Uninstall.lst")) + file + "\r\n"));
+        others.push_back(rm.Hold(In(file), n));
+        ASSERT_TRUE(others.back().handle);
+        names.push_back(n);
+    }
+    HWND question = StartAndAwaitQuestion();
+    ASSERT_TRUE(question);
+    const std::vector<std::string> listed = inuse::ListedPrograms(question);
+    ASSERT_EQ(listed.size(), 8u);
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (names[i] == longName) {
+            ASSERT_GT(listed[i].size(), 3u);
+            EXPECT_EQ(listed[i].substr(listed[i].size() - 3), "...") << listed[i];
+            EXPECT_EQ(longName.compare(0, listed[i].size() - 3, listed[i], 0, listed[i].size() - 3), 0) << listed[i];
+            EXPECT_LT(listed[i].size(), longName.size());
+        } else {
+            EXPECT_EQ(listed[i], names[i]);
+        }
+    }
+    HWND list = GetDlgItem(question, IDC_INUSE_PROGRAMS);
+    EXPECT_TRUE(GetWindowLongA(list, GWL_STYLE) & WS_VSCROLL);
+    RECT client, last;
+    ASSERT_TRUE(GetClientRect(list, &client));
+    ASSERT_NE(SendMessageA(list, LB_GETITEMRECT, 7, (LPARAM)&last), LB_ERR);
+    EXPECT_GT(last.bottom, client.bottom) << "all eight fit: the test shows no scrolling";
+    // Scrolled as the scroll bar or the arrow keys scroll it.
+    SendMessageA(list, WM_VSCROLL, MAKEWPARAM(SB_BOTTOM, 0), 0);
+    EXPECT_GT(SendMessageA(list, LB_GETTOPINDEX, 0, 0), 0);
+    ASSERT_NE(SendMessageA(list, LB_GETITEMRECT, 7, (LPARAM)&last), LB_ERR);
+    EXPECT_GE(last.top, 0);
+    EXPECT_LE(last.bottom, client.bottom);
+    wintest::PressButton(question, IDC_CLOSE_PROGRAMS);
+    EXPECT_EQ(installation::EndWithoutBox(p), "");
+    EXPECT_EQ(wintest::WaitProcess(p), 0);
+    ASSERT_TRUE(installation::WaitScriptDone(install));
+    for (const wintest::Process& h : others) EXPECT_FALSE(Running(h));
 }
 
 // A deployment never ends a user's program unasked.

@@ -48,6 +48,7 @@ protected:
 
 int BarPosition(HWND window) { return (int)SendDlgItemMessageA(window, IDC_PROGRESS_BAR, PBM_GETPOS, 0, 0); }
 int BarEnd(HWND window) { return (int)SendDlgItemMessageA(window, IDC_PROGRESS_BAR, PBM_GETRANGE, FALSE, 0); }
+bool Marquee(HWND window) { return GetWindowLongA(GetDlgItem(window, IDC_PROGRESS_BAR), GWL_STYLE) & PBS_MARQUEE; }
 
 // The stand-in Restart Manager holds the run at two moments: the question
 // about a holder (before the passes) and the restart after them.
@@ -70,10 +71,20 @@ TEST_F(Progress, FollowsTenThousandFilesToTheEnd)
     ASSERT_TRUE(window);
     EXPECT_EQ(inuse::AnsweredText(window), "Uninstalling Quonzel");
     EXPECT_EQ(GetWindow(window, GW_OWNER), (HWND)NULL);
-    EXPECT_EQ(inuse::AnsweredText(window, IDC_PROGRESS_STAGE), "Removing the shell integration and the links...");
-    EXPECT_EQ(BarPosition(window), 0);
+    EXPECT_EQ(GetWindow(question, GW_OWNER), window);
+    // The search for the programs has a stage of its own, and a bar that
+    // moves while the count is unknown.
+    EXPECT_EQ(inuse::AnsweredText(window, IDC_PROGRESS_STAGE), "Looking for programs that use files of Quonzel...");
+    EXPECT_TRUE(Marquee(window));
     EXPECT_FALSE(GetDlgItem(window, IDCANCEL));
+    // The caption has the system menu that shows the program's icon
+    // (dialogs_inprocess_test reads the icon); its close box does nothing.
+    EXPECT_TRUE(GetWindowLongA(window, GWL_STYLE) & WS_SYSMENU);
     wintest::PressButton(question, IDC_CLOSE_PROGRAMS);
+    ASSERT_TRUE(wintest::WaitWindowGone(question));
+    // Back with the window: it keeps the focus itself, no label has it.
+    EXPECT_TRUE(wintest::WaitUntil([&] { return inuse::FocusOnThreadOf(window) == window; }))
+        << inuse::FocusOnThreadOf(window) << " label " << GetDlgItem(window, IDC_PROGRESS_STAGE);
 
     // The bar moves while the files go, never back.
     std::vector<int> seen;
@@ -100,6 +111,7 @@ TEST_F(Progress, FollowsTenThousandFilesToTheEnd)
     EXPECT_EQ(BarEnd(window), 1000);
     EXPECT_EQ(BarPosition(window), BarEnd(window));
     EXPECT_EQ(wintest::ControlText(window, IDC_PROGRESS_STAGE), "Removing files...");
+    EXPECT_FALSE(Marquee(window));
     EXPECT_FALSE(wintest::FileExists(In("d499\\f19.txt")));
     SetEvent(gate);
 
@@ -143,11 +155,11 @@ TEST_F(Progress, WindowsSpeakTheLanguageFile)
         const char* close;
         bool mirrored;
     } cases[] = {
-        {"", "", "Uninstalling Quonzel", "Removing the shell integration and the links...", "&Close them and continue",
+        {"", "", "Uninstalling Quonzel", "Looking for programs that use files of Quonzel...", "&Close them and continue",
          false},
-        {"de", "uninstall.lng", "Quonzel wird deinstalliert", "Shell-Integration und Verkn\xfcpfungen werden entfernt...",
+        {"de", "uninstall.lng", "Quonzel wird deinstalliert", "Programme, die Dateien von Quonzel verwenden, werden gesucht...",
          "&Schlie\xdf" "en und fortfahren", false},
-        {"de", "kvxlng.dll", "Quonzel wird deinstalliert", "Shell-Integration und Verkn\xfcpfungen werden entfernt...",
+        {"de", "kvxlng.dll", "Quonzel wird deinstalliert", "Programme, die Dateien von Quonzel verwenden, werden gesucht...",
          "&Schlie\xdf" "en und fortfahren", false},
         {"he", "uninstall.lng", NULL, NULL, NULL, true},
         {"he", "kvxlng.dll", NULL, NULL, NULL, true},

@@ -3,6 +3,8 @@
 // control, strings, icon groups, manifest.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <map>
 
@@ -76,7 +78,7 @@ const Expected kSetupControls[] = {
 
 const Expected kContextItemsControls[] = {
     {65535, "Button", kGroup, 7, 7, 229, 154, "Choose items to display in Explorer context menus"},
-    {IDC_ITEM_EXTRACT_FILES, "Button", kCheck, 16, 21, 210, 12, "Extr&act files..."},
+    {IDC_ITEM_EXTRACT_FILES, "Button", kCheck, 16, 21, 210, 12, "Extract &files..."},
     {IDC_ITEM_EXTRACT_HERE, "Button", kCheck, 16, 33, 210, 12, "E&xtract Here"},
     {IDC_ITEM_EXTRACT_TO, "Button", kCheck, 16, 45, 210, 12, "&Extract to <folder>"},
     {IDC_ITEM_EXTRACT_EACH, "Button", kCheck, 16, 57, 210, 12, "Extract each archive to &separate folder"},
@@ -95,7 +97,8 @@ const Expected kContextItemsControls[] = {
 const Expected kDoneControls[] = {
     {1, "Button", kPush, 140, 209, 50, 14, "Done"},
     {65535, "Static", kText, 17, 14, 180, 8, "Quonzel has been successfully installed to the folder"},
-    {IDC_INSTALL_FOLDER, "Static", kText, 198, 14, 116, 8, ""},
+    // Shown as the folder is named, an & too, and cut in its middle when long.
+    {IDC_INSTALL_FOLDER, "Static", kText | SS_NOPREFIX | SS_PATHELLIPSIS, 198, 14, 116, 8, ""},
     {65535, "Static", kText, 17, 33, 297, 16,
      "Use \"Settings...\" command from the Quonzel \"Options\" menu for further customization."},
     {65535, "Static", kText, 17, 53, 297, 16,
@@ -311,6 +314,32 @@ TEST_P(ProgramResources, DoneDialogIsAsDesigned)
     ExpectDialog(restemplate::LoadDialog(module_, "DONEDLG"), kDialogs[2]);
 }
 
+// The question lists the programs in a list with a scroll bar: a label
+// showed five of eight and read a wrapped name as two.
+TEST_P(ProgramResources, InUseQuestionListsTheProgramsInAListBox)
+{
+    restemplate::Dialog d = restemplate::LoadDialog(module_, "INUSEDLG");
+    ASSERT_TRUE(d.found);
+    const restemplate::Control* list = nullptr;
+    for (const restemplate::Control& c : d.controls)
+        if (c.id == IDC_INUSE_PROGRAMS) list = &c;
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->cls, "ListBox");
+    const DWORD wanted = kChild | WS_VSCROLL | WS_TABSTOP | LBS_NOINTEGRALHEIGHT | LBS_DISABLENOSCROLL;
+    EXPECT_EQ(list->style & wanted, wanted) << std::hex << list->style;
+    // Plain text, one line an item: nothing drawn by the dialog, nothing sorted.
+    EXPECT_EQ(list->style & (LBS_SORT | LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE | LBS_MULTICOLUMN), 0u);
+}
+
+// The progress window has the system menu its caption needs for the icon.
+TEST_P(ProgramResources, ProgressWindowCanShowTheProgramsIcon)
+{
+    restemplate::Dialog d = restemplate::LoadDialog(module_, "PROGRESSDLG");
+    ASSERT_TRUE(d.found);
+    EXPECT_EQ(d.style & (WS_SYSMENU | WS_CAPTION), (DWORD)(WS_SYSMENU | WS_CAPTION));
+    for (const restemplate::Control& c : d.controls) EXPECT_NE(c.id, (unsigned)IDCANCEL);
+}
+
 TEST_P(ProgramResources, ExplanationHasTwoIndentedParagraphs)
 {
     restemplate::Dialog d = restemplate::LoadDialog(module_, "SETUPDLG");
@@ -430,6 +459,26 @@ TEST_P(ProgramResources, ManifestAsksForAdministratorAndCommonControls6)
     EXPECT_EQ(level["uiAccess"], "false");
 }
 
+// Aware of the system's DPI: from Windows 8.1 on an unaware program's
+// windows are stretched as bitmaps above 100 %, blurred.
+TEST_P(ProgramResources, ManifestDeclaresSystemDpiAwareness)
+{
+    std::string xml = restemplate::Resource(module_, MAKEINTRESOURCEA(24), MAKEINTRESOURCEA(1));
+    size_t application = xml.find("<application");
+    ASSERT_NE(application, std::string::npos);
+    EXPECT_EQ(Attributes(xml, "application", 0)["xmlns"], "urn:schemas-microsoft-com:asm.v3");
+    size_t settings = xml.find("<windowsSettings", application);
+    ASSERT_NE(settings, std::string::npos);
+    size_t end = 0;
+    auto aware = Attributes(xml, "dpiAware", settings, &end);
+    EXPECT_EQ(aware["xmlns"], "http://schemas.microsoft.com/SMI/2005/WindowsSettings");
+    size_t close = xml.find("</dpiAware>", end);
+    ASSERT_NE(close, std::string::npos);
+    // "true" is system awareness; "true/pm" and the like would promise per-monitor scaling.
+    EXPECT_EQ(xml.substr(end + 1, close - end - 1), "true");
+    EXPECT_EQ(xml.find("<dpiAwareness"), std::string::npos);
+}
+
 TEST_P(ProgramResources, VersionInfoNamesTheProgram)
 {
     ASSERT_TRUE(restemplate::Resource(module_, RT_VERSION, MAKEINTRESOURCEA(1)).size() > sizeof(VS_FIXEDFILEINFO));
@@ -481,6 +530,53 @@ PeFacts ReadPe(const std::string& path)
     if (nt.OptionalHeader.NumberOfRvaAndSizes > IMAGE_DIRECTORY_ENTRY_IMPORT)
         f.importSize = nt.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT].Size;
     return f;
+}
+
+// The letter after each "&" of a dialog's texts (a "&&" is an ampersand);
+// UTF-8 sequences whole, ASCII letters in lower case.
+std::vector<std::string> Mnemonics(const restemplate::Dialog& d)
+{
+    std::vector<std::string> letters;
+    for (const restemplate::Control& c : d.controls) {
+        if (c.cls == "Static" && (c.style & SS_NOPREFIX)) continue;
+        if (c.cls != "Static" && c.cls != "Button") continue;
+        const std::string& t = c.text;
+        for (size_t i = 0; i + 1 < t.size(); ++i) {
+            if (t[i] != '&') continue;
+            if (t[i + 1] == '&') {
+                ++i;
+                continue;
+            }
+            size_t n = 1;
+            while (i + 1 + n < t.size() && ((unsigned char)t[i + 1 + n] & 0xC0) == 0x80) ++n;
+            std::string letter = t.substr(i + 1, n);
+            if (n == 1) letter[0] = (char)tolower((unsigned char)letter[0]);
+            letters.push_back(letter);
+            break;
+        }
+    }
+    return letters;
+}
+
+// Two controls with one letter: the second cannot be reached by it. The
+// program's dialogs and those of the shipped translations.
+TEST(Mnemonics, AreDistinctInEveryDialog)
+{
+    for (const std::string& path : {wintest::ProgramPath(), wintest::BuildPath("translations/de/kvxlng.dll"),
+                                    wintest::BuildPath("translations/he/kvxlng.dll")}) {
+        HMODULE m = restemplate::OpenAsData(path);
+        ASSERT_TRUE(m != NULL) << path;
+        for (const char* name : {"SETUPDLG", "CONTEXTITEMS", "DONEDLG", "PROGRESSDLG", "INUSEDLG"}) {
+            SCOPED_TRACE(path + " " + name);
+            restemplate::Dialog d = restemplate::LoadDialog(m, name);
+            ASSERT_TRUE(d.found);
+            std::vector<std::string> letters = Mnemonics(d);
+            std::sort(letters.begin(), letters.end());
+            EXPECT_EQ(std::adjacent_find(letters.begin(), letters.end()), letters.end())
+                << "a letter taken twice among " << letters.size();
+        }
+        FreeLibrary(m);
+    }
 }
 
 TEST(LanguageModules, AreDllsWithoutCodeOrImports)

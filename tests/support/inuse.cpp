@@ -132,6 +132,31 @@ std::string AnsweredText(HWND window, int control)
     return text;
 }
 
+std::vector<std::string> ListedPrograms(HWND question)
+{
+    // Wine passes an item's text from another process as UTF-16 only.
+    std::vector<std::string> items;
+    HWND list = GetDlgItem(question, IDC_INUSE_PROGRAMS);
+    LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        WCHAR text[1024] = L"";
+        if (SendMessageW(list, LB_GETTEXTLEN, (WPARAM)i, 0) >= (LRESULT)(sizeof text / sizeof text[0]))
+            return {"(item too long)"};
+        SendMessageW(list, LB_GETTEXT, (WPARAM)i, (LPARAM)text);
+        char narrow[2048] = "";
+        WideCharToMultiByte(CP_ACP, 0, text, -1, narrow, sizeof narrow, NULL, NULL);
+        items.push_back(narrow);
+    }
+    return items;
+}
+
+HWND FocusOnThreadOf(HWND w)
+{
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    return GetGUIThreadInfo(GetWindowThreadProcessId(w, NULL), &info) ? info.hwndFocus : NULL;
+}
+
 bool ConfirmUninstall(const wintest::Process& p)
 {
     HWND box = installation::WaitForUninstallBox(p.pid);
