@@ -1275,6 +1275,175 @@ TEST(LngtoolUpdate, EachEnglishChangeLeavesTheTranslationAsTheTranslatorNeedsIt)
     remove(changed.path.c_str());
 }
 
+// A file with lines meant as entries that update cannot read is refused
+// whole, each line named, rather than losing their texts.
+TEST(LngtoolUpdate, DamagedEntriesAreRefusedWithTheirLinesAndTheFileUnchanged)
+{
+    const std::string german = ReadBytes(kRoot + "/translations/de/uninstall.lng");
+    const std::string entry = "adb98b19=\"Fertig\"";  // DONEDLG "Done"
+    ASSERT_NE(german.find("\r\n" + entry + "\r\n"), std::string::npos);
+    int line = 1 + (int)std::count(german.begin(), german.begin() + (long)german.find(entry), '\n');
+    ChangedProgram changed = ChangeProgram({{"CONTROL \"Done\", IDOK,", "CONTROL \"Finish\", IDOK,"}});
+    ASSERT_TRUE(changed.program.ok);
+    const struct {
+        const char* damaged;
+        const char* said;
+    } cases[] = {
+        {"adb98b19=\"Fertig", "no closing double quote"},
+        {";adb98b19=\"Fertig", "no closing double quote"},
+        {"adb98b19 = \"Fertig\"", "a blank stands between the key and \"=\""},
+        {"adb98b19= \"Fertig\"", "a blank stands between \"=\" and the quote"},
+        {"ADB98B19=\"Fertig\"", "the key ADB98B19 is no key of eight lowercase"},
+        {"adb98b1=\"Fertig\"", "the key adb98b1 has 7 digits"},
+        {"  adb98b19=\"Fertig\"", "the key must stand at the very start"},
+        {"adb98b19=Fertig", "must begin with a double quote"},
+    };
+    for (const auto& c : cases) {
+        std::string file = german;
+        file.replace(file.find(entry), entry.size(), c.damaged);
+        for (const std::vector<lng::ProgramText>* texts :
+             {&TheProgram().texts, (const std::vector<lng::ProgramText>*)&changed.program.texts}) {
+            std::string out, error;
+            lng::UpdateTally tally;
+            std::vector<lng::Finding> refused;
+            EXPECT_FALSE(lng::UpdateFile(file, *texts, &out, &tally, &error, &refused)) << c.damaged;
+            ASSERT_EQ(refused.size(), 1u) << c.damaged;
+            EXPECT_EQ(refused[0].line, line) << c.damaged;
+            EXPECT_NE(refused[0].message.find(c.said), std::string::npos) << refused[0].message;
+            EXPECT_NE(error.find("the file is unchanged"), std::string::npos) << error;
+        }
+    }
+    // The command: exit 1, every line named, the file and its .bak untouched.
+    std::string file = german;
+    file.replace(file.find(entry), entry.size(), cases[0].damaged);
+    const std::string other = "981282e8=\"Alle &ausw\xE4hlen\"";
+    ASSERT_NE(file.find(other), std::string::npos);
+    int otherLine = 1 + (int)std::count(file.begin(), file.begin() + (long)file.find(other), '\n');
+    file.replace(file.find(other), other.size(), "981282e8 =\"Alle &ausw\xE4hlen\"");
+    std::string lng = TempPath("damaged.lng");
+    WriteBytes(lng, file);
+    remove((lng + ".bak").c_str());
+    ToolRun r = RunTool("update " + changed.path + " " + lng + " -I " + kRoot);
+    EXPECT_EQ(r.status, 1) << r.output;
+    std::map<int, std::string> by = ReportedLines(lng, r.output);
+    EXPECT_TRUE(by.count(line) && by.count(otherLine)) << r.output;
+    EXPECT_EQ(by.size(), 2u) << r.output;
+    EXPECT_NE(r.output.find("2 lines read as no entry"), std::string::npos) << r.output;
+    EXPECT_EQ(ReadBytes(lng), file);
+    EXPECT_TRUE(ReadBytes(lng + ".bak").empty());
+    remove(lng.c_str());
+    remove(changed.path.c_str());
+}
+
+// Texts that an English edit removed and a later one restored: their
+// translations come back from the block of gone texts, once each.
+TEST(LngtoolUpdate, TextsThatComeBackAreRevived)
+{
+    const std::string german = ReadBytes(kRoot + "/translations/de/uninstall.lng");
+    ChangedProgram without = ChangeProgram({{kOrderLine, ""}, {kHomeLine, ""}});
+    ASSERT_TRUE(without.program.ok);
+    std::string first, second, error;
+    lng::UpdateTally tally;
+    ASSERT_TRUE(lng::UpdateFile(german, without.program.texts, &first, &tally, &error)) << error;
+    EXPECT_EQ(tally.gone, 2u);
+    ASSERT_TRUE(lng::UpdateFile(first, TheProgram().texts, &second, &tally, &error)) << error;
+    EXPECT_EQ(tally.revived, 2u);
+    EXPECT_EQ(tally.added, 0u);
+    for (const char* english : {"&Order", "Ho&me page"}) {
+        std::string key = lng::KeyOf(english, "DONEDLG", 1);
+        EXPECT_EQ(Translated(second, english, "DONEDLG"), Translated(german, english, "DONEDLG")) << english;
+        size_t n = 0;
+        for (size_t at = second.find(key); at != std::string::npos; at = second.find(key, at + 1)) ++n;
+        EXPECT_EQ(n, 1u) << english << " once in the file";
+    }
+    EXPECT_EQ(second.find("Entries whose English text is gone"), std::string::npos) << "nothing left there";
+    size_t untranslated = 0;
+    for (const lng::Finding& f : lng::CheckFile(second, TheProgram().texts)) {
+        EXPECT_NE(f.sort, lng::Finding::kFault) << f.line << ": " << f.message;
+        untranslated += f.sort == lng::Finding::kUntranslated;
+    }
+    EXPECT_EQ(untranslated, 0u);
+    // A file an earlier update left with the texts new and untranslated and
+    // their translations at the end: the translations win.
+    std::string stale = first;
+    size_t gone = stale.find("\r\n; ---- Entries whose English text is gone");
+    ASSERT_NE(gone, std::string::npos);
+    std::string block = stale.substr(gone);
+    stale.erase(gone);
+    for (const char* english : {"&Order", "Ho&me page"}) {
+        lng::ProgramText t = *FindText(lng::KeyOf(english, "DONEDLG", 1));
+        stale += "\r\n" + lng::CommentLine(t) + "\r\n" + lng::UntranslatedEntry(t);
+    }
+    stale += block;
+    ASSERT_TRUE(lng::UpdateFile(stale, TheProgram().texts, &second, &tally, &error)) << error;
+    EXPECT_EQ(tally.revived, 2u);
+    for (const char* english : {"&Order", "Ho&me page"})
+        EXPECT_EQ(Translated(second, english, "DONEDLG"), Translated(german, english, "DONEDLG")) << english;
+    // An entry marked for review when it went comes back marked.
+    ChangedProgram finish = ChangeProgram({{"CONTROL \"Done\", IDOK,", "CONTROL \"Finish\", IDOK,"}});
+    ASSERT_TRUE(finish.program.ok);
+    std::string review, goneAgain, back;
+    ASSERT_TRUE(lng::UpdateFile(german, finish.program.texts, &review, &tally, &error));
+    ChangedProgram neither = ChangeProgram({{"CONTROL \"Done\", IDOK,", "CONTROL \"Close\", 5998,"}});
+    ASSERT_TRUE(lng::UpdateFile(review, neither.program.texts, &goneAgain, &tally, &error));
+    EXPECT_EQ(tally.gone, 1u);
+    ASSERT_TRUE(lng::UpdateFile(goneAgain, finish.program.texts, &back, &tally, &error));
+    EXPECT_EQ(tally.revived, 1u);
+    EXPECT_EQ(Translated(back, "Finish", "DONEDLG"), "Finish") << "still commented out";
+    EXPECT_NE(back.find(";" + lng::KeyOf("Finish", "DONEDLG", 1) + "=\"Fertig\""), std::string::npos);
+    EXPECT_NE(back.find(std::string(lng::kReviewNote) + "\"Done\""), std::string::npos);
+    for (const ChangedProgram* c : {&without, &finish, &neither}) remove(c->path.c_str());
+}
+
+// A file whose comments name no control id (the earlier skeleton wrote
+// "; SETUPDLG: ...") keeps a changed text's translation for review when its
+// English is alike enough to one of its dialog's old texts.
+TEST(LngtoolUpdate, ChangedTextsWithoutControlIdsAreMatchedBySimilarity)
+{
+    std::string file = ReadBytes(kRoot + "/translations/de/uninstall.lng");
+    for (const char* dialog : {"SETUPDLG", "DONEDLG", "CONTEXTITEMS"}) {
+        std::string from = std::string("; ") + dialog + " control ", to = std::string("; ") + dialog + ": ";
+        for (size_t at = file.find(from); at != std::string::npos; at = file.find(from, at)) {
+            size_t colon = file.find(": \"", at);
+            file.replace(at, colon + 2 - at, to);
+        }
+    }
+    for (const char* dialog : {"SETUPDLG", "DONEDLG", "CONTEXTITEMS"})
+        ASSERT_EQ(file.find(std::string("; ") + dialog + " control "), std::string::npos);
+    ChangedProgram changed = ChangeProgram({
+        {"CONTROL \"Done\", IDOK,", "CONTROL \"Done!\", IDOK,"},                         // alike
+        {"CONTROL \"Select &all\", IDC_SELECT_ALL,", "CONTROL \"Select &all types\", IDC_SELECT_ALL,"},  // alike
+        {"CONTROL \"&Order\", IDC_ORDER,", "CONTROL \"Buy a licence\", IDC_ORDER,"},    // no longer alike
+    });
+    ASSERT_TRUE(changed.program.ok);
+    std::string updated, error;
+    lng::UpdateTally tally;
+    ASSERT_TRUE(lng::UpdateFile(file, changed.program.texts, &updated, &tally, &error)) << error;
+    EXPECT_EQ(tally.review, 2u);
+    EXPECT_EQ(tally.added, 1u);
+    EXPECT_EQ(tally.gone, 1u);
+    const struct {
+        const char* english;
+        const char* context;
+        const char* was;
+    } reviewed[] = {{"Done!", "DONEDLG", "Done"}, {"Select &all types", "SETUPDLG", "Select &all"}};
+    for (const auto& r : reviewed) {
+        std::string entry = ";" + lng::KeyOf(r.english, r.context, 1) + "=\"" +
+                            lng::EscapeForFile(Translated(file, r.was, r.context)) + "\"";
+        size_t at = updated.find(entry);
+        ASSERT_NE(at, std::string::npos) << r.english << "\n" << updated;
+        EXPECT_NE(updated.rfind(std::string(lng::kReviewNote) + "\"" + r.was + "\"", at), std::string::npos);
+        EXPECT_EQ(Translated(updated, r.english, r.context), r.english) << "shown in English until reviewed";
+    }
+    size_t gone = updated.find("; ---- Entries whose English text is gone");
+    ASSERT_NE(gone, std::string::npos);
+    EXPECT_NE(updated.find(";" + lng::KeyOf("&Order", "DONEDLG", 1), gone), std::string::npos);
+    EXPECT_NE(updated.find(";" + lng::KeyOf("Buy a licence", "DONEDLG", 1) + "=\"Buy a licence\""), std::string::npos);
+    for (const lng::Finding& f : lng::CheckFile(updated, changed.program.texts))
+        EXPECT_NE(f.sort, lng::Finding::kFault) << f.line << ": " << f.message;
+    remove(changed.path.c_str());
+}
+
 TEST(LngtoolUpdate, CommandRewritesTheFileAndKeepsTheOldOne)
 {
     ChangedProgram changed = ChangeProgram({{"CONTROL \"Done\", IDOK,", "CONTROL \"Finish\", IDOK,"}});

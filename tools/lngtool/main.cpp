@@ -369,17 +369,21 @@ int RunUpdate(const Arguments& a)
     std::vector<lng::ProgramText> texts;
     if (!ReadTranslation(a, &bytes, &script, &texts)) return 2;
     lng::UpdateTally tally;
-    if (!lng::UpdateFile(bytes, texts, &out, &tally, &error)) {
+    std::vector<lng::Finding> refused;
+    if (!lng::UpdateFile(bytes, texts, &out, &tally, &error, &refused)) {
+        // As msgfmt refuses a broken file: nothing written, every line named.
+        for (const lng::Finding& f : refused) PrintOne(stderr, lngPath, f);
         fprintf(stderr, "lngtool: %s: %s\n", lngPath.c_str(), error.c_str());
-        return 2;
+        return refused.empty() ? 2 : 1;
     }
     if (out == bytes) {
         printf("%s: up to date, %zu entries\n", lngPath.c_str(), tally.kept);
         return 0;
     }
     if (!WriteFile(lngPath + ".bak", bytes) || !WriteFile(lngPath, out)) return 2;
-    printf("%s: %zu kept, %zu marked for review, %zu new, %zu gone to the end; the old file is %s.bak\n",
-           lngPath.c_str(), tally.kept, tally.review, tally.added, tally.gone, lngPath.c_str());
+    std::string revived = tally.revived ? ", " + std::to_string(tally.revived) + " back from the end" : std::string();
+    printf("%s: %zu kept, %zu marked for review, %zu new, %zu gone to the end%s; the old file is %s.bak\n",
+           lngPath.c_str(), tally.kept, tally.review, tally.added, tally.gone, revived.c_str(), lngPath.c_str());
     return 0;
 }
 

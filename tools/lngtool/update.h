@@ -12,13 +12,18 @@
 namespace lng {
 
 struct UpdateTally {
-    size_t kept = 0, review = 0, added = 0, gone = 0;
+    size_t kept = 0, review = 0, added = 0, gone = 0, revived = 0;
 };
 
 // The language file rewritten for texts: the header up to the marker line
 // is kept as it is, the entries follow in the order of the template, each
-// below its comment line. False, with the reason, for a file without marker.
+// below its comment line. A text that comes back is revived from the block
+// of gone texts; a changed text whose comment names no control id (the
+// earlier skeleton's, a label) is found by the most alike English of its
+// dialog and marked for review. False, with the reason, for a file without
+// marker, and for one with lines that look like entries but cannot be read
+// as such (each in *refused, with its line): the file is left unchanged.
 bool UpdateFile(const std::string& bytes, const std::vector<ProgramText>& texts, std::string* out,
-                UpdateTally* tally, std::string* error);
+                UpdateTally* tally, std::string* error, std::vector<Finding>* refused = nullptr);
 
 }  // namespace lng
