@@ -9,11 +9,11 @@
 #include "app/lifetime.h"
 #include "app/runmodes.h"
 #include "app/switches.h"
+#include "app/uninstallview.h"
 #include "integration/integration.h"
 #include "lang/messages.h"
 #include "res/names.h"
 #include "setupui/dialogs.h"
-#include "setupui/progress.h"
 #include "uninstall/uninstall.h"
 #include "util/helpers.h"
 #include "util/log.h"
@@ -65,10 +65,6 @@ static const char* SwitchText(const char* startupTail)
     return CommandTail(line, GetProgramPath(self, sizeof self) ? self : NULL);
 }
 
-// The interactive uninstall's windows; the silent run shows none.
-static const UninstallView kProgressView = {OpenProgressWindow, ShowProgressStage, ShowProgressPosition,
-                                            AskToCloseHolders, CloseProgressWindow};
-
 // The log switch's file, or the default name for none. A name that does not
 // fit is not cut into another file's name: then there is no log.
 static void OpenLogOf(const RunFlags& flags)
@@ -94,13 +90,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
     switch (mode) {
     case kRunSetup:
         // Before the first window or registry write.
-        if (ConfirmSetupFolder()) RunSetup(run, flags.Silent);
+        if (ConfirmSetupFolder(flags.Silent)) RunSetup(run, flags.Silent);
         break;
     case kRunUninstall: {
-        UninstallEnd end = RunUninstall(flags.Silent, flags.Silent ? kNoUninstallView : kProgressView);
-        // Without its script the program file stays: the user is told so.
-        if (end == kUninstallProgramLeft) ShowWarning();
-        exitCode = ExitCodeOf(end);
+        exitCode = ExitCodeOf(RunUninstall(UninstallViewFor(flags.Silent)));
         break;
     }
     case kRunNone:

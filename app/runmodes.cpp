@@ -58,9 +58,12 @@ void PerformSwitch(SwitchAction action, void*)
     case kSwitchWait:
         PauseForScript();
         break;
-    case kSwitchWarning:
-        ShowWarning();
+    case kSwitchWarning: {
+        char path[1024];
+        (void)GetProgramPath(path, sizeof path);  // empty when it does not fit
+        ShowWarning(path);
         break;
+    }
     case kSwitchSetup:  // the run's flags carry setup and S
     case kSwitchSilent:
     case kSwitchLog:  // opened once the mode is known
@@ -80,12 +83,10 @@ bool ComposeWarningText(char* dst, size_t size, const char* programPath)
     return FormatText(dst + used, size - used, format, programPath);
 }
 
-void ShowWarning()
+void ShowWarning(const char* programPath)
 {
-    char path[1024];
-    (void)GetProgramPath(path, sizeof path);  // empty when it does not fit
     char text[512];
-    (void)ComposeWarningText(text, sizeof text, path);
+    (void)ComposeWarningText(text, sizeof text, programPath);
     (void)MessageBoxA(NULL, text, LoadMessage(IDS_UNINSTALL_CAPTION), MB_ICONINFORMATION | MB_SETFOREGROUND);
 }
 
@@ -105,7 +106,7 @@ void ReportNoSetupDialog(DWORD error)
     (void)ShowNameMessage(IDS_SETUP_NO_DIALOG, kSetupNoDialogText, cause, IDS_DISPLAY_NAME, MB_ICONERROR);
 }
 
-bool ConfirmSetupFolder()
+bool ConfirmSetupFolder(bool silent)
 {
     char path[1024];
     // A path that does not fit names no sibling at all: nothing to refuse.
@@ -115,6 +116,7 @@ bool ConfirmSetupFolder()
     (void)GetProgramFolder(folder, sizeof folder);
     (void)GetProgramFolderW(wideFolder, sizeof wideFolder / sizeof wideFolder[0]);
     LogActionWide("refused, no exact ANSI name for the folder", wideFolder);
+    if (silent) return false;
     (void)ShowWideNameMessage(IDS_SETUP_UNUSABLE, kSetupUnusableText, folder, wideFolder, IDS_DISPLAY_NAME,
                               MB_ICONERROR);
     return false;

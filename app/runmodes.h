@@ -24,8 +24,9 @@ void PauseForScript();
 // "<5105>\n<5106 with programPath>" into dst; a text that does not fit is
 // cut at the end of dst, terminated, and false is returned.
 bool ComposeWarningText(char* dst, size_t size, const char* programPath);
-// The warning switch: the program file is still there, the user deletes it.
-void ShowWarning();
+// The program file at programPath is still there: the user deletes it (the
+// warning switch, and an uninstall whose script cannot remove it).
+void ShowWarning(const char* programPath);
 // The system's text for error (its trailing line break cut), or "error <n>"
 // where the system has none or it does not fit into size bytes.
 bool DescribeSystemError(DWORD error, char* dst, size_t size);
@@ -34,5 +35,5 @@ bool DescribeSystemError(DWORD error, char* dst, size_t size);
 void ReportNoSetupDialog(DWORD error);
 // True when setup may act on the program's folder. When the program's path
 // has no exact ANSI form every name setup registers would lead to another
-// folder: the user is told so (in a silent run too) and false is returned.
-bool ConfirmSetupFolder();
+// folder: it is logged, the user is told so unless silent, and false is returned.
+bool ConfirmSetupFolder(bool silent);

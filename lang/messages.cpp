@@ -4,6 +4,7 @@
 
 #include "lang/language.h"
 #include "lang/textlimits.h"
+#include "res/resource.h"
 #include "util/platform.h"
 #include "util/programpath.h"
 #include "util/text.h"
@@ -21,6 +22,31 @@ static bool BuildModulePath(const char* base, char* path, size_t size)
     return BuildSiblingPath("kvxlng.dll", path, size);
 }
 
+// The module's messages, read when it is freed: the module's file goes
+// with the installation, its texts stay with the run to its end.
+enum { kFirstMessage = IDS_DISPLAY_NAME, kMessageCount = IDS_LAST_MESSAGE - IDS_DISPLAY_NAME + 1 };
+static char KeptMessages[kMessageCount][kMessageSize];
+static bool MessagesKept;
+
+static void KeepModuleMessages(HMODULE module)
+{
+    for (int i = 0; i < kMessageCount; ++i)
+        if (LoadStringA(module, kFirstMessage + i, KeptMessages[i], kMessageSize) == 0) KeptMessages[i][0] = 0;
+    MessagesKept = true;
+}
+
+// The module's own text of id into buffer; false when it has none.
+static bool LoadModuleMessage(int id, char* buffer)
+{
+    int i = id - kFirstMessage;
+    if (MessagesKept && i >= 0 && i < kMessageCount) {
+        if (!KeptMessages[i][0]) return false;
+        (void)CopyText(buffer, kMessageSize, KeptMessages[i]);
+        return true;
+    }
+    return LoadStringA(ResourceModule, id, buffer, kMessageSize) != 0;
+}
+
 void LoadLanguageModule(LanguageModule& object, HINSTANCE instance, const char* path)
 {
     FreeLanguageModule(object);
@@ -33,12 +59,24 @@ void LoadLanguageModule(LanguageModule& object, HINSTANCE instance, const char* 
     ProgramInstance = instance;
 }
 
-void FreeLanguageModule(LanguageModule& object)
+static void UnloadModule(LanguageModule& object)
 {
-    if (!object.Loaded) return;
     (void)FreeLibrary(ResourceModule);
     ResourceModule = ProgramInstance;
     object.Loaded = false;
+}
+
+void FreeLanguageModule(LanguageModule& object)
+{
+    MessagesKept = false;
+    if (object.Loaded) UnloadModule(object);
+}
+
+void ReleaseLanguageModuleFile(LanguageModule& object)
+{
+    if (!object.Loaded) return;
+    KeepModuleMessages(ResourceModule);
+    UnloadModule(object);
 }
 
 enum { kRingSize = 8 };
@@ -53,7 +91,7 @@ char* LoadMessage(int id)
     if (HasLanguageFile()) {
         // The language file translates the program's own English texts.
         (void)LoadStringA(ProgramInstance, id, buffer, kMessageSize);
-    } else if (LoadStringA(ResourceModule, id, buffer, kMessageSize) == 0) {
+    } else if (!LoadModuleMessage(id, buffer)) {
         buffer[0] = 0;
         (void)LoadStringA(ProgramInstance, id, buffer, kMessageSize);
     }

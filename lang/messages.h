@@ -15,7 +15,12 @@ extern LanguageModule TheLanguageModule;
 
 // path NULL: look beside the program; else in the folder of path.
 void LoadLanguageModule(LanguageModule& object, HINSTANCE instance, const char* path);
+// Unloads the module: from then on the program's own texts are used.
 void FreeLanguageModule(LanguageModule& object);
+// Unloads the module so that its file can be deleted, keeping its messages
+// (IDS_DISPLAY_NAME to IDS_LAST_MESSAGE) for LoadMessage until
+// FreeLanguageModule or LoadLanguageModule.
+void ReleaseLanguageModuleFile(LanguageModule& object);
 
 // A translated message in one of eight rotating 512-byte buffers.
 char* LoadMessage(int id);

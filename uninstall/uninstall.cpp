@@ -22,8 +22,6 @@ namespace {
 
 // Full names go to and come from the installation folder's: one size.
 enum { kPathSize = kEntryPathSize, kLineSize = 2048, kTemporaryNames = 1000 };
-const char kFolderUnusableText[] =
-    "Cannot uninstall Quonzel from %s: the name of its folder cannot be used. Nothing was changed.";
 
 struct Removal {
     InstallFolder Install;
@@ -42,16 +40,6 @@ void BuildEntryPath(const Removal& r, const char* name, char* full)
 {
     memcpy(full, r.Install.Folder, r.FolderLength);
     CopyText(full + r.FolderLength, kPathSize - r.FolderLength, name);
-}
-
-int ShowUninstallMessage(const char* text, UINT type)
-{
-    return MessageBoxA(NULL, text, LoadMessage(IDS_UNINSTALL_CAPTION), type | MB_SETFOREGROUND);
-}
-
-void ShowNameError(UINT id, const char* english, const char* name)
-{
-    (void)ShowNameMessage(id, english, name, IDS_UNINSTALL_CAPTION, MB_ICONERROR);
 }
 
 // The first name "<full>.<N>.tmp" that is free; 999 when all are taken.
@@ -320,6 +308,7 @@ void ClearLeftFolders(Removal& r)
 // the session is returned when the user chose to close them.
 HolderSession* CloseHoldingPrograms(Removal& r, const UninstallView& view)
 {
+    if (!view.AskToCloseHolders) return NULL;
     HolderSession* session = StartHolderSession();
     if (!session) return NULL;
     view.ShowStage(IDS_STAGE_HOLDERS);
@@ -344,9 +333,11 @@ HolderSession* CloseHoldingPrograms(Removal& r, const UninstallView& view)
     return NULL;
 }
 
+bool ConfirmByItself() { return true; }
+void ShowNoRefusal(UninstallRefusal, const char*, const wchar_t*) {}
 void ShowNoStage(int) {}
 void ShowNoProgress(unsigned, unsigned) {}
-bool CloseNoHolders(const char*) { return false; }
+void ShowNoName(const char*) {}
 void DoNothing() {}
 
 
@@ -364,13 +355,13 @@ void RemoveHelpIndexFiles(Removal& r)
     }
 }
 
-// The passes, until one removes nothing; what they left is counted. Unless
-// silent, programs holding the files are named first and, when the user
-// agrees, closed, and started again after the passes.
-void RunRemovalPasses(FILE* list, Removal& r, const UninstallView& view, bool silent)
+// The passes, until one removes nothing; what they left is counted. Where
+// the view asks, programs holding the files are named first and, when the
+// user agrees, closed, and started again after the passes.
+void RunRemovalPasses(FILE* list, Removal& r, const UninstallView& view)
 {
     ReadEntries(list, r);
-    HolderSession* closed = silent ? NULL : CloseHoldingPrograms(r, view);
+    HolderSession* closed = CloseHoldingPrograms(r, view);
     view.ShowStage(IDS_STAGE_FILES);
     int removed;
     for (const UninstallView* ticks = &view; (removed = RunRemovalPass(r, ticks)) > 0; ticks = NULL)
@@ -386,7 +377,7 @@ void RunRemovalPasses(FILE* list, Removal& r, const UninstallView& view, bool si
 // Everything the open list names, the help index files and at last the
 // list itself (closed here); what stayed is counted. The NT family has
 // links: there nothing is removed but through checked handles.
-void RemoveListedFiles(Removal& r, FILE* list, const UninstallView& view, bool silent)
+void RemoveListedFiles(Removal& r, FILE* list, const UninstallView& view)
 {
     char listPath[kPathSize];
     bool nt = IsNtFamily();
@@ -400,7 +391,7 @@ void RemoveListedFiles(Removal& r, FILE* list, const UninstallView& view, bool s
         return;
     }
     RemoveHelpIndexFiles(r);
-    RunRemovalPasses(list, r, view, silent);
+    RunRemovalPasses(list, r, view);
     fclose(list);
     if (r.Tree ? RemoveChecked(r.Tree, kListName) == kCheckedRemoved : DeleteFileA(kListName) != 0)
         LogAction("removed", r.Install.Folder, kListName);
@@ -413,9 +404,10 @@ Removal TheRemoval;
 
 }  // namespace
 
-const UninstallView kNoUninstallView = {DoNothing, ShowNoStage, ShowNoProgress, CloseNoHolders, DoNothing};
+const UninstallView kNoUninstallView = {ConfirmByItself, ShowNoRefusal, DoNothing,  ShowNoStage, ShowNoProgress,
+                                        NULL,            DoNothing,     DoNothing, ShowNoName};
 
-UninstallEnd RunUninstall(bool silent, const UninstallView& view, RemovalCounts* counts)
+UninstallEnd RunUninstall(const UninstallView& view, RemovalCounts* counts)
 {
     Removal& r = TheRemoval;
     memset(&r.Counts, 0, sizeof r.Counts);
@@ -437,8 +429,7 @@ UninstallEnd RunUninstall(bool silent, const UninstallView& view, RemovalCounts*
         WCHAR program[kPathSize];
         (void)GetProgramPathW(program, kPathSize);
         LogActionWide("refused, no exact ANSI name or no current directory for the folder of", program);
-        (void)ShowWideNameMessage(IDS_FOLDER_UNUSABLE, kFolderUnusableText, r.Install.Program, program,
-                                  IDS_UNINSTALL_CAPTION, MB_ICONERROR);
+        view.ShowRefusal(kRefusedFolderUnusable, r.Install.Program, program);
         return kUninstallRefused;
     }
     r.FolderLength = strlen(r.Install.Folder);
@@ -447,29 +438,30 @@ UninstallEnd RunUninstall(bool silent, const UninstallView& view, RemovalCounts*
         return kUninstallBusy;
     }
 
-    if (!silent && ShowUninstallMessage(LoadMessage(IDS_CONFIRM_UNINSTALL), MB_YESNO | MB_ICONQUESTION) != IDYES) {
+    if (!view.Confirm()) {
         LogAction("declined, the answer was No", r.Install.Program);
         return kUninstallDeclined;
     }
     FILE* list = fopen(kListName, "rb");
     if (!list) {
         LogAction("refused, the list cannot be read", r.Install.Folder, kListName);
-        ShowNameError(IDS_CANNOT_OPEN_LIST, "Cannot open list file %s", kListName);
+        view.ShowRefusal(kRefusedNoList, kListName, NULL);
         return kUninstallRefused;
     }
     view.Open();
     view.ShowStage(IDS_STAGE_ASSOCIATIONS);
     RemoveIntegration(view);
-    // The language module is a listed file too; messages now come from the program.
-    FreeLanguageModule(TheLanguageModule);
-    RemoveListedFiles(r, list, view, silent);
+    // The language module is a listed file too; its texts stay with the program.
+    ReleaseLanguageModuleFile(TheLanguageModule);
+    RemoveListedFiles(r, list, view);
     view.Close();
     if (counts) *counts = r.Counts;
-    if (r.Counts.RestartNeeded) ShowUninstallMessage(LoadMessage(IDS_REBOOT_NEEDED), MB_ICONINFORMATION);
+    if (r.Counts.RestartNeeded) view.ShowRestartNeeded();
     // Asked before the script starts: its interpreter does not hold the file.
     bool stays = ProgramFileWillStay(r.Install.Program);
     if (!StartSelfRemoval(r.Install.Program) || stays) {
         LogAction("left, the self-removal script cannot remove", r.Install.Program);
+        view.ShowProgramLeft(r.Install.Program);
         return kUninstallProgramLeft;
     }
     LogAction("left to the self-removal script", r.Install.Program, " and its folder");

@@ -21,27 +21,42 @@ struct RemovalCounts {
     unsigned Unread;     // lines not to be read as a name (too long, a zero byte, not UTF-8)
     bool RestartNeeded;  // a file in use kept its name until the restart
 };
-// What a person sees while the uninstall works: the caller's windows, so
-// that the removal itself shows none. Stages are message ids, in this order:
-// IDS_STAGE_ASSOCIATIONS, IDS_STAGE_INTEGRATION, IDS_STAGE_HOLDERS (only
-// where there is a Restart Manager to ask), IDS_STAGE_FILES.
+// Why an uninstall was refused before anything changed.
+enum UninstallRefusal {
+    kRefusedFolderUnusable,  // the folder has no exact ANSI name or cannot be the current directory
+    kRefusedNoList,          // Uninstall.lst cannot be read
+};
+// What a person sees of the uninstall: the caller's windows, so that the
+// removal itself shows none and never asks whether the run is silent.
+// Stages are message ids, in this order: IDS_STAGE_ASSOCIATIONS,
+// IDS_STAGE_INTEGRATION, IDS_STAGE_HOLDERS (only where there is a Restart
+// Manager to ask), IDS_STAGE_FILES.
 struct UninstallView {
+    bool (*Confirm)();  // before anything changes; false: the answer No
+    // name: what the refusal is about, the program's path for the folder
+    // (wideName: as the system has it, may be NULL), the list's name.
+    void (*ShowRefusal)(UninstallRefusal why, const char* name, const wchar_t* wideName);
     void (*Open)();  // after the confirmation
     void (*ShowStage)(int messageId);
     void (*ShowProgress)(unsigned done, unsigned total);  // called per entry; the view keeps its own pace
     // names: the programs holding listed files, one a line; true: close them.
+    // NULL: nobody is asked, so the holders are not even looked for.
     bool (*AskToCloseHolders)(const char* names);
-    void (*Close)();  // before the closing message
+    void (*Close)();              // before the closing messages
+    void (*ShowRestartNeeded)();  // a file keeps its name until the restart
+    // The program file outlives the run (no script, or others hold it).
+    void (*ShowProgramLeft)(const char* program);
 };
-// Shows nothing and closes no program: the silent run's view.
+// Shows nothing, asks nothing (the confirmation is taken as given) and
+// closes no program: the silent run's view.
 extern const UninstallView kNoUninstallView;
 
-// Asks (unless silent), withdraws the integration, removes what Uninstall.lst
-// names and starts the self-removal script. Unless silent, programs holding
-// listed files are named and, when the user agrees, closed before the
-// removal and restarted after it. counts, when given, receives what the
-// removal left (all zero when it did not run).
-UninstallEnd RunUninstall(bool silent, const UninstallView& view, RemovalCounts* counts = 0);
+// Asks through view, withdraws the integration, removes what Uninstall.lst
+// names and starts the self-removal script; every end is logged. Where the
+// view asks, programs holding listed files are named and, when the user
+// agrees, closed before the removal and restarted after it. counts, when
+// given, receives what the removal left (all zero when it did not run).
+UninstallEnd RunUninstall(const UninstallView& view, RemovalCounts* counts = 0);
 // Gives the archive extensions back, unregisters the shell extension, removes
 // the links and deletes the product's registry keys, the product key last.
 void RemoveIntegration(const UninstallView& view = kNoUninstallView);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/support/boxicon.h"
+#include "tests/support/installation.h"
 #include "tests/support/wintest.h"
 
 namespace {
@@ -225,7 +226,7 @@ TEST(ModeChoice, NoSwitchAsksForConfirmationAndNoLeavesEverything)
 }
 
 // Silent (S on the line or in sfxcmd): no question; without Uninstall.lst
-// the uninstaller stops at its error message, having changed nothing.
+// the uninstaller ends with 1603, having changed nothing and shown nothing.
 TEST(ModeChoice, TheSSwitchSkipsTheQuestion)
 {
     std::string folder = PrepareProgram("silent");
@@ -236,12 +237,7 @@ TEST(ModeChoice, TheSSwitchSkipsTheQuestion)
     } cases[] = {{" /s", "sfxcmd="}, {" -S", "sfxcmd="}, {"", "sfxcmd=-s "}};
     for (auto& c : cases) {
         wintest::Process p = wintest::StartProcess(exe + c.line, folder, {c.sfxcmd});
-        HWND box = wintest::WaitForDialog(p.pid, kCaption);
-        ASSERT_NE(box, (HWND)NULL) << c.line << c.sfxcmd;
-        BoxControls b = ReadBox(box);
-        ASSERT_EQ(b.texts.size(), 1u);
-        EXPECT_EQ(b.texts[0], "Cannot open list file Uninstall.lst") << c.line << " " << c.sfxcmd;
-        wintest::PressButton(box, IDOK);
+        EXPECT_EQ(installation::EndWithoutBox(p), "") << c.line << " " << c.sfxcmd;
         EXPECT_EQ(wintest::WaitProcess(p, 10000), 1603);
         EXPECT_TRUE(wintest::FileExists(folder + "\\uninstall.exe"));
     }

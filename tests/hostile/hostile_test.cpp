@@ -747,12 +747,13 @@ std::wstring BoxTextW(HWND box)
 }
 
 // The uninstaller in root\<name> (a wide name), started with cwd as current
-// directory; the box it shows, answered, and its exit code.
-std::wstring RunFromWideFolder(const std::wstring& folder, const std::wstring& cwd, int* exitCode)
+// directory; the box it shows (none in a silent run), answered, and its exit code.
+std::wstring RunFromWideFolder(const std::wstring& folder, const wchar_t* switches, const std::wstring& cwd,
+                               int* exitCode)
 {
-    wintest::Process p = StartFromWideFolder(folder, L"/s", cwd);
+    wintest::Process p = StartFromWideFolder(folder, switches, cwd);
     if (!p.handle) return L"";
-    HWND box = installation::WaitForUninstallBox(p.pid);
+    HWND box = installation::WaitForEndOrUninstallBox(p);
     std::wstring text = box ? BoxTextW(box) : L"";
     if (box) {
         EXPECT_EQ(boxicon::ShownIcon(box), "error");
@@ -787,12 +788,17 @@ void FolderNameWithoutAnExactAnsiForm()
         DWORD written;
         WriteFile(list, "Quonzel.exe\r\n", 13, &written, NULL);
         CloseHandle(list);
-        int rc = -5;
-        std::wstring text = RunFromWideFolder(folder, Wide(start), &rc);
-        EXPECT_EQ(rc, 1603);
-        // The program under its own name: its ANSI form would name the other folder.
-        EXPECT_EQ(text, L"Cannot uninstall Quonzel from " + folder +
-                            L"\\uninstall.exe: the name of its folder cannot be used. Nothing was changed.");
+        for (const wchar_t* switches : {L"", L"/s"}) {
+            int rc = -5;
+            std::wstring text = RunFromWideFolder(folder, switches, Wide(start), &rc);
+            EXPECT_EQ(rc, 1603);
+            // The program under its own name: its ANSI form would name the other folder.
+            // A silent run refuses in its exit code alone.
+            EXPECT_EQ(text, switches[0] ? L""
+                                        : L"Cannot uninstall Quonzel from " + folder +
+                                              L"\\uninstall.exe: the name of its folder cannot be used. Nothing was "
+                                              L"changed.");
+        }
         EXPECT_NE(GetFileAttributesW((folder + L"\\Quonzel.exe").c_str()), INVALID_FILE_ATTRIBUTES);
         EXPECT_NE(GetFileAttributesW((folder + L"\\Uninstall.lst").c_str()), INVALID_FILE_ATTRIBUTES);
         EXPECT_NE(GetFileAttributesW((folder + L"\\uninstall.exe").c_str()), INVALID_FILE_ATTRIBUTES);
@@ -888,11 +894,13 @@ void SetupFromAFolderNameWithoutAnExactAnsiForm()
             const std::string own = FolderListing(folder);
             const std::string decoys = FolderListing(Wide(decoy));
             RefusedSetup r = RunSetupFromWideFolder(folder, switches);
-            EXPECT_EQ(r.firstWindow, "#32770 'Quonzel archiver'") << "another window came first";
+            const bool silent = std::wstring(switches).find(L" /s") != std::wstring::npos;
+            // A silent run shows no window, the refusal neither.
+            EXPECT_EQ(r.firstWindow, silent ? "" : "#32770 'Quonzel archiver'") << "another window came first";
             // The folder under its own name, not the one its ANSI form names.
-            EXPECT_EQ(r.boxText, L"Cannot set up Quonzel in " + folder +
-                                     L": the name of its folder cannot be used. Nothing was changed.");
-            EXPECT_TRUE(r.errorIcon);
+            EXPECT_EQ(r.boxText, silent ? L"" : L"Cannot set up Quonzel in " + folder +
+                                                    L": the name of its folder cannot be used. Nothing was changed.");
+            EXPECT_EQ(r.errorIcon, !silent);
             EXPECT_EQ(r.exitCode, 0);
             EXPECT_EQ(installation::SnapshotDifference(registry, installation::RegistrySnapshot()), "")
                 << "setup registered something";

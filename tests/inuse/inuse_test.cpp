@@ -54,15 +54,19 @@ protected:
         // The question carries the message boxes' caption: a box found first may be it.
         return question ? question : inuse::FindInUseDialog(p.pid);
     }
-    // The run's end with today's restart message: the progress window is
-    // gone before it comes.
-    void ExpectRestartMessage()
+    // The run's end with the restart message (none in a silent run): the
+    // progress window is gone before it comes.
+    void ExpectRestartMessage(bool silent = false)
     {
         HWND box = installation::WaitForEndOrUninstallBox(p);
-        ASSERT_TRUE(box);
-        EXPECT_EQ(wintest::BoxText(box), kRebootText);
-        EXPECT_EQ(inuse::FindProgressWindow(p.pid), (HWND)NULL);
-        wintest::PressButton(box, IDOK);
+        if (silent) {
+            EXPECT_EQ(box, (HWND)NULL) << wintest::BoxText(box);
+        } else {
+            ASSERT_TRUE(box);
+            EXPECT_EQ(wintest::BoxText(box), kRebootText);
+            EXPECT_EQ(inuse::FindProgressWindow(p.pid), (HWND)NULL);
+            wintest::PressButton(box, IDOK);
+        }
         EXPECT_EQ(wintest::WaitProcess(p), 3010) << "files wait for the restart";
         EXPECT_TRUE(installation::WaitScriptDone(install));
     }
@@ -208,7 +212,7 @@ TEST_F(InUse, SilentRunClosesNothingAndAsksNothing)
 {
     p = installation::StartProgram(install, " /s", {rm.Environment()});
     ASSERT_TRUE(p.handle);
-    ExpectRestartMessage();
+    ExpectRestartMessage(true);
     ExpectLeftForTheRestart();
     EXPECT_EQ(rm.Calls(), std::vector<std::string>());
 }

@@ -48,6 +48,31 @@ TEST_F(Messages, WithoutAModuleTheProgramsEnglishTextsAreUsed)
     EXPECT_STREQ(LoadMessage(4242), "") << "an id nobody has gives the empty string";
 }
 
+// The uninstall deletes the module's file while the run still speaks: its
+// texts stay after the release, until the module is freed for good.
+TEST_F(Messages, AReleasedModulesFileCanGoWhileItsTextsStay)
+{
+    const std::string folder = wintest::MakeTempDir("released");
+    ASSERT_TRUE(wintest::CopyFileTo(FixtureFolder() + "\\kvxlng.dll", folder + "\\kvxlng.dll"));
+    LoadLanguageModule(TheLanguageModule, Self(), (folder + "\\").c_str());
+    ASSERT_TRUE(TheLanguageModule.Loaded);
+    ReleaseLanguageModuleFile(TheLanguageModule);
+    EXPECT_FALSE(TheLanguageModule.Loaded);
+    EXPECT_EQ(ResourceModule, Self());
+    EXPECT_TRUE(DeleteFileA((folder + "\\kvxlng.dll").c_str())) << "the file is still in use";
+    EXPECT_STREQ(LoadMessage(IDS_UNINSTALL_CAPTION), "Quonzel deinstallieren");
+    EXPECT_STREQ(LoadMessage(IDS_REBOOT_NEEDED),
+                 "Sie m\xFCssen Windows neu starten, um Quonzel vollst\xE4ndig zu deinstallieren.");
+    EXPECT_STREQ(LoadMessage(IDS_DELETE_MANUALLY), "Sie sollten %s von Hand l\xF6schen");
+    EXPECT_STREQ(LoadMessage(IDS_CONFIRM_UNINSTALL), "Continue with uninstall Quonzel")
+        << "a string the module lacks still comes from the program";
+    EXPECT_STREQ(LoadMessage(4242), "");
+
+    FreeLanguageModule(TheLanguageModule);
+    EXPECT_STREQ(LoadMessage(IDS_UNINSTALL_CAPTION), "Uninstall Quonzel") << "freed, the module's texts go too";
+    wintest::RemoveTree(folder);
+}
+
 TEST_F(Messages, TheModuleSuppliesItsStringsAndTheProgramTheMissingOnes)
 {
     LoadLanguageModule(TheLanguageModule, Self(), (FixtureFolder() + "\\").c_str());

@@ -86,12 +86,18 @@ TEST_F(ExitCodes, EachEndOfTheUninstallHasItsCode)
              wintest::WriteFileBytes(installation::In(i, "held.txt"), "held");
              t.Hold(installation::In(i, "held.txt"));
          },
-         " /s", IDOK, kRestart, {kRestartText}, false},
+         " /s", IDOK, kRestart, {}, false},
+        {"file held open, interactive", "a.txt\r\nheld.txt\r\nuninstall.exe\r\n",
+         [](ExitCodes& t, const installation::Installation& i) {
+             wintest::WriteFileBytes(installation::In(i, "held.txt"), "held");
+             t.Hold(installation::In(i, "held.txt"));
+         },
+         "", IDYES, kRestart, {"Continue with uninstall Quonzel", kRestartText}, false},
         {"the answer No", "a.txt\r\n", NoArrangement, "", IDNO, kDeclined, {"Continue with uninstall Quonzel"}, true},
         {"no list", "", [](ExitCodes&, const installation::Installation& i) {
              ASSERT_TRUE(DeleteFileA(installation::In(i, "Uninstall.lst").c_str()));
          },
-         " /s", IDOK, kFailed, {"Cannot open list file Uninstall.lst"}, false},
+         " /s", IDOK, kFailed, {}, false},
         {"silent with a log", "a.txt\r\nuninstall.exe\r\n", NoArrangement, " /S /log", IDOK, kDone, {}, false},
     };
     if (wintest::Is9xUnderTest()) {
@@ -106,7 +112,7 @@ TEST_F(ExitCodes, EachEndOfTheUninstallHasItsCode)
                              DeleteFileA(t.blockedWininit.c_str());
                              ASSERT_TRUE(CreateDirectoryA(t.blockedWininit.c_str(), NULL));
                          },
-                         " /s", IDOK, kFailed, {kRestartText}, false});
+                         " /s", IDOK, kFailed, {}, false});
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

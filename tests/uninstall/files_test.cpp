@@ -76,12 +76,8 @@ TEST_F(UninstallFiles, FilesInUseAreRenamedOrKeptAndScheduledForTheRestart)
 
     wintest::Process p = installation::StartProgram(install, " /s");
     ASSERT_TRUE(p.handle);
-    // The restart message comes in silent mode too.
-    HWND box = installation::WaitForUninstallBox(p.pid);
-    ASSERT_TRUE(box);
-    EXPECT_EQ(wintest::BoxText(box), "You need to reboot Windows to uninstall Quonzel completely.");
-    EXPECT_NE(boxicon::ShownIcon(box), "error");
-    wintest::PressButton(box, IDOK);
+    // A silent run says it in its exit code alone.
+    EXPECT_EQ(installation::EndWithoutBox(p), "");
     ASSERT_EQ(wintest::WaitProcess(p), 3010) << "files wait for the restart";
     ASSERT_TRUE(installation::WaitScriptDone(install));
 
@@ -349,10 +345,12 @@ TEST_F(UninstallFiles, LanguageModuleIsReleasedBeforeThePassesAndDeletedByThem)
     ASSERT_TRUE(box) << "the question comes with the module's caption";
     EXPECT_EQ(wintest::BoxText(box), "Continue with uninstall Quonzel");
     wintest::PressButton(box, IDYES);
-    // After the module is released the program's own texts are used.
-    box = installation::WaitForUninstallBox(p.pid);
-    ASSERT_TRUE(box);
-    EXPECT_EQ(wintest::BoxText(box), "You need to reboot Windows to uninstall Quonzel completely.");
+    // The module's file is gone by now; its texts are still the run's.
+    ASSERT_TRUE(wintest::WaitWindowGone(box));
+    box = wintest::WaitForDialog(p.pid, "Quonzel deinstallieren", 30000);
+    ASSERT_TRUE(box) << "the restart message with the module's caption";
+    EXPECT_EQ(wintest::BoxText(box),
+              "Sie m\xfcssen Windows neu starten, um Quonzel vollst\xe4ndig zu deinstallieren.");
     wintest::PressButton(box, IDOK);
     ASSERT_EQ(wintest::WaitProcess(p), 3010);
     ASSERT_TRUE(installation::WaitScriptDone(install));
@@ -380,8 +378,14 @@ TEST_F(UninstallFiles, MissingListMessageUsesATranslationOnlyWhenItIsASafeFormat
         DeleteFileA(installation::In(i, "Uninstall.lst").c_str());
         if (c.fixture)
             ASSERT_TRUE(wintest::CopyFileTo(wintest::BuildPath(c.fixture), installation::In(i, "kvxlng.dll")));
-        wintest::Process p = installation::StartProgram(i, " /s");
+        // Asked first (the modules lack the question): the refusal follows the answer.
+        wintest::Process p = installation::StartProgram(i, "");
         HWND box = wintest::WaitForDialog(p.pid, c.caption);
+        ASSERT_TRUE(box) << c.caption;
+        EXPECT_EQ(wintest::BoxText(box), "Continue with uninstall Quonzel");
+        wintest::PressButton(box, IDYES);
+        ASSERT_TRUE(wintest::WaitWindowGone(box));
+        box = wintest::WaitForDialog(p.pid, c.caption);
         EXPECT_TRUE(box) << c.caption;
         if (box) {
             EXPECT_EQ(wintest::BoxText(box), c.text);

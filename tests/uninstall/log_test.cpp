@@ -445,9 +445,7 @@ TEST_F(UninstallLog, ARefusalNamesTheFolderWithTheCharactersTheSystemHas)
     wintest::Process p =
         wintest::StartProcess(L"\"" + folder + L"\\uninstall.exe\" /s /log=\"" + wideLog + L"\"", std::wstring(wideRoot));
     ASSERT_TRUE(p.handle);
-    HWND box = installation::WaitForUninstallBox(p.pid);
-    ASSERT_TRUE(box);
-    wintest::PressButton(box, IDOK);
+    EXPECT_EQ(installation::EndWithoutBox(p), "") << "a silent run shows no refusal";
     EXPECT_EQ(wintest::WaitProcess(p), 1603);
     std::vector<std::string> lines = LogLines(log);
     ASSERT_EQ(lines.size(), 2u);

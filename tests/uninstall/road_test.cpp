@@ -234,10 +234,15 @@ TEST_F(UninstallRoad, NoToTheQuestionAndMissingListChangeNothing)
     unchanged("after No");
     EXPECT_EQ(wintest::ReadFileBytes(installation::In(install, "Uninstall.lst")), list);
 
-    // No list: the error, then nothing more.
+    // No list: after Yes the error, then nothing more.
     ASSERT_TRUE(DeleteFileA(installation::In(install, "Uninstall.lst").c_str()));
-    p = installation::StartProgram(install, " /s");
+    p = installation::StartProgram(install, "");
     ASSERT_TRUE(p.handle);
+    box = installation::WaitForUninstallBox(p.pid);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(wintest::BoxText(box), "Continue with uninstall Quonzel");
+    wintest::PressButton(box, IDYES);
+    ASSERT_TRUE(wintest::WaitWindowGone(box));
     box = installation::WaitForUninstallBox(p.pid);
     ASSERT_TRUE(box);
     EXPECT_EQ(wintest::BoxText(box), "Cannot open list file Uninstall.lst");

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include "tests/support/boxicon.h"
 #include "tests/support/installation.h"
+#include "tests/support/inuse.h"
 
 namespace {
 
@@ -146,8 +147,9 @@ TEST_F(UninstallScript, InterpreterThatCannotStartLeavesNoScriptAndTellsTheUser)
     install = installation::MakeInstallation("nostart", "Quonzel.exe\r\n");
     const std::string missing = install.root + "\\Missing\\cmd.exe";
     wintest::Process p =
-        wintest::StartProcess(wintest::Quote(install.program) + " /s", install.folder, {"COMSPEC=" + missing});
+        wintest::StartProcess(wintest::Quote(install.program), install.folder, {"COMSPEC=" + missing});
     ASSERT_TRUE(p.handle);
+    ASSERT_TRUE(inuse::ConfirmUninstall(p));
     HWND box = installation::WaitForEndOrUninstallBox(p);
     ASSERT_TRUE(box) << "no word about the program file left";
     EXPECT_EQ(wintest::BoxText(box), "Uninstall completed\nYou should delete " + install.program + " manually");
@@ -198,7 +200,8 @@ TEST_F(UninstallScript, ProgramFileHeldByOthersIsReportedByTheProgramBeforeItEnd
     install = installation::MakeInstallation("warning", "Quonzel.exe\r\nuninstall.exe\r\n");
     held = CreateFileA(install.program.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    wintest::Process p = installation::StartProgram(install, " /s");
+    wintest::Process p = installation::StartProgram(install, "");
+    ASSERT_TRUE(inuse::ConfirmUninstall(p));
     HWND box = installation::WaitForEndOrUninstallBox(p);
     ASSERT_TRUE(box) << "the program ended without a word";
     EXPECT_EQ(wintest::BoxText(box), "Uninstall completed\nYou should delete " + install.program + " manually");
