@@ -28,7 +28,8 @@ static Holder holders[kMaxHolders];
 static int holderCount;
 static char folder[MAX_PATH];
 
-static void Log(const char* text)
+/* Appends text (lines ending in CR LF) to calls.log in one write. */
+static void AppendToLog(const char* text, size_t length)
 {
     char path[MAX_PATH + 16];
     if (!folder[0]) return;
@@ -36,9 +37,15 @@ static void Log(const char* text)
     HANDLE f = CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_ALWAYS, 0, NULL);
     if (f == INVALID_HANDLE_VALUE) return;
     DWORD written;
-    WriteFile(f, text, (DWORD)strlen(text), &written, NULL);
-    WriteFile(f, "\r\n", 2, &written, NULL);
+    WriteFile(f, text, (DWORD)length, &written, NULL);
     CloseHandle(f);
+}
+
+static void Log(const char* text)
+{
+    char line[kText + 16];
+    int n = snprintf(line, sizeof line, "%s\r\n", text);
+    if (n > 0) AppendToLog(line, (size_t)n < sizeof line ? (size_t)n : sizeof line - 1);
 }
 
 static void ReadHolders(void)
@@ -93,17 +100,26 @@ DWORD WINAPI RmStartSession(DWORD* session, DWORD flags, WCHAR key[])
 DWORD WINAPI RmRegisterResources(DWORD session, UINT files, LPCWSTR names[], UINT apps, RM_UNIQUE_PROCESS* processes,
                                  UINT services, LPCWSTR serviceNames[])
 {
-    char line[kText + 16];
+    char line[64];
     (void)session; (void)apps; (void)processes; (void)services; (void)serviceNames;
     snprintf(line, sizeof line, "RmRegisterResources %u", files);
     Log(line);
+    /* The names of one call in one write: a file opened per name would cost
+       a large registration many times what the service's own bookkeeping does. */
+    size_t size = (size_t)files * (kText + 8) + 1, used = 0;
+    char* text = folder[0] ? (char*)HeapAlloc(GetProcessHeap(), 0, size) : NULL;
     for (UINT i = 0; i < files; ++i) {
-        char narrow[kText];
-        WideCharToMultiByte(CP_ACP, 0, names[i], -1, narrow, sizeof narrow, NULL, NULL);
-        snprintf(line, sizeof line, "file %s", narrow);
-        Log(line);
+        if (text) {
+            char narrow[kText];
+            WideCharToMultiByte(CP_ACP, 0, names[i], -1, narrow, sizeof narrow, NULL, NULL);
+            used += (size_t)snprintf(text + used, size - used, "file %s\r\n", narrow);
+        }
         for (int k = 0; k < holderCount; ++k)
             if (lstrcmpiW(holders[k].File, names[i]) == 0) holders[k].Registered = TRUE;
+    }
+    if (text) {
+        AppendToLog(text, used);
+        HeapFree(GetProcessHeap(), 0, text);
     }
     return ERROR_SUCCESS;
 }
