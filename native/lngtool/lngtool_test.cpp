@@ -855,6 +855,136 @@ TEST(LngtoolModule, JapaneseFileWithBackslashSecondBytesMakesItsModule)
     remove(out.c_str());
 }
 
+// The shortcut letters of a dialog, the words of Arabic and Japanese, the
+// direction of a right-to-left language, and a finding accepted in the file.
+TEST(LngtoolCheck, ShortcutsWordsAndDirectionAndWhatTheFileAccepts)
+{
+    ASSERT_TRUE(TheProgram().ok);
+    const std::string selectAll = lng::KeyOf("Select &all", "SETUPDLG", 1);
+    const std::string startMenu = lng::KeyOf("Add Quonzel to &Start Menu", "SETUPDLG", 1);
+    const std::string done = lng::KeyOf("Done", "DONEDLG", 1);
+    // Every text translated (as "[English]"), then one entry changed.
+    auto complete = [&](const std::string& key, const std::string& value) {
+        std::string file = CompleteFile();
+        size_t at = file.find("\n" + key + "=\"");
+        size_t end = file.find("\r\n", at + 1);
+        file.replace(at + 1, end - at - 1, key + "=\"" + value + "\"");
+        return file;
+    };
+    auto lineOf = [](const std::string& file, const std::string& key) {
+        return 1 + (int)std::count(file.begin(), file.begin() + (long)file.find("\n" + key + "=\"") + 1, '\n');
+    };
+    const struct {
+        const char* what;
+        std::string key, value;
+        const char* name;  // of the fault on the entry's line, or NULL
+    } cases[] = {
+        {"same letter as another translated control", selectAll, "Alle au&swählen", "same-shortcut"},
+        {"same letter, other case", selectAll, "&SELECT ALL", "same-shortcut"},
+        {"trailing &", done, "Fertig&", "shortcut-end"},
+        {"& before a blank", selectAll, "Alle & auswählen", "shortcut-blank"},
+        {"a letter of its own", selectAll, "Alle &auswählen", nullptr},
+        {"&& is an ampersand", selectAll, "&Alle && jede", nullptr},
+    };
+    for (const auto& c : cases) {
+        std::string file = complete(c.key, FromUtf8(c.value, 1252));
+        int line = lineOf(file, c.key);
+        // Two texts with one letter: said at the later of the two.
+        if (c.name && std::string(c.name) == "same-shortcut") line = std::max(line, lineOf(file, startMenu));
+        std::string said;
+        bool found = false;
+        for (const lng::Finding& f : CheckIn1252(file)) {
+            said += std::to_string(f.line) + ": " + f.message + "\n";
+            if (f.sort == lng::Finding::kFault && f.line == line && c.name && f.name == c.name) found = true;
+            else if (f.sort == lng::Finding::kFault) ADD_FAILURE() << c.what << ": " << f.message;
+        }
+        EXPECT_EQ(found, c.name != nullptr) << c.what << "\n" << said;
+        if (!c.name) continue;
+        // Accepted in the file, above the line said: no fault any more, counted.
+        std::string accepted = file;
+        size_t start = 0;
+        for (int k = 1; k < line; ++k) start = accepted.find('\n', start) + 1;
+        accepted.insert(start, std::string("; accept: ") + c.name + "\r\n");
+        size_t faults = 0, kept = 0;
+        for (const lng::Finding& f : CheckIn1252(accepted)) {
+            faults += f.sort == lng::Finding::kFault;
+            kept += f.sort == lng::Finding::kAccepted && f.name == c.name;
+        }
+        EXPECT_EQ(faults, 0u) << c.what;
+        EXPECT_EQ(kept, 1u) << c.what;
+    }
+    // The same letter as a text still shown in English is a warning: its
+    // translation may take another.
+    std::string half = complete(selectAll, FromUtf8("Alle au&swählen", 1252));
+    half.replace(half.find("\n" + startMenu), 1, "\n;");
+    bool warned = false;
+    for (const lng::Finding& f : CheckIn1252(half)) {
+        EXPECT_NE(f.sort, lng::Finding::kFault) << f.message;
+        warned |= f.sort == lng::Finding::kWarning && f.message.find("still in English") != std::string::npos;
+    }
+    EXPECT_TRUE(warned);
+
+    // Arabic with a Latin word joined to wa ("and"), Japanese in half-width
+    // katakana: words; a right-to-left language must say RTL.
+    const std::string zip = lng::KeyOf("Quonzel ZIP archive", "", 0);
+    const struct {
+        const char* language;
+        int codePage;
+        const char* text;       // message "Quonzel ZIP archive", UTF-8
+        const char* direction;  // NULL: no direction entry
+        bool words, direction_;  // the faults expected
+    } files[] = {
+        {"العربية", 1256, "أرشيف Quonzel وZIP", "RTL", false, false},
+        {"Arabic", 1256, "أرشيف بـZIP", "RTL", false, false},
+        {"Arabic", 1256, "أرشيف Quonzel", "LTR", false, true},
+        {"Arabic", 1256, "أرشيف Quonzel", nullptr, false, true},
+        {"Japanese", 932, "ｱｰｶｲﾌﾞ Quonzel ZIP", "LTR", false, false},
+        {"Japanese", 932, "Quonzel ZIPｱｰｶｲﾌﾞ", "LTR", false, false},
+    };
+    for (const auto& f : files) {
+        std::string file = "Language: " + FromUtf8(f.language, f.codePage) + "\r\nCode page: " +
+                           std::to_string(f.codePage) + "\r\nTranslator: Quonzel team\r\n***messages**\r\n" + zip +
+                           "=\"" + FromUtf8(f.text, f.codePage) + "\"\r\n";
+        if (f.direction) file += lng::KeyOf("LTR", "LTR", 1) + "=\"" + f.direction + "\"\r\n";
+        bool words = false, direction = false;
+        std::string said;
+        for (const lng::Finding& x : lng::CheckFile(file, TheProgram().texts)) {
+            if (x.sort != lng::Finding::kFault) continue;
+            said += std::to_string(x.line) + ": " + x.message + "\n";
+            words |= x.name == "words";
+            direction |= x.name == "direction";
+        }
+        EXPECT_EQ(words, f.words) << f.text << "\n" << said;
+        EXPECT_EQ(direction, f.direction_) << f.text << "\n" << said;
+        if (!f.direction_) continue;
+        // A file that means it says so in its header.
+        file.insert(0, "Accept: direction\r\n");
+        for (const lng::Finding& x : lng::CheckFile(file, TheProgram().texts))
+            EXPECT_NE(x.sort, lng::Finding::kFault) << x.message;
+    }
+}
+
+// The command: an accepted finding stops nothing and is counted.
+TEST(LngtoolCheck, CommandCountsAcceptedFindings)
+{
+    std::string file = CompleteFile();
+    const std::string key = lng::KeyOf("Done", "DONEDLG", 1);
+    size_t at = file.find("\n" + key + "=\"");
+    file.replace(at + 1, file.find("\r\n", at + 1) - at - 1, key + "=\"Fertig&\"");
+    std::string lng = TempPath("accept.lng");
+    WriteBytes(lng, file);
+    ToolRun r = RunTool("check " + kProgramScript + " " + lng);
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("ends with &, which marks no letter"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("; accept: shortcut-end"), std::string::npos) << r.output;
+    file.insert(at + 1, "; accept: shortcut-end\r\n");
+    WriteBytes(lng, file);
+    r = RunTool("check " + kProgramScript + " " + lng);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("no findings, 1 accepted in the file"), std::string::npos) << r.output;
+    remove(lng.c_str());
+}
+
 // A file's scaling entries would scale a module's dialogs a second time.
 TEST(LngtoolCheck, ScalingEntriesBesideAModuleAreAWarning)
 {

@@ -120,6 +120,11 @@ bool IsCjk(wchar_t c)
            (c >= 0xF900 && c <= 0xFAFF);
 }
 
+bool IsArabic(wchar_t c)
+{
+    return (c >= 0x600 && c <= 0x6FF) || (c >= 0xFB50 && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF);
+}
+
 bool IsSpace(wchar_t c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == 0xA0;
@@ -200,11 +205,17 @@ bool IsOdd(const std::vector<wchar_t>& w, size_t i, int codePage)
         return run >= 4 && (i == 0 || w[i - 1] < 0x80 || IsSpace(w[i - 1]));
     }
     if (IsMultiByte(codePage)) {
-        if ((c >= 0xFF61 && c <= 0xFF9F) || (c >= 0xE000 && c <= 0xF8FF)) return true;
-        return IsCjk(c) && prev < 0x80 && IsLetter(prev) && next >= 'a' && next <= 'z';
+        if (c >= 0xE000 && c <= 0xF8FF) return true;
+        // Half-width katakana are Japanese of their own; between Latin
+        // letters they and ideographs are Western text read as 932.
+        bool halfWidth = c >= 0xFF61 && c <= 0xFF9F;
+        return (IsCjk(c) || halfWidth) && prev < 0x80 && IsLetter(prev) && next >= 'a' && next <= 'z';
     }
-    // Letters of the code page's own script with Latin ones in one word.
-    if (IsLetter(c) && c >= 0x80 && !IsLatin(c) && ((IsLetter(prev) && IsLatin(prev)) || (IsLetter(next) && IsLatin(next))))
+    // Letters of the code page's own script with Latin ones in one word;
+    // Arabic writes its one-letter words (wa, bi, li ...) joined to the
+    // next, a Latin name too (ZIP after wa, "and ZIP").
+    if (IsLetter(c) && c >= 0x80 && !IsLatin(c) && !IsArabic(c) &&
+        ((IsLetter(prev) && IsLatin(prev)) || (IsLetter(next) && IsLatin(next))))
         return true;
     return IsDrawing(c) && (IsLetter(prev) || IsLetter(next));
 }
@@ -276,6 +287,15 @@ std::string CodePagesOf(const Language& language)
     std::string out = std::to_string(language.codePages[0]);
     if (language.codePages[1]) out += " or " + std::to_string(language.codePages[1]);
     return out;
+}
+
+std::string LowerUtf8(const std::string& text)
+{
+    std::vector<wchar_t> w;
+    if (!DecodeUtf8(text, &w)) return text;
+    for (wchar_t& c : w)
+        if (Utf8Locale()) c = (wchar_t)towlower_l((wint_t)c, Utf8Locale());
+    return EncodeUtf8(w, 0, w.size());
 }
 
 std::string NonsenseWord(const std::string& text, int codePage)

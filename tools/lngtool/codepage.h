@@ -31,6 +31,10 @@ std::string CodePagesOf(const Language& language);
 // NULL for a single-byte code page.
 const bool* LeadBytesOf(int codePage);
 
+// UTF-8 text in small letters (for shortcut letters, which the system
+// matches without case).
+std::string LowerUtf8(const std::string& text);
+
 // The first word of text (bytes of codePage) that no language writes in
 // that code page: runs of accented letters or capitals after small letters
 // in a Latin code page, Latin and other letters mixed in one word, box

@@ -103,6 +103,26 @@ int CountShortcuts(const std::string& s)
     return n;
 }
 
+// Where each single ampersand stands ("&&" is a plain one); a character of
+// two bytes is stepped over whole.
+std::vector<size_t> ShortcutMarks(const std::string& s, const bool* leadBytes)
+{
+    std::vector<size_t> marks;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (i + 1 < s.size() && IsDoubleByteChar(leadBytes, s[i], s[i + 1])) {
+            ++i;
+            continue;
+        }
+        if (s[i] != '&') continue;
+        if (i + 1 < s.size() && s[i + 1] == '&') {
+            ++i;
+            continue;
+        }
+        marks.push_back(i);
+    }
+    return marks;
+}
+
 // "W*H" with optional spaces before each number and after the last.
 bool IsScaleValue(const std::string& v)
 {
@@ -265,6 +285,7 @@ public:
         CheckLines();
         CheckLimits();
         CheckTexts();
+        AddSameShortcuts();
         AddNonsense();
         std::stable_sort(findings_.begin(), findings_.end(), [](const Finding& a, const Finding& b) {
             return (a.line ? a.line : 1 << 30) < (b.line ? b.line : 1 << 30);
@@ -276,6 +297,40 @@ private:
     void Add(int line, const std::string& message, Finding::Sort sort = Finding::kFault)
     {
         findings_.push_back({line, message, sort});
+    }
+
+    // A fault the translator may accept in the file; the message says how.
+    void AddNamed(int line, const std::string& name, const std::string& message)
+    {
+        bool accepted = IsAccepted(name, line);
+        std::string how = line > 0 ? "; accept: " + name + "\" on a comment line above the entry"
+                                   : "Accept: " + name + "\" in the header";
+        findings_.push_back({line, message + " (where it is meant, write \"" + how + ")",
+                             accepted ? Finding::kAccepted : Finding::kFault, name});
+    }
+
+    // "; accept: <names>" among the comment lines right above line, or
+    // "Accept: <names>" in the header (everything before the marker).
+    bool IsAccepted(const std::string& name, int line) const
+    {
+        auto names = [&](const std::string& text, size_t from) {
+            std::string list = text.substr(from) + ",";
+            for (size_t b = 0, e; (e = list.find(',', b)) != std::string::npos; b = e + 1) {
+                std::string n = list.substr(b, e - b);
+                size_t f = n.find_first_not_of(" \t"), l = n.find_last_not_of(" \t");
+                if (f != std::string::npos && n.substr(f, l - f + 1) == name) return true;
+            }
+            return false;
+        };
+        size_t header = FindHeaderLine(bytes_, "accept:");
+        if (header != std::string::npos && names(HeaderValue(bytes_, header, "accept:"), 0)) return true;
+        const size_t noteLength = strlen(kAcceptNote);
+        for (int k = line - 1; k > lines_.LineOf(marker_); --k) {
+            std::string above = lines_.Line(bytes_, k);
+            if (above.empty() || above[0] != ';') break;
+            if (above.compare(0, noteLength, kAcceptNote) == 0 && names(above, noteLength)) return true;
+        }
+        return false;
     }
 
     void DiagnoseMarker()
@@ -430,7 +485,7 @@ private:
     {
         if (wholeUtf8_ || codePage_ == 0 || utf8Lines_.count(at)) return;  // said already
         std::string word = NonsenseWord(value, codePage_);
-        if (word.empty()) return;
+        if (word.empty() || IsAccepted("words", at)) return;
         if (nonsenseLines_++ == 0 || at < nonsenseLine_) {
             nonsenseLine_ = at;
             nonsenseWord_ = word.size() > 40 ? word.substr(0, 40) + "..." : word;
@@ -443,9 +498,9 @@ private:
         std::string more = nonsenseLines_ > 1 ? " (and " + std::to_string(nonsenseLines_ - 1) + " more line" +
                                                     (nonsenseLines_ > 2 ? "s" : "") + " like it)"
                                               : std::string();
-        Add(nonsenseLine_, "in code page " + std::to_string(codePage_) + " this text reads \"" + nonsenseWord_ +
-                               "\"" + more + ", no word of any language: the file seems saved in another code page than "
-                               "its header names");
+        AddNamed(nonsenseLine_, "words",
+                 "in code page " + std::to_string(codePage_) + " this text reads \"" + nonsenseWord_ + "\"" + more +
+                     ", no word of any language: the file seems saved in another code page than its header names");
     }
 
     // A run of bytes from 0x80 that is UTF-8 as a whole is text pasted from
@@ -697,6 +752,10 @@ private:
             const char* line = FindEntryLine(res_, t.key.c_str());
             if (!line) {
                 if (t.sort == ProgramText::kText) AddUntranslated(t);
+                if (t.sort == ProgramText::kDirection && language_ && language_->rightToLeft)
+                    AddNamed(0, "direction", "the file has no direction entry, so every dialog stays left to right, "
+                                             "but " + EnglishName(*language_) + ", which the \"Language:\" line "
+                                             "names, is written right to left: write " + t.key + "=\"RTL\"");
                 continue;
             }
             int at = LineOfProcessed((size_t)(line - res_.Text));
@@ -731,8 +790,13 @@ private:
                 if (value != "LTR" && value != "RTL")
                     Add(at, "the direction entry must be \"LTR\" or \"RTL\" (capitals), not " + Shorten(value));
                 else if (value == "RTL" && language_ && !language_->rightToLeft)
-                    Add(at, "the direction entry asks for right-to-left layout, but " + EnglishName(*language_) +
-                                ", which the \"Language:\" line names, is written left to right: write LTR");
+                    AddNamed(at, "direction", "the direction entry asks for right-to-left layout, but " +
+                                                  EnglishName(*language_) + ", which the \"Language:\" line names, is "
+                                                  "written left to right: write LTR");
+                else if (value == "LTR" && language_ && language_->rightToLeft)
+                    AddNamed(at, "direction", "the direction entry keeps every dialog left to right, but " +
+                                                  EnglishName(*language_) + ", which the \"Language:\" line names, is "
+                                                  "written right to left: write RTL");
                 break;
             case ProgramText::kText:
                 if (value.empty()) {
@@ -746,13 +810,85 @@ private:
                     !HasSingleStringConversion(value.c_str()))
                     Add(at, "the translation of " + Describe(t) +
                                 " must keep exactly one %s and no other % conversion (write %% for a percent sign)");
-                int english = CountShortcuts(t.english), translated = CountShortcuts(value);
-                if (english > 0 && translated == 0)
-                    Add(at, "the translation of " + Describe(t) + " lost its keyboard shortcut: mark one letter with &");
-                else if (translated > 1)
-                    Add(at, "the translation of " + Describe(t) + " has " + std::to_string(translated) +
-                                " shortcut marks (&): keep one, write && for an ampersand");
+                CheckShortcut(t, value, at);
                 break;
+            }
+        }
+    }
+
+    // One letter marked with & (&& is a plain ampersand), and that letter
+    // marked by no other text of the dialog: Alt with it reaches one control.
+    void CheckShortcut(const ProgramText& t, const std::string& value, int at)
+    {
+        std::vector<size_t> marks = ShortcutMarks(value, leadBytes_);
+        int english = CountShortcuts(t.english);
+        for (size_t m : marks) {
+            if (m + 1 >= value.size()) {
+                AddNamed(at, "shortcut-end", "the translation of " + Describe(t) + " ends with &, which marks no "
+                                             "letter: put & before the letter of the shortcut, write && for an ampersand");
+                return;
+            }
+            if (value[m + 1] == ' ' || value[m + 1] == '\t') {
+                AddNamed(at, "shortcut-blank", "the translation of " + Describe(t) + " has & before a blank, which "
+                                               "makes the blank its shortcut: put & before a letter, write && for an "
+                                               "ampersand");
+                return;
+            }
+        }
+        if (english > 0 && marks.empty())
+            AddNamed(at, "shortcut", "the translation of " + Describe(t) + " lost its keyboard shortcut: mark one "
+                                     "letter with &");
+        else if (marks.size() > 1)
+            AddNamed(at, "shortcut", "the translation of " + Describe(t) + " has " + std::to_string(marks.size()) +
+                                     " shortcut marks (&): keep one, write && for an ampersand");
+        else if (marks.size() == 1 && t.role != rc::kCaption)
+            NoteShortcut(t, value, marks[0], at);
+    }
+
+    // The shortcut's character as the system compares it: its own case aside.
+    std::string ShortcutLetter(const std::string& value, size_t mark) const
+    {
+        bool two = mark + 2 < value.size() && IsDoubleByteChar(leadBytes_, value[mark + 1], value[mark + 2]);
+        std::string bytes = value.substr(mark + 1, two ? 2 : 1), utf8;
+        if (codePage_ == 0 || !ToUtf8(bytes, codePage_, &utf8)) utf8 = bytes;
+        return LowerUtf8(utf8);
+    }
+
+    void NoteShortcut(const ProgramText& t, const std::string& value, size_t mark, int at)
+    {
+        shortcuts_[t.context][ShortcutLetter(value, mark)].push_back({&t, at});
+    }
+
+    // Two texts of one dialog marking the same letter, one of them translated.
+    void AddSameShortcuts()
+    {
+        for (const ProgramText& t : texts_) {
+            if (t.sort != ProgramText::kText || t.kind != 1 || t.role == rc::kCaption) continue;
+            if (FindEntryLine(res_, t.key.c_str())) continue;  // noted with its translation
+            std::vector<size_t> marks = ShortcutMarks(t.english, nullptr);
+            if (marks.size() == 1) NoteShortcut(t, t.english, marks[0], 0);
+        }
+        for (auto& dialog : shortcuts_) {
+            for (auto& letter : dialog.second) {
+                const std::vector<Shortcut>& texts = letter.second;
+                for (size_t k = 1; k < texts.size(); ++k) {
+                    const Shortcut& a = texts[k - 1];
+                    const Shortcut& b = texts[k];
+                    if (!a.line && !b.line) continue;  // the English's own
+                    const Shortcut& at = b.line ? b : a;
+                    const Shortcut& other = b.line ? a : b;
+                    std::string message = "the translation of " + Describe(*at.text) + " marks the shortcut letter " +
+                                          letter.first + ", as " + Describe(*other.text);
+                    // A text still in English may get another letter when it is translated.
+                    if (!other.line)
+                        Add(at.line, message + ", still in English, does: Alt+" + letter.first +
+                                         " reaches only one of them; mark another letter in one of the two",
+                            Finding::kWarning);
+                    else
+                        AddNamed(at.line, "same-shortcut", message + " on line " + std::to_string(other.line) +
+                                                               " does: Alt+" + letter.first + " reaches only one of "
+                                                               "them; mark another letter");
+                }
             }
         }
     }
@@ -801,6 +937,11 @@ private:
     bool wholeUtf8_ = false, bom_ = false;
     BodyLines body_;
     const bool* leadBytes_ = nullptr;
+    struct Shortcut {
+        const ProgramText* text;
+        int line;  // 0: the text is shown in English
+    };
+    std::map<std::string, std::map<std::string, std::vector<Shortcut>>> shortcuts_;  // dialog, letter
     std::vector<Finding> findings_;
 };
 
@@ -991,6 +1132,7 @@ std::vector<ProgramText> ProgramTexts(const rc::Script& script, std::vector<std:
 }
 
 const char kReviewNote[] = "; review: the English was ";
+const char kAcceptNote[] = "; accept:";
 
 std::string CommentLine(const ProgramText& t)
 {

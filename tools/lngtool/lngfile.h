@@ -67,12 +67,20 @@ extern const char kReviewNote[];
 struct Finding {
     // A fault; a text without its translation yet; a warning, which does
     // not stop a module from being made.
-    enum Sort { kFault, kUntranslated, kWarning };
+    // ... or a fault the file accepts deliberately (see kAcceptNote), which
+    // stops nothing and is only counted.
+    enum Sort { kFault, kUntranslated, kWarning, kAccepted };
     int line = 0;  // 0: about the file as a whole
     std::string message;
     Sort sort = kFault;
+    std::string name;  // of a fault a file may accept ("same-shortcut"), or empty
     bool review = false;  // untranslated: its English changed, the old translation awaits review
 };
+
+// A fault with a name is accepted by the comment line "; accept: <name>"
+// among the comment lines right above its entry, or, for the whole file, by
+// the header line "Accept: <name>" (several names with commas between).
+extern const char kAcceptNote[];
 
 struct CheckOptions {
     int codePage = 0;           // 0: the one the header names

@@ -233,6 +233,7 @@ void PrintFindings(FILE* to, const std::string& file, const std::vector<lng::Fin
 {
     size_t untranslated = 0, review = 0;
     for (const lng::Finding& f : findings) {
+        if (f.sort == lng::Finding::kAccepted) continue;  // the file says it is meant
         if (f.sort != lng::Finding::kUntranslated) PrintOne(to, file, f);
         else ++untranslated, review += f.review;
     }
@@ -248,7 +249,7 @@ void PrintFindings(FILE* to, const std::string& file, const std::vector<lng::Fin
 }
 
 struct Tally {
-    size_t faults = 0, untranslated = 0, warnings = 0;
+    size_t faults = 0, untranslated = 0, warnings = 0, accepted = 0;
 };
 
 Tally Count(const std::vector<lng::Finding>& findings)
@@ -257,6 +258,7 @@ Tally Count(const std::vector<lng::Finding>& findings)
     for (const lng::Finding& f : findings) {
         if (f.sort == lng::Finding::kFault) ++t.faults;
         else if (f.sort == lng::Finding::kUntranslated) ++t.untranslated;
+        else if (f.sort == lng::Finding::kAccepted) ++t.accepted;
         else ++t.warnings;
     }
     return t;
@@ -302,6 +304,7 @@ int RunCheck(const Arguments& a)
     PrintFindings(stdout, lngPath, findings, a.listUntranslated);
     Tally t = Count(findings);
     std::string warnings = t.warnings ? ", " + Plural(t.warnings, "warning") : std::string();
+    if (t.accepted) warnings += ", " + std::to_string(t.accepted) + " accepted in the file";
     if (t.faults == 0) {
         std::string untranslated = t.untranslated ? ", " + std::to_string(t.untranslated) + " untranslated" : std::string();
         printf("%s: no findings%s%s, %zu entries checked\n", lngPath.c_str(), untranslated.c_str(), warnings.c_str(),
