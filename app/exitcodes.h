@@ -9,6 +9,7 @@ enum ExitCode {
     kExitDeclined = 1602,    // the user answered No
     kExitFailed = 1603,      // refused, or a part could not be removed
     kExitBusy = 1618,        // another uninstall of the installation is running
+    kExitBadCommandLine = 1639,  // a switch not understood: nothing was done
 };
 
 int ExitCodeOf(UninstallEnd end);

@@ -66,14 +66,35 @@ static const char* SwitchText(const char* startupTail)
 }
 
 // The log switch's file, or the default name for none. A name that does not
-// fit is not cut into another file's name: then there is no log.
-static void OpenLogOf(const RunFlags& flags)
+// fit is not cut into another file's name: then there is no log. A line not
+// understood may have been read wrong in the name too: its log takes a new
+// file in the temporary folder, never an existing one.
+static void OpenLogOf(const RunFlags& flags, RunMode mode)
 {
+    if (mode == kRunNotUnderstood) {
+        (void)OpenLog(NULL);
+        return;
+    }
     char file[1024];
     if (flags.LogLength >= sizeof file) return;
     memcpy(file, flags.LogValue, flags.LogLength);
     file[flags.LogLength] = 0;
     (void)OpenLog(file);
+}
+
+// The word that made the line not understood, as it stands (a word longer
+// than the buffer is logged cut).
+static void LogUnknownSwitch(const RunFlags& flags)
+{
+    if (!flags.Unknown) {
+        LogAction("refused, more waits and warnings than a script writes, nothing done", "");
+        return;
+    }
+    char word[256];
+    size_t n = flags.UnknownLength < sizeof word ? flags.UnknownLength : sizeof word - 1;
+    memcpy(word, flags.Unknown, n);
+    word[n] = 0;
+    LogAction("refused, a switch not understood, nothing done", word);
 }
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
@@ -85,7 +106,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
     SetupRun run = {};
     const RunFlags flags = ReadRunSwitches(SwitchText(commandLine));
     const RunMode mode = DecideRunMode(flags);
-    if (flags.Log && mode != kRunNone) OpenLogOf(flags);
+    if (flags.Log && mode != kRunNone) OpenLogOf(flags, mode);
     int exitCode = kExitSuccess;
     switch (mode) {
     case kRunSetup:
@@ -97,6 +118,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
         break;
     }
     case kRunNone:
+        PerformActions(flags);
+        break;
+    case kRunNotUnderstood:
+        LogUnknownSwitch(flags);
+        exitCode = kExitBadCommandLine;
         break;
     }
     CloseLog((unsigned long)exitCode);

@@ -38,37 +38,30 @@ RunFlags ReadRunSwitches(const char* line)
     DWORD n = GetEnvironmentVariableA("sfxcmd", buffer, sizeof buffer);
     if (n < sizeof buffer) {
         buffer[n] = 0;  // not set: empty
-        return ReadSwitches(line, buffer, PerformSwitch, NULL);
+        return ReadSwitches(line, buffer);
     }
     // Longer than the buffer: n is the size it needs; read it whole. Without
     // the memory for it the variable asks nothing.
     char* whole = (char*)malloc(n);
     DWORD got = whole ? GetEnvironmentVariableA("sfxcmd", whole, n) : 0;
     if (whole) whole[got < n ? got : 0] = 0;
-    RunFlags flags = ReadSwitches(line, whole ? whole : "", PerformSwitch, NULL);
+    RunFlags flags = ReadSwitches(line, whole ? whole : "");
     free(whole);
     return flags;
 }
 
 void PauseForScript() { Sleep(2000); }
 
-void PerformSwitch(SwitchAction action, void*)
+void PerformActions(const RunFlags& flags)
 {
-    switch (action) {
-    case kSwitchWait:
-        PauseForScript();
-        break;
-    case kSwitchWarning: {
-        char path[1024];
-        (void)GetProgramPath(path, sizeof path);  // empty when it does not fit
-        ShowWarning(path);
-        break;
-    }
-    case kSwitchSetup:  // the run's flags carry setup and S
-    case kSwitchSilent:
-    case kSwitchLog:  // opened once the mode is known
-    case kSwitchOther:
-        break;
+    for (int i = 0; i < flags.ActionCount; ++i) {
+        if (flags.Actions[i] == kSwitchWait) {
+            PauseForScript();
+        } else if (flags.Actions[i] == kSwitchWarning) {
+            char path[1024];
+            (void)GetProgramPath(path, sizeof path);  // empty when it does not fit
+            ShowWarning(path);
+        }
     }
 }
 

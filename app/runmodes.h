@@ -13,11 +13,11 @@ HMODULE LoadRichEditLibrary();
 HFONT CreateBoldFont();
 
 // The run's flags from the switches of line and the installer's sfxcmd
-// variable (whatever its length), each switch's action done as it is read.
+// variable (whatever its length); nothing is done while reading.
 RunFlags ReadRunSwitches(const char* line);
 
-// Does a switch's action at once, as the line is read (a SwitchHandler).
-void PerformSwitch(SwitchAction action, void* context);
+// The waits and warnings of the line, in their order.
+void PerformActions(const RunFlags& flags);
 // The wait switch: the self-removal script's only pause.
 void PauseForScript();
 

@@ -23,22 +23,43 @@ static bool StartsWithNoCase(const char* text, const char* prefix, size_t length
     return true;
 }
 
-static bool IsSilentWord(const char* word) { return LowerAscii(word[0]) == 's' && !IsLetter(word[1]); }
-
 static bool IsSwitchSeparator(char c) { return c == '/' || c == '-'; }
+
+const SwitchRow kSwitchRows[] = {
+    {"setup", false, true, false, kSwitchSetup},
+    {"s", true, false, false, kSwitchSilent},
+    {"wait", false, true, false, kSwitchWait},
+    {"warning", false, true, false, kSwitchWarning},
+    {"log", false, false, true, kSwitchLog},
+    {"norestart", false, false, false, kSwitchNoRestart},
+};
+const size_t kSwitchRowCount = sizeof kSwitchRows / sizeof kSwitchRows[0];
+
+static bool RowMatches(const SwitchRow& row, const char* word)
+{
+    size_t n = strlen(row.Word);
+    return StartsWithNoCase(word, row.Word) && !(row.NoLetterAfter && IsLetter(word[n]));
+}
+
+static const SwitchRow* FindRow(const char* word)
+{
+    for (size_t i = 0; i < kSwitchRowCount; ++i)
+        if (RowMatches(kSwitchRows[i], word)) return &kSwitchRows[i];
+    return NULL;
+}
 
 SwitchAction ClassifySwitchWord(const char* word)
 {
-    if (StartsWithNoCase(word, "setup")) return kSwitchSetup;
-    if (IsSilentWord(word)) return kSwitchSilent;
-    if (StartsWithNoCase(word, "wait")) return kSwitchWait;
-    if (StartsWithNoCase(word, "warning")) return kSwitchWarning;
-    if (StartsWithNoCase(word, "log")) return kSwitchLog;
-    return kSwitchOther;
+    const SwitchRow* row = FindRow(word);
+    return row ? row->Action : kSwitchOther;
 }
 
-// S and log change how a run goes, not which mode runs.
-int SwitchCountOf(SwitchAction action) { return action == kSwitchSilent || action == kSwitchLog ? 0 : 1; }
+int SwitchCountOf(SwitchAction action)
+{
+    for (size_t i = 0; i < kSwitchRowCount; ++i)
+        if (kSwitchRows[i].Action == action) return kSwitchRows[i].CountsTowardMode ? 1 : 0;
+    return 1;  // a word not understood
+}
 
 static bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -68,9 +89,10 @@ const char* NextSwitch(const char* position, SwitchAction* action, const char** 
     while (*position && !IsSwitchSeparator(*position)) ++position;
     if (!*position) return NULL;
     const char* word = position + 1;
-    *action = ClassifySwitchWord(word);
+    const SwitchRow* row = FindRow(word);
+    *action = row ? row->Action : kSwitchOther;
     if (wordStart) *wordStart = word;
-    if (*action == kSwitchLog) {
+    if (row && row->TakesValue) {
         const char* value;
         size_t length;
         return ReadLogValue(word, &value, &length);
@@ -98,24 +120,60 @@ const char* CommandTail(const char* line, const char* programPath)
 bool SfxcmdAsksSilent(const char* sfxcmd)
 {
     for (const char* p = sfxcmd; *p; ++p)
-        if (IsSwitchSeparator(*p) && IsSilentWord(p + 1)) return true;
+        if (IsSwitchSeparator(*p) && ClassifySwitchWord(p + 1) == kSwitchSilent) return true;
     return false;
 }
 
-RunFlags ReadSwitches(const char* line, const char* sfxcmd, SwitchHandler handler, void* context)
+// A word not understood, as the log names it: up to the next blank or separator.
+static size_t UnknownWordLength(const char* word)
 {
-    RunFlags flags = {false, SfxcmdAsksSilent(sfxcmd), 0, false, NULL, 0};
+    const char* p = word;
+    while (*p && !IsBlank(*p) && !IsSwitchSeparator(*p)) ++p;
+    return (size_t)(p - word);
+}
+
+static void AddPerformedAction(RunFlags& flags, SwitchAction action)
+{
+    if (flags.ActionCount == kMaxPerformedActions) {
+        flags.TooManyActions = true;
+        return;
+    }
+    flags.Actions[flags.ActionCount++] = action;
+}
+
+RunFlags ReadSwitches(const char* line, const char* sfxcmd)
+{
+    RunFlags flags;
+    memset(&flags, 0, sizeof flags);
+    flags.Silent = SfxcmdAsksSilent(sfxcmd);
     SwitchAction action;
     const char* word;
     for (const char* p = line; (p = NextSwitch(p, &action, &word)) != NULL;) {
-        if (action == kSwitchSetup) flags.Setup = true;
-        if (action == kSwitchLog) {
+        flags.Count += SwitchCountOf(action);
+        switch (action) {
+        case kSwitchSetup:
+            flags.Setup = true;
+            break;
+        case kSwitchSilent:
+            flags.Silent = true;
+            break;
+        case kSwitchLog:
             flags.Log = true;
             (void)ReadLogValue(word, &flags.LogValue, &flags.LogLength);
+            break;
+        case kSwitchWait:
+        case kSwitchWarning:
+            AddPerformedAction(flags, action);
+            break;
+        case kSwitchNoRestart:  // the program never restarts Windows itself
+            break;
+        case kSwitchOther:
+            if (!flags.Unknown) {
+                flags.Unknown = word;
+                flags.UnknownLength = UnknownWordLength(word);
+            }
+            break;
         }
-        if (action == kSwitchSilent) flags.Silent = true;
-        flags.Count += SwitchCountOf(action);
-        if (handler) handler(action, context);
     }
     return flags;
 }
@@ -123,6 +181,7 @@ RunFlags ReadSwitches(const char* line, const char* sfxcmd, SwitchHandler handle
 RunMode DecideRunMode(const RunFlags& flags)
 {
     if (flags.Setup) return kRunSetup;
+    if (flags.Unknown || flags.TooManyActions) return kRunNotUnderstood;
     if (flags.Count == 0) return kRunUninstall;
     return kRunNone;
 }

@@ -80,10 +80,14 @@ TEST(Sfxcmd, AValueOfAnyLengthIsReadWhole)
     SetEnvironmentVariableA("sfxcmd", NULL);
 }
 
-TEST(PerformSwitch, WaitPausesTwoSeconds)
+// Reading does nothing; main performs the waits afterwards.
+TEST(PerformActions, WaitPausesTwoSecondsOnlyWhenPerformed)
 {
     DWORD start = GetTickCount();
-    PerformSwitch(kSwitchWait, NULL);
+    RunFlags flags = ReadRunSwitches("/wait");
+    EXPECT_LT(GetTickCount() - start, 1000u) << "the reading paused";
+    start = GetTickCount();
+    PerformActions(flags);
     DWORD elapsed = GetTickCount() - start;
     EXPECT_GE(elapsed, 1900u);
     EXPECT_LT(elapsed, 5000u);

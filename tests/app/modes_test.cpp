@@ -190,14 +190,15 @@ TEST_P(WarningModeText, ShowsTheTextItShould)
 INSTANTIATE_TEST_SUITE_P(Cases, WarningModeText, ::testing::ValuesIn(kWarningTexts),
                          [](const ::testing::TestParamInfo<WarningText>& i) { return std::string(i.param.name); });
 
-// Lines that hold a switch other than S run nothing: no window, at once, 0.
+// Lines that hold a word no switch is run nothing: no window, at once, and
+// the exit code says the command line was not understood.
 TEST(ModeChoice, UnknownWordsAndTrailingSeparatorsRunNothing)
 {
     std::string folder = PrepareProgram("nothing");
     std::string exe = wintest::Quote(folder + "\\uninstall.exe");
-    for (const char* line : {" /sx", " /clean", " -", " /s /", " C:\\my-files"}) {
+    for (const char* line : {" /sx", " /clean", " -", " /s /", " C:\\my-files", " /S /quiet", " /SILENT"}) {
         QuietRun run = RunWatching(exe + line, folder);
-        EXPECT_EQ(run.exitCode, 0) << line;
+        EXPECT_EQ(run.exitCode, 1639) << line;
         EXPECT_EQ(run.windowsSeen, 0) << line;
         EXPECT_LT(run.elapsedMs, 15000u) << line;
     }

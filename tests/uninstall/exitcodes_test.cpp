@@ -8,7 +8,7 @@
 
 namespace {
 
-const int kDone = 0, kRestart = 3010, kDeclined = 1602, kFailed = 1603, kBusy = 1618;
+const int kDone = 0, kRestart = 3010, kDeclined = 1602, kFailed = 1603, kBusy = 1618, kBadCommandLine = 1639;
 
 class ExitCodes : public ::testing::Test {
 public:
@@ -99,6 +99,10 @@ TEST_F(ExitCodes, EachEndOfTheUninstallHasItsCode)
          },
          " /s", IDOK, kFailed, {}, false},
         {"silent with a log", "a.txt\r\nuninstall.exe\r\n", NoArrangement, " /S /log", IDOK, kDone, {}, false},
+        // Deployment tools add norestart by habit: known, it changes nothing.
+        {"norestart", "a.txt\r\nuninstall.exe\r\n", NoArrangement, " /S /norestart", IDOK, kDone, {}, false},
+        {"a switch not understood", "a.txt\r\nuninstall.exe\r\n", NoArrangement, " /S /quiet", IDOK,
+         kBadCommandLine, {}, true},
     };
     if (wintest::Is9xUnderTest()) {
         // wininit.ini as a folder: the restart list cannot take the file.
@@ -125,7 +129,8 @@ TEST_F(ExitCodes, EachEndOfTheUninstallHasItsCode)
         EXPECT_EQ(RunAsDeployment(i, c.switches, c.answer, &boxes), c.code);
         EXPECT_EQ(boxes, c.boxes);
         EXPECT_EQ(wintest::FileExists(installation::In(i, "Uninstall.lst")), listThere && c.listStays);
-        if (c.code != kDeclined && c.code != kFailed) EXPECT_TRUE(installation::WaitScriptDone(i));
+        if (c.code != kDeclined && c.code != kFailed && c.code != kBadCommandLine)
+            EXPECT_TRUE(installation::WaitScriptDone(i));
         EXPECT_EQ(wintest::FileExists(installation::In(i, "a.txt")), c.code != kDone && c.code != kRestart);
         for (HANDLE h : held) CloseHandle(h);
         held.clear();
