@@ -4,10 +4,13 @@
    opened once by its path, every folder once relative to its parent's kept
    handle (one name component, links not followed) with its real name read
    and compared; every file is opened relative to its folder's handle, its
-   real name read and compared with the folder's and the listed one (Wine
-   follows links on open whatever the flags: only that name shows a link),
-   given the delete disposition and closed: four server requests. Folders go
-   through their kept handles. No registry, no second pass. */
+   real name read with its volume as the program reads it
+   (NtQueryObject's ObjectNameInformation) and compared with the folder's
+   and the listed one (Wine follows links on open whatever the flags: only
+   that name shows a link), given the delete disposition and closed: four
+   server requests (create_file, get_handle_unix_name, set_fd_disp_info,
+   close_handle). Folders go through their kept handles. No registry, no
+   second pass. */
 #include <windows.h>
 #include <winternl.h>
 #include "floorlist.h"
@@ -55,18 +58,21 @@ static BOOL IsExactlyBelow(const WCHAR* real, const WCHAR* parent, const WCHAR* 
     return lstrlenW(real) > n && SameChars(real, parent, n) && real[n] == L'\\' && SameName(real + n + 1, name);
 }
 
-/* The volume-relative real name of h; FALSE when it does not fit. */
+/* The real name of h with its volume, as the program reads it; FALSE when
+   it does not fit. */
 static BOOL ReadRealName(HANDLE h, WCHAR* dst)
 {
     static struct {
-        ULONG length;  /* bytes */
-        WCHAR name[kNameSize];
+        UNICODE_STRING name;
+        WCHAR text[kNameSize];
     } info;
-    IO_STATUS_BLOCK io;
-    if (!NT_SUCCESS(NtQueryInformationFile(h, &io, &info, sizeof info, FileNameInformation))) return FALSE;
-    ULONG n = info.length / sizeof(WCHAR);
+    ULONG returned;
+    if (!NT_SUCCESS(NtQueryObject(h, (OBJECT_INFORMATION_CLASS)1 /* ObjectNameInformation */, &info, sizeof info,
+                                  &returned)) || !info.name.Buffer)
+        return FALSE;
+    ULONG n = info.name.Length / sizeof(WCHAR);
     if (n >= kNameSize) return FALSE;
-    CopyMemory(dst, info.name, n * sizeof(WCHAR));
+    MoveMemory(dst, info.name.Buffer, n * sizeof(WCHAR));
     dst[n] = 0;
     return TRUE;
 }

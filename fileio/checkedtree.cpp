@@ -1,6 +1,7 @@
 #include "fileio/checkedtree.h"
 
 #include <string.h>
+#include "fileio/linknames.h"
 #include "util/sysload.h"
 
 namespace {
@@ -30,6 +31,9 @@ struct IoStatus {
 typedef NtStatus(WINAPI* NtCreateFileFn)(PHANDLE, ACCESS_MASK, ObjectAttributes*, IoStatus*, PLARGE_INTEGER, ULONG,
                                           ULONG, ULONG, ULONG, PVOID, ULONG);
 typedef NtStatus(WINAPI* NtFileInformationFn)(HANDLE, IoStatus*, PVOID, ULONG, int);
+typedef NtStatus(WINAPI* NtObjectInformationFn)(HANDLE, int, PVOID, ULONG, PULONG);
+typedef NtStatus(WINAPI* NtDirectoryFn)(HANDLE, HANDLE, PVOID, PVOID, IoStatus*, PVOID, ULONG, int, BOOLEAN,
+                                        UnicodeText*, BOOLEAN);
 typedef NtStatus(WINAPI* NtCloseFn)(HANDLE);
 
 const ULONG kFileOpen = 1;
@@ -42,11 +46,13 @@ const ACCESS_MASK kEntryAccess = DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTR
 const ACCESS_MASK kFolderAccess = kEntryAccess | FILE_LIST_DIRECTORY | FILE_TRAVERSE;
 const ACCESS_MASK kLookAccess = FILE_READ_ATTRIBUTES | SYNCHRONIZE;
 
+const int kBothDirectoryInformation = 3;
 const int kBasicInformation = 4;
 const int kStandardInformation = 5;
 const int kInternalInformation = 6;
-const int kNameInformation = 9;
 const int kDispositionInformation = 13;
+const int kHardLinkInformation = 46;  // NT 6 and later
+const int kObjectNameInformation = 1;
 
 const NtStatus kNotFound = (NtStatus)0xC0000034;
 const NtStatus kPathNotFound = (NtStatus)0xC000003A;
@@ -68,18 +74,30 @@ struct StandardInformation {
 };
 
 // Real names: a folder's, with room for one more component of a list line.
-enum { kRealSize = 1024, kMaxFolders = 256, kBuckets = 509 };
+enum { kRealSize = 1024, kMaxFolders = 256, kBuckets = 509, kShortSize = 12, kLinksSize = 4096 };
 
-struct NameInformation {
-    ULONG Length;  // bytes
-    WCHAR Name[kRealSize];
+// The object's name with its volume (\Device\HarddiskVolume1\..., under
+// Wine \??\C:\...): two folders of one path on two volumes differ.
+struct ObjectName {
+    UnicodeText Name;
+    WCHAR Text[kRealSize];
+};
+
+// FILE_BOTH_DIR_INFORMATION up to the short name, with room for a long one.
+struct BothDirectoryInformation {
+    ULONG NextEntryOffset, FileIndex;
+    LARGE_INTEGER CreationTime, LastAccessTime, LastWriteTime, ChangeTime, EndOfFile, AllocationSize;
+    ULONG FileAttributes, FileNameLength, EaSize;
+    CCHAR ShortNameLength;  // bytes
+    WCHAR ShortName[kShortSize];
+    WCHAR FileName[kRealSize];
 };
 
 struct Folder {
     Folder* Next;      // in its bucket
     HANDLE Handle;
     WCHAR* Relative;   // components joined by backslashes, as listed
-    WCHAR* Real;       // as the system has it, volume-relative
+    WCHAR* Real;       // as the system has it, with its volume
 };
 
 }  // namespace
@@ -88,10 +106,13 @@ struct CheckedTree {
     NtCreateFileFn Create;
     NtFileInformationFn Query;
     NtFileInformationFn Set;
+    NtObjectInformationFn QueryObject;
+    NtDirectoryFn QueryDirectory;
     NtCloseFn Close;
     HANDLE Root;
     WCHAR RootReal[kRealSize];
-    LARGE_INTEGER Program, List;  // file ids of the two removed later
+    FolderIdentity Identity;      // the root's
+    LARGE_INTEGER Program, List;  // file ids of the two removed later, read in the root
     bool HasProgram, HasList;
     Folder* Buckets[kBuckets];
     unsigned Open;  // folders kept open besides the root
@@ -101,15 +122,16 @@ namespace {
 
 bool IsGoneStatus(NtStatus s) { return s == kNotFound || s == kPathNotFound || s == kNotADirectory || s == kDeletePending; }
 
-// The volume-relative real name of an open handle; false when it does not fit.
+// The real name of an open handle with its volume, in one request; false
+// when it does not fit.
 bool ReadRealName(CheckedTree* t, HANDLE h, WCHAR* dst)
 {
-    static NameInformation info;
-    IoStatus io;
-    if (t->Query(h, &io, &info, sizeof info, kNameInformation) < 0) return false;
-    size_t n = info.Length / sizeof(WCHAR);
+    static ObjectName info;
+    ULONG returned = 0;
+    if (t->QueryObject(h, kObjectNameInformation, &info, sizeof info, &returned) < 0 || !info.Name.Buffer) return false;
+    size_t n = info.Name.Length / sizeof(WCHAR);
     if (n >= kRealSize) return false;
-    memcpy(dst, info.Name, n * sizeof(WCHAR));
+    memmove(dst, info.Name.Buffer, n * sizeof(WCHAR));
     dst[n] = 0;
     return true;
 }
@@ -131,13 +153,16 @@ bool SameNameNoCase(const WCHAR* a, const WCHAR* b)
     return n == (size_t)lstrlenW(b) && SameCharsNoCase(a, b, n);
 }
 
-// True when real is parent + "\" + name, up to case.
-bool IsExactlyBelow(const WCHAR* real, const WCHAR* parent, const WCHAR* name)
+// The name part of real when real is parent + "\" + one name, up to case;
+// NULL for any other.
+const WCHAR* NameBelow(const WCHAR* real, const WCHAR* parent)
 {
     size_t n = (size_t)lstrlenW(parent);
     if (n > 0 && parent[n - 1] == L'\\') --n;
-    if ((size_t)lstrlenW(real) <= n || !SameCharsNoCase(real, parent, n)) return false;
-    return real[n] == L'\\' && SameNameNoCase(real + n + 1, name);
+    if ((size_t)lstrlenW(real) <= n + 1 || !SameCharsNoCase(real, parent, n) || real[n] != L'\\') return NULL;
+    for (const WCHAR* p = real + n + 1; *p; ++p)
+        if (*p == L'\\') return NULL;
+    return real + n + 1;
 }
 
 NtStatus OpenRelative(CheckedTree* t, HANDLE parent, const WCHAR* name, ACCESS_MASK access, ULONG options,
@@ -152,6 +177,44 @@ NtStatus OpenRelative(CheckedTree* t, HANDLE parent, const WCHAR* name, ACCESS_M
                             options | kOpenReparsePoint | kSynchronousIo, NULL, 0);
     if (s < 0) *h = NULL;
     return s;
+}
+
+// True when name is the short (8.3) name the system gives the entry
+// longName of folder: a list written with short names means exactly that
+// entry. Looked up through a handle of its own, so that the kept one's
+// read position, which Wine's emptiness check uses, stays untouched.
+bool IsShortNameOf(CheckedTree* t, HANDLE folder, const WCHAR* longName, const WCHAR* name)
+{
+    size_t length = (size_t)lstrlenW(name), longLength = (size_t)lstrlenW(longName);
+    if (length > kShortSize || longLength >= kRealSize) return false;
+    HANDLE look;
+    if (OpenRelative(t, folder, L"", FILE_LIST_DIRECTORY | SYNCHRONIZE, kDirectoryFile, &look) < 0) return false;
+    static BothDirectoryInformation info;
+    UnicodeText mask = {(USHORT)(longLength * sizeof(WCHAR)), (USHORT)(longLength * sizeof(WCHAR)), (PWSTR)longName};
+    IoStatus io;
+    NtStatus s = t->QueryDirectory(look, NULL, NULL, NULL, &io, &info, sizeof info, kBothDirectoryInformation, TRUE,
+                                   &mask, TRUE);
+    (void)t->Close(look);
+    if (s < 0) return false;
+    size_t shortLength = (size_t)(unsigned char)info.ShortNameLength / sizeof(WCHAR);
+    return info.FileNameLength == longLength * sizeof(WCHAR) && SameCharsNoCase(info.FileName, longName, longLength) &&
+           shortLength == length && SameCharsNoCase(info.ShortName, name, length);
+}
+
+// True when real, the real name of what name opened in folder (whose real
+// name is folderReal), is that folder's entry of that name: its long name
+// or the short name the system gives it.
+bool IsEntryOf(CheckedTree* t, HANDLE folder, const WCHAR* folderReal, const WCHAR* name, const WCHAR* real)
+{
+    const WCHAR* own = NameBelow(real, folderReal);
+    if (!own) {
+        // A folder above renamed since: the folder's name now, through its
+        // own handle, holds its entries.
+        static WCHAR now[kRealSize];
+        if (!ReadRealName(t, folder, now) || SameNameNoCase(now, folderReal) || !(own = NameBelow(real, now)))
+            return false;
+    }
+    return SameNameNoCase(own, name) || IsShortNameOf(t, folder, own, name);
 }
 
 bool ReadFileId(CheckedTree* t, HANDLE h, LARGE_INTEGER* id)
@@ -344,7 +407,7 @@ HANDLE FolderHandle(CheckedTree* t, WCHAR* relative, const WCHAR** real, NtStatu
     if (*status < 0) return NULL;
     static WCHAR own[kRealSize];
     ULONG attributes = 0;
-    bool isOwn = ReadRealName(t, h, own) && IsExactlyBelow(own, expected, name) && ReadAttributes(t, h, &attributes) &&
+    bool isOwn = ReadRealName(t, h, own) && IsEntryOf(t, parent, expected, name, own) && ReadAttributes(t, h, &attributes) &&
                  !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
     if (!isOwn || !KeepFolder(t, relative, h, own)) {
         (void)t->Close(h);
@@ -370,7 +433,7 @@ EntryCheck CheckEntry(CheckedTree* t, HANDLE folder, const WCHAR* folderReal, co
     *status = OpenRelative(t, folder, name, access, 0, h);
     if (*status < 0) return IsGoneStatus(*status) ? kEntryAbsent : kEntryHeld;
     static WCHAR real[kRealSize];
-    if (!ReadRealName(t, *h, real) || !IsExactlyBelow(real, folderReal, name)) {
+    if (!ReadRealName(t, *h, real) || !IsEntryOf(t, folder, folderReal, name, real)) {
         (void)t->Close(*h);
         *h = NULL;
         return kEntryElsewhere;
@@ -389,58 +452,113 @@ CheckedEnd EndOfCheck(EntryCheck check)
     return kCheckedInUse;
 }
 
+// True when every name of the file h lies in the root or in a folder kept
+// open, each checked on its way: clearing its read-only attribute then
+// changes no file outside. Where names cannot be listed (before NT 6,
+// Wine 8), false.
+bool AreAllNamesChecked(CheckedTree* t, HANDLE h)
+{
+    static unsigned char links[kLinksSize];
+    IoStatus io;
+    if (t->Query(h, &io, links, sizeof links, kHardLinkInformation) < 0) return false;
+    static long long folders[kMaxFolders + 1];
+    size_t count = 0;
+    folders[count++] = (long long)t->Identity.FileId;
+    for (Folder* f : t->Buckets) {
+        for (; f && count < kMaxFolders + 1; f = f->Next) {
+            LARGE_INTEGER id;
+            if (ReadFileId(t, f->Handle, &id)) folders[count++] = id.QuadPart;
+        }
+    }
+    return AreAllNamesInFolders(links, sizeof links, folders, count);
+}
+
 // The removal stopped by the read-only attribute is retried with it off,
-// unless another name holds the same file: that one keeps it.
+// unless a name outside the checked folders may hold the same file: that
+// one keeps it.
 CheckedEnd RemoveReadOnly(CheckedTree* t, HANDLE h)
 {
     ULONG attributes = 0;
     if (!ReadAttributes(t, h, &attributes) || !(attributes & FILE_ATTRIBUTE_READONLY)) return kCheckedInUse;
     StandardInformation standard;
     IoStatus io;
-    if (t->Query(h, &io, &standard, sizeof standard, kStandardInformation) < 0 || standard.NumberOfLinks != 1)
-        return kCheckedLeft;
+    if (t->Query(h, &io, &standard, sizeof standard, kStandardInformation) < 0) return kCheckedOtherNames;
+    if (standard.NumberOfLinks != 1 && !AreAllNamesChecked(t, h)) return kCheckedOtherNames;
     if (!ClearAttributes(t, h)) return kCheckedInUse;
     NtStatus s = MarkForDeletion(t, h);
     if (s >= 0) return kCheckedRemoved;
     return s == kNotEmpty ? kCheckedNotEmpty : kCheckedInUse;
 }
 
+// The file id of name in the root, opened relative to its handle.
+bool ReadIdInRoot(CheckedTree* t, const WCHAR* name, LARGE_INTEGER* id)
+{
+    HANDLE h;
+    if (OpenRelative(t, t->Root, name, kLookAccess, 0, &h) < 0) return false;
+    bool known = ReadFileId(t, h, id);
+    (void)t->Close(h);
+    return known;
+}
+
+bool ReadIdentity(HANDLE h, FolderIdentity* identity)
+{
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(h, &info)) return false;
+    identity->VolumeSerial = info.dwVolumeSerialNumber;
+    identity->FileId = (unsigned long long)info.nFileIndexHigh << 32 | info.nFileIndexLow;
+    return true;
+}
+
+bool ResolveCalls(CheckedTree* t)
+{
+    t->Create = (NtCreateFileFn)(void*)SystemEntry("ntdll.dll", "NtCreateFile");
+    t->Query = (NtFileInformationFn)(void*)SystemEntry("ntdll.dll", "NtQueryInformationFile");
+    t->Set = (NtFileInformationFn)(void*)SystemEntry("ntdll.dll", "NtSetInformationFile");
+    t->QueryObject = (NtObjectInformationFn)(void*)SystemEntry("ntdll.dll", "NtQueryObject");
+    t->QueryDirectory = (NtDirectoryFn)(void*)SystemEntry("ntdll.dll", "NtQueryDirectoryFile");
+    t->Close = (NtCloseFn)(void*)SystemEntry("ntdll.dll", "NtClose");
+    return t->Create && t->Query && t->Set && t->QueryObject && t->QueryDirectory && t->Close;
+}
+
+// A name of the root (ANSI) as the wide text the relative open takes.
+bool WidenRootName(const char* name, WCHAR* wide)
+{
+    return MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, name, -1, wide, MAX_PATH) != 0;
+}
+
 }  // namespace
 
-CheckedTree* OpenCheckedTree(const char* folder, const char* program, const char* list)
+CheckedTree* OpenCheckedTree(const char* folder, const char* programName, const char* listName)
 {
-    NtCreateFileFn create = (NtCreateFileFn)(void*)SystemEntry("ntdll.dll", "NtCreateFile");
-    NtFileInformationFn query = (NtFileInformationFn)(void*)SystemEntry("ntdll.dll", "NtQueryInformationFile");
-    NtFileInformationFn set = (NtFileInformationFn)(void*)SystemEntry("ntdll.dll", "NtSetInformationFile");
-    NtCloseFn close = (NtCloseFn)(void*)SystemEntry("ntdll.dll", "NtClose");
-    if (!create || !query || !set || !close) return NULL;
     CheckedTree* t = (CheckedTree*)HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(CheckedTree));
     if (!t) return NULL;
-    t->Create = create;
-    t->Query = query;
-    t->Set = set;
-    t->Close = close;
-    // The folder itself by its path: the program runs from it, wherever it really is.
-    t->Root = CreateFileA(folder, FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE, kShareAll,
-                          NULL, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, NULL);
-    if (t->Root == INVALID_HANDLE_VALUE || !ReadRealName(t, t->Root, t->RootReal)) {
+    // The folder itself by its path: the program runs from it, wherever it
+    // really is. The caller opens it before anything else and checks the
+    // list it reads against it (IsTreeList).
+    t->Root = ResolveCalls(t) ? CreateFileA(folder, FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES |
+                                                        SYNCHRONIZE, kShareAll, NULL, OPEN_EXISTING,
+                                            FILE_FLAG_BACKUP_SEMANTICS, NULL)
+                              : INVALID_HANDLE_VALUE;
+    if (t->Root == INVALID_HANDLE_VALUE || !ReadRealName(t, t->Root, t->RootReal) ||
+        !ReadIdentity(t->Root, &t->Identity)) {
         if (t->Root != INVALID_HANDLE_VALUE) CloseHandle(t->Root);
         HeapFree(GetProcessHeap(), 0, t);
         return NULL;
     }
-    const struct {
-        const char* path;
-        LARGE_INTEGER* id;
-        bool* known;
-    } later[] = {{program, &t->Program, &t->HasProgram}, {list, &t->List, &t->HasList}};
-    for (const auto& l : later) {
-        HANDLE h = CreateFileA(l.path, FILE_READ_ATTRIBUTES, kShareAll, NULL, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
-                               NULL);
-        if (h == INVALID_HANDLE_VALUE) continue;
-        *l.known = ReadFileId(t, h, l.id);
-        CloseHandle(h);
-    }
+    // The two removed at the end, as the root has them.
+    WCHAR wide[MAX_PATH];
+    t->HasProgram = WidenRootName(programName, wide) && ReadIdInRoot(t, wide, &t->Program);
+    t->HasList = WidenRootName(listName, wide) && ReadIdInRoot(t, wide, &t->List);
     return t;
+}
+
+const FolderIdentity& CheckedTreeIdentity(const CheckedTree* tree) { return tree->Identity; }
+
+bool IsTreeList(const CheckedTree* tree, HANDLE list)
+{
+    FolderIdentity identity;
+    return tree->HasList && ReadIdentity(list, &identity) && identity.VolumeSerial == tree->Identity.VolumeSerial &&
+           identity.FileId == (unsigned long long)tree->List.QuadPart;
 }
 
 void CloseCheckedTree(CheckedTree* tree)

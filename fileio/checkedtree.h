@@ -4,23 +4,38 @@
 // kept; an entry is opened relative to its folder's handle and goes through
 // that same handle only when its real name is exactly folder + "\" + name.
 // Whatever is renamed or swapped for a link meanwhile, no handle leads out.
+// Real names are compared with their volume: the same path on another
+// drive is another place. A listed short (8.3) name is the entry whose
+// short name it is.
 #pragma once
 #include <windows.h>
 
 struct CheckedTree;
 
-// Opens the folder (a full path ending in a backslash) with the real names
-// of the program and the list; NULL where the system lacks the calls (the
-// 9x family) or the folder cannot be opened: then names are the road.
-CheckedTree* OpenCheckedTree(const char* folder, const char* program, const char* list);
+// The folder as the system knows it, whatever path leads to it.
+struct FolderIdentity {
+    unsigned long VolumeSerial;
+    unsigned long long FileId;
+};
+
+// Opens the folder (a full path ending in a backslash) and reads the file
+// ids of the program and the list (name parts) relative to its handle;
+// NULL where the system lacks the calls (the 9x family) or the folder
+// cannot be opened: then names are the road.
+CheckedTree* OpenCheckedTree(const char* folder, const char* programName, const char* listName);
 void CloseCheckedTree(CheckedTree* tree);
+const FolderIdentity& CheckedTreeIdentity(const CheckedTree* tree);
+// True when list, an open file, is the list the folder's handle holds: a
+// folder swapped on the list's path meanwhile fails this.
+bool IsTreeList(const CheckedTree* tree, HANDLE list);
 
 enum CheckedEnd {
     kCheckedRemoved,   // gone, through its own handle
     kCheckedAbsent,    // not there, or a folder on its way is not
     kCheckedNotEmpty,  // a folder that still holds something
     kCheckedRefused,   // it leads elsewhere: a link, a swapped folder, another name of a file
-    kCheckedLeft,      // the listed file, but removing it would change a file another name holds
+    kCheckedLeft,      // the listed entry, but it cannot be opened to be removed
+    kCheckedOtherNames,  // read-only, and a name outside the checked folders may hold the same file
     kCheckedLater,     // the program itself or the list: removed at the end
     kCheckedInUse,     // the listed file, held by others: the rename and the restart may take it
 };

@@ -12,8 +12,9 @@ namespace {
 // (a deployment service, a second user) must meet the same object.
 bool NamesHaveSessions() { return NtMajorVersion() >= 5; }
 
-// FNV-1a over the upper-cased name of the folder as the system resolves it
-// (long names, no "." or ".."): one folder under two spellings is one
+// The 9x family, which has no links and no file ids of folders: FNV-1a
+// over the upper-cased name of the folder as the system resolves it (long
+// names, no "." or ".."): one folder under two spellings is one
 // installation.
 unsigned long long HashFolderName(const InstallFolder& f)
 {
@@ -34,14 +35,27 @@ unsigned long long HashFolderName(const InstallFolder& f)
     return hash;
 }
 
+// "<volume serial>-<file id>" of the checked folder, else the name's hash.
+void FormatLockKey(const InstallFolder& f, const CheckedTree* tree, char* key, size_t size)
+{
+    if (tree) {
+        const FolderIdentity& id = CheckedTreeIdentity(tree);
+        (void)FormatText(key, size, "%08lx-%08lx%08lx", id.VolumeSerial, (unsigned long)(id.FileId >> 32),
+                         (unsigned long)id.FileId);
+        return;
+    }
+    unsigned long long hash = HashFolderName(f);
+    (void)FormatText(key, size, "%08lx%08lx", (unsigned long)(hash >> 32), (unsigned long)hash);
+}
+
 }  // namespace
 
-bool TakeRunLock(const InstallFolder& f)
+bool TakeRunLock(const InstallFolder& f, const CheckedTree* tree)
 {
-    unsigned long long hash = HashFolderName(f);
-    char name[64];
-    (void)FormatText(name, sizeof name, "%sQuonzel uninstall %08lx%08lx", NamesHaveSessions() ? "Global\\" : "",
-                     (unsigned long)(hash >> 32), (unsigned long)hash);
+    char key[32];
+    FormatLockKey(f, tree, key, sizeof key);
+    char name[80];
+    (void)FormatText(name, sizeof name, "%sQuonzel uninstall %s", NamesHaveSessions() ? "Global\\" : "", key);
     // Held until the process ends: the handle is never closed.
     HANDLE lock = CreateMutexA(NULL, FALSE, name);
     if (lock) return GetLastError() != ERROR_ALREADY_EXISTS;

@@ -1,6 +1,7 @@
 #include "uninstall/uninstall.h"
 
 #include <windows.h>
+#include <io.h>
 #include <stdio.h>
 #include <string.h>
 #include "lang/messages.h"
@@ -209,9 +210,15 @@ bool RemoveCheckedEntry(Removal& r, const char* name, const char* full, unsigned
         return false;
     case kCheckedRefused:
         ++r.Counts.Refused;
+        LogAction("refused, it leads elsewhere (a link, a folder swapped or another name of a file)", full);
         break;
     case kCheckedLeft:
         ++r.Counts.Left;
+        LogAction("left, it cannot be opened to be removed", full);
+        break;
+    case kCheckedOtherNames:
+        ++r.Counts.Left;
+        LogAction("left, read-only with a name that may lie outside the folder", full);
         break;
     case kCheckedAbsent:
     case kCheckedLater:
@@ -295,11 +302,12 @@ void ClearLeftFolders(Removal& r)
     while (NextOpenEntry(c, e)) {
         if (*e.State != kEntryFolder) continue;
         ++r.Counts.Left;
+        BuildEntryPath(r, e.Name, full);
+        LogAction("left, the folder is not empty", full);
         if (r.Tree) {
             ClearCheckedFolder(r.Tree, e.Name);
             continue;
         }
-        BuildEntryPath(r, e.Name, full);
         (void)SetFileAttributesA(full, 0);
     }
 }
@@ -379,11 +387,7 @@ void RunRemovalPasses(FILE* list, Removal& r, const UninstallView& view)
 // links: there nothing is removed but through checked handles.
 void RemoveListedFiles(Removal& r, FILE* list, const UninstallView& view)
 {
-    char listPath[kPathSize];
-    bool nt = IsNtFamily();
-    if (nt && FormatText(listPath, kPathSize, "%s%s", r.Install.Folder, kListName))
-        r.Tree = OpenCheckedTree(r.Install.Folder, r.Install.Program, listPath);
-    if (nt && !r.Tree) {
+    if (IsNtFamily() && !r.Tree) {
         fclose(list);
         r.Counts.Left = 1;  // not one entry could be looked at
         r.Counts.Failed = 1;
@@ -395,9 +399,63 @@ void RemoveListedFiles(Removal& r, FILE* list, const UninstallView& view)
     fclose(list);
     if (r.Tree ? RemoveChecked(r.Tree, kListName) == kCheckedRemoved : DeleteFileA(kListName) != 0)
         LogAction("removed", r.Install.Folder, kListName);
+}
+
+// The list read by its name, which resolves through the folder's path; on
+// the checked road it must be the one the folder's handle holds, or the
+// folder's path was swapped since the handle was opened.
+bool IsFolderList(const Removal& r, FILE* list)
+{
+    return !r.Tree || IsTreeList(r.Tree, (HANDLE)_get_osfhandle(_fileno(list)));
+}
+
+// The rest of the run once the folder is entered and its handles are open
+// (on the NT family): the lock, the question, the list, the removal.
+UninstallEnd RunInEnteredFolder(Removal& r, const UninstallView& view, RemovalCounts* counts)
+{
+    if (!TakeRunLock(r.Install, r.Tree)) {
+        LogAction("refused, another uninstall of this installation is running", r.Install.Folder);
+        return kUninstallBusy;
+    }
+    if (!view.Confirm()) {
+        LogAction("declined, the answer was No", r.Install.Program);
+        return kUninstallDeclined;
+    }
+    FILE* list = fopen(kListName, "rb");
+    if (list) ReachStage(kStageListOpened);
+    if (list && !IsFolderList(r, list)) {
+        fclose(list);
+        list = NULL;
+        LogAction("refused, the list is not the one in the folder first opened", r.Install.Folder, kListName);
+    } else if (!list) {
+        LogAction("refused, the list cannot be read", r.Install.Folder, kListName);
+    }
+    if (!list) {
+        view.ShowRefusal(kRefusedNoList, kListName, NULL);
+        return kUninstallRefused;
+    }
+    view.Open();
+    view.ShowStage(IDS_STAGE_ASSOCIATIONS);
+    RemoveIntegration(view);
+    // The language module is a listed file too; its texts stay with the program.
+    ReleaseLanguageModuleFile(TheLanguageModule);
+    RemoveListedFiles(r, list, view);
     // No handle may keep the folder once the script is to remove it.
     CloseCheckedTree(r.Tree);
     r.Tree = NULL;
+    view.Close();
+    if (counts) *counts = r.Counts;
+    if (r.Counts.RestartNeeded) view.ShowRestartNeeded();
+    // Asked before the script starts: its interpreter does not hold the file.
+    bool stays = ProgramFileWillStay(r.Install.Program);
+    if (!StartSelfRemoval(r.Install.Program) || stays) {
+        LogAction("left, the self-removal script cannot remove", r.Install.Program);
+        view.ShowProgramLeft(r.Install.Program);
+        return kUninstallProgramLeft;
+    }
+    LogAction("left to the self-removal script", r.Install.Program, " and its folder");
+    if (r.Counts.Failed) return kUninstallFailed;
+    return r.Counts.AtRestart ? kUninstallRestart : kUninstallDone;
 }
 
 Removal TheRemoval;
@@ -433,38 +491,11 @@ UninstallEnd RunUninstall(const UninstallView& view, RemovalCounts* counts)
         return kUninstallRefused;
     }
     r.FolderLength = strlen(r.Install.Folder);
-    if (!TakeRunLock(r.Install)) {
-        LogAction("refused, another uninstall of this installation is running", r.Install.Folder);
-        return kUninstallBusy;
-    }
-
-    if (!view.Confirm()) {
-        LogAction("declined, the answer was No", r.Install.Program);
-        return kUninstallDeclined;
-    }
-    FILE* list = fopen(kListName, "rb");
-    if (!list) {
-        LogAction("refused, the list cannot be read", r.Install.Folder, kListName);
-        view.ShowRefusal(kRefusedNoList, kListName, NULL);
-        return kUninstallRefused;
-    }
-    view.Open();
-    view.ShowStage(IDS_STAGE_ASSOCIATIONS);
-    RemoveIntegration(view);
-    // The language module is a listed file too; its texts stay with the program.
-    ReleaseLanguageModuleFile(TheLanguageModule);
-    RemoveListedFiles(r, list, view);
-    view.Close();
-    if (counts) *counts = r.Counts;
-    if (r.Counts.RestartNeeded) view.ShowRestartNeeded();
-    // Asked before the script starts: its interpreter does not hold the file.
-    bool stays = ProgramFileWillStay(r.Install.Program);
-    if (!StartSelfRemoval(r.Install.Program) || stays) {
-        LogAction("left, the self-removal script cannot remove", r.Install.Program);
-        view.ShowProgramLeft(r.Install.Program);
-        return kUninstallProgramLeft;
-    }
-    LogAction("left to the self-removal script", r.Install.Program, " and its folder");
-    if (r.Counts.Failed) return kUninstallFailed;
-    return r.Counts.AtRestart ? kUninstallRestart : kUninstallDone;
+    // The folder's handle first, before the lock that is named after it and
+    // before the list, which must be the one it holds.
+    if (IsNtFamily()) r.Tree = OpenCheckedTree(r.Install.Folder, FileNamePart(r.Install.Program), kListName);
+    UninstallEnd end = RunInEnteredFolder(r, view, counts);
+    CloseCheckedTree(r.Tree);
+    r.Tree = NULL;
+    return end;
 }

@@ -466,17 +466,19 @@ void RemoveUnixLinks(const std::vector<std::string>& links)
     }, 5000);
 }
 
-// An installation run by the test build of the program, which stops in
-// its first pass before the entry named at; change() alters the folder
-// there, then the run goes on. True when it stopped there and ended with 0.
+// An installation run by the test build of the program (silent, with the
+// further switches), which stops in its first pass before the entry named
+// at, or at that stage; change() alters the folder there, then the run
+// goes on. True when it stopped there and ended with 0.
 template <class Change>
-bool RunStoppedAt(const installation::Installation& i, const std::string& at, Change change)
+bool RunStoppedAt(const installation::Installation& i, const std::string& at, const std::string& switches,
+                  Change change)
 {
     static int runs = 0;
     const std::string tag = "qz-pause-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++runs);
     HANDLE paused = CreateEventA(NULL, TRUE, FALSE, (tag + ".paused").c_str());
     HANDLE resume = CreateEventA(NULL, TRUE, FALSE, (tag + ".resume").c_str());
-    wintest::Process p = installation::StartProgram(i, " /s", {"QZ_PAUSE_AT=" + at, "QZ_PAUSE_EVENT=" + tag});
+    wintest::Process p = installation::StartProgram(i, " /s" + switches, {"QZ_PAUSE_AT=" + at, "QZ_PAUSE_EVENT=" + tag});
     HANDLE either[] = {paused, p.handle};
     bool reached = WaitForMultipleObjects(2, either, FALSE, 30000) == WAIT_OBJECT_0;
     EXPECT_TRUE(reached) << "the run did not come to " << at;
@@ -486,6 +488,12 @@ bool RunStoppedAt(const installation::Installation& i, const std::string& at, Ch
     CloseHandle(paused);
     CloseHandle(resume);
     return reached && rc == 0;
+}
+
+template <class Change>
+bool RunStoppedAt(const installation::Installation& i, const std::string& at, Change change)
+{
+    return RunStoppedAt(i, at, std::string(), change);
 }
 
 // An installation whose program is the test build that can stop.
@@ -714,6 +722,225 @@ void OtherNamesOfTheProgramAndTheList()
     EXPECT_FALSE(wintest::FileExists(i.folder)) << "the folder stays";
     std::string pending = installation::PendingRenames();
     EXPECT_EQ(pending, pendingBefore) << "something was scheduled for the restart";
+    wintest::RemoveTree(i.root);
+}
+
+// ---- Other places and other names of the folder and its entries ----
+
+// A drive letter mapped onto a folder while this lives, as `subst` or a
+// mapped network drive would: a `dosdevices` link of the test's prefix.
+class MappedDrive {
+public:
+    explicit MappedDrive(const std::string& folder)
+    {
+        DWORD used = GetLogicalDrives();
+        for (char c = 'P'; c <= 'Y' && !letter_; ++c)
+            if (!(used & (1u << (c - 'A')))) letter_ = c;
+        std::string driveC = UnixPath("C:\\");
+        link_ = driveC + (driveC.back() == '/' ? "" : "/") + "../dosdevices/" + (char)(letter_ - 'A' + 'a') + ":";
+        wintest::RunProcess("/bin/ln -s " + wintest::Quote(UnixPath(folder)) + " " + wintest::Quote(link_));
+        // Wine reads its drives again at most once a second.
+        mapped_ = letter_ && wintest::WaitUntil([&] { return GetFileAttributesA((Root() + "\\").c_str()) !=
+                                                             INVALID_FILE_ATTRIBUTES; }, 10000);
+    }
+    ~MappedDrive() { wintest::RunProcess("/bin/rm -f " + wintest::Quote(link_)); }
+    bool Mapped() const { return mapped_; }
+    std::string Root() const { return std::string(1, letter_) + ":"; }
+
+private:
+    char letter_ = 0;
+    bool mapped_ = false;
+    std::string link_;
+};
+
+bool MakeFolders(const std::string& path)
+{
+    for (size_t at = path.find('\\', 3); at != std::string::npos; at = path.find('\\', at + 1))
+        CreateDirectoryA(path.substr(0, at).c_str(), NULL);
+    return CreateDirectoryA(path.c_str(), NULL) || GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
+// A silent uninstall with a log beside the installation folder: its exit
+// code, once its script has run; the log's text in *log.
+int RunSilentUninstallWithLog(const installation::Installation& i, std::string* log)
+{
+    const std::string path = i.root + "\\run.log";
+    wintest::Process p = installation::StartProgram(i, " /s /log=\"" + path + "\"");
+    int rc = wintest::WaitProcess(p);
+    EXPECT_TRUE(installation::WaitScriptDone(i));
+    *log = wintest::ReadFileBytes(path);
+    return rc;
+}
+
+bool HasLine(const std::string& log, const std::string& line)
+{
+    return log.find(line + "\r\n") != std::string::npos || log.find(line + "\n") != std::string::npos;
+}
+
+// A listed link to the file of the same path on another drive: without
+// its drive its real name is the listed one.
+void LinkToTheSamePathOnAnotherDrive()
+{
+    installation::Installation i =
+        installation::MakeInstallation("otherdrive", "victim.txt\r\nQuonzel.exe\r\nuninstall.exe\r\n");
+    const std::string other = i.root + "\\Other Drive";
+    CreateDirectoryA(other.c_str(), NULL);
+    MappedDrive drive(other);
+    ASSERT_TRUE(drive.Mapped()) << "no drive letter could be mapped";
+    const std::string twin = drive.Root() + i.folder.substr(2);
+    ASSERT_TRUE(MakeFolders(twin)) << twin;
+    const std::string victim = twin + "\\victim.txt";
+    ASSERT_TRUE(wintest::WriteFileBytes(victim, "the other drive's"));
+    ASSERT_TRUE(MakeUnixLink(installation::In(i, "victim.txt"), victim));
+    std::string log;
+    EXPECT_EQ(RunSilentUninstallWithLog(i, &log), 0);
+    EXPECT_FALSE(wintest::FileExists(installation::In(i, "Quonzel.exe"))) << "the run happened";
+    EXPECT_EQ(wintest::ReadFileBytes(victim), "the other drive's") << "the file of the other drive was deleted";
+    EXPECT_TRUE(HasLine(log, "refused, it leads elsewhere (a link, a folder swapped or another name of a file): " +
+                                 installation::In(i, "victim.txt")))
+        << log;
+    RemoveUnixLinks({installation::In(i, "victim.txt")});
+    wintest::RemoveTree(i.root);
+}
+
+// The folder's parent renamed and a link to another installation's
+// parent put at its name once the run has opened its list: the listed
+// names must not go in the other folder.
+void ParentSwappedAfterTheListIsOpened()
+{
+    const char* list = "a.txt\r\nsub\\b.txt\r\nsub\r\nQuonzel.exe\r\nuninstall.exe\r\n";
+    installation::Installation i = MakeStoppableInstallation("parentswap", list);
+    installation::Installation other = installation::MakeInstallation("parentswap-other", list);
+    for (const installation::Installation* in : {&i, &other}) {
+        CreateDirectoryA(installation::In(*in, "sub").c_str(), NULL);
+        ASSERT_TRUE(wintest::WriteFileBytes(installation::In(*in, "a.txt"), in->root));
+        ASSERT_TRUE(wintest::WriteFileBytes(installation::In(*in, "sub\\b.txt"), in->root));
+    }
+    const std::string moved = i.root + "-moved";
+    bool swapped = false;
+    ASSERT_TRUE(RunStoppedAt(i, ":list opened", " /log=\"" + i.root + "\\run.log\"", [&] {
+        swapped = MoveFileA(i.root.c_str(), moved.c_str()) && MakeUnixLink(i.root, other.root);
+    }));
+    ASSERT_TRUE(swapped) << "the parent could not be swapped while the program ran";
+    EXPECT_TRUE(installation::WaitScriptGone());
+    const std::string log = wintest::ReadFileBytes(moved + "\\run.log");
+    for (const char* name : {"a.txt", "sub\\b.txt", "Quonzel.exe", "Uninstall.lst"}) {
+        EXPECT_TRUE(wintest::FileExists(installation::In(other, name))) << "the other installation's " << name
+                                                                        << " was deleted";
+        // Its own go through the folder's handle; where the system names
+        // them by the old path (Wine's server does), they are refused.
+        const std::string own = moved + "\\Quonzel Folder\\" + name;
+        if (wintest::FileExists(own) && std::string(name) != "Uninstall.lst")
+            EXPECT_TRUE(HasLine(log, "refused, it leads elsewhere (a link, a folder swapped or another name of a file): " +
+                                         installation::In(i, name)))
+                << log;
+    }
+    RemoveUnixLinks({i.root});
+    wintest::RemoveTree(moved);
+    wintest::RemoveTree(other.root);
+}
+
+// The same installation through a mapped drive letter: the second run
+// must see the first one's lock.
+void SecondRunThroughAMappedDrive()
+{
+    installation::Installation i = installation::MakeInstallation("mapped", "a.txt\r\nQuonzel.exe\r\nuninstall.exe\r\n");
+    ASSERT_TRUE(wintest::WriteFileBytes(installation::In(i, "a.txt"), "a"));
+    MappedDrive drive(i.root);
+    ASSERT_TRUE(drive.Mapped()) << "no drive letter could be mapped";
+    const std::string alias = drive.Root() + "\\Quonzel Folder";
+    ASSERT_TRUE(wintest::FileExists(alias + "\\uninstall.exe"));
+    // The first run waits at its question, holding the installation.
+    wintest::Process waiting = installation::StartProgram(i, "");
+    ASSERT_TRUE(waiting.handle);
+    HWND question = installation::WaitForUninstallBox(waiting.pid);
+    ASSERT_TRUE(question);
+    wintest::Process second = wintest::StartProcess(wintest::Quote(alias + "\\uninstall.exe") + " /S", alias, {});
+    ASSERT_TRUE(second.handle);
+    EXPECT_EQ(installation::WaitForEndOrUninstallBox(second), (HWND)NULL) << "the second run shows something";
+    EXPECT_EQ(wintest::WaitProcess(second), 1618);
+    EXPECT_EQ(wintest::ReadFileBytes(installation::In(i, "a.txt")), "a") << "the second run removed files";
+    EXPECT_TRUE(wintest::FileExists(installation::In(i, "Uninstall.lst")));
+    wintest::PressButton(question, IDNO);
+    EXPECT_EQ(wintest::WaitProcess(waiting), 1602);
+    wintest::RemoveTree(i.root);
+}
+
+// A list written with short (8.3) names: each is the entry whose short
+// name it is, and nothing else.
+void ListWrittenWithShortNames()
+{
+    installation::Installation i = installation::MakeInstallation("shortnames", "");
+    const std::string folder = installation::In(i, "Long Folder Name");
+    CreateDirectoryA(folder.c_str(), NULL);
+    const std::string inner = folder + "\\long file name.txt", beside = installation::In(i, "another long name.txt");
+    for (const std::string& f : {inner, beside}) ASSERT_TRUE(wintest::WriteFileBytes(f, "x"));
+    // An unlisted file, and a link to it named as a short name would be.
+    const std::string kept = installation::In(i, "settings.ini");
+    ASSERT_TRUE(wintest::WriteFileBytes(kept, "the user's"));
+    ASSERT_TRUE(MakeUnixLink(installation::In(i, "SETTIN~1.INI"), kept));
+    const std::string shortFolder = ShortNamePart(folder), shortBeside = ShortNamePart(beside);
+    const std::string shortInner = shortFolder + "\\" + ShortNamePart(inner);
+    ASSERT_NE(shortBeside, "another long name.txt") << "the system gives no short names";
+    ASSERT_NE(shortFolder, "Long Folder Name") << "the system gives no short names";
+    ASSERT_TRUE(wintest::WriteFileBytes(installation::In(i, "Uninstall.lst"),
+                                        shortInner + "\r\n" + shortBeside + "\r\n" + shortFolder +
+                                            "\r\nSETTIN~1.INI\r\nQuonzel.exe\r\nuninstall.exe\r\n"));
+    std::string log;
+    EXPECT_EQ(RunSilentUninstallWithLog(i, &log), 0);
+    for (const std::string& f : {inner, beside, folder}) EXPECT_FALSE(wintest::FileExists(f)) << f << " stays\n" << log;
+    EXPECT_EQ(wintest::ReadFileBytes(kept), "the user's") << "the file behind a link named as a short name was deleted";
+    EXPECT_TRUE(HasLine(log, "refused, it leads elsewhere (a link, a folder swapped or another name of a file): " +
+                                 installation::In(i, "SETTIN~1.INI")))
+        << log;
+    RemoveUnixLinks({installation::In(i, "SETTIN~1.INI")});
+    wintest::RemoveTree(i.root);
+}
+
+// Whether the system lists a file's names through its handle
+// (FileHardLinkInformation, NT 6 and later; Wine 8 does not).
+bool ListsNamesOf(const std::string& path)
+{
+    typedef LONG(WINAPI * QueryFn)(HANDLE, PVOID, PVOID, ULONG, int);
+    QueryFn query = (QueryFn)(void*)GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryInformationFile");
+    HANDLE h = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           NULL, OPEN_EXISTING, 0, NULL);
+    if (!query || h == INVALID_HANDLE_VALUE) return false;
+    static unsigned char buf[4096];
+    ULONG_PTR io[2];
+    bool listed = query(h, io, buf, sizeof buf, 46) >= 0;
+    CloseHandle(h);
+    return listed;
+}
+
+// A read-only file with two names, both listed and both inside the folder.
+void ReadOnlyFileWithTwoListedNames()
+{
+    installation::Installation i =
+        installation::MakeInstallation("ronames", "a.txt\r\nsub\\b.txt\r\nsub\r\nQuonzel.exe\r\nuninstall.exe\r\n");
+    const std::string a = installation::In(i, "a.txt"), b = installation::In(i, "sub\\b.txt");
+    CreateDirectoryA(installation::In(i, "sub").c_str(), NULL);
+    ASSERT_TRUE(wintest::WriteFileBytes(a, "x"));
+    ASSERT_TRUE(CreateHardLinkA(b.c_str(), a.c_str(), NULL)) << GetLastError();
+    ASSERT_TRUE(SetFileAttributesA(a.c_str(), FILE_ATTRIBUTE_READONLY));
+    const bool listed = ListsNamesOf(a);
+    std::string log;
+    int rc = RunSilentUninstallWithLog(i, &log);
+    EXPECT_EQ(rc, 0);
+    if (listed) {
+        // Every name is inside: the attribute may go, and both names with it.
+        EXPECT_FALSE(wintest::FileExists(a)) << log;
+        EXPECT_FALSE(wintest::FileExists(b)) << log;
+    } else {
+        // Where the names cannot be listed one of them may be outside: both
+        // stay, each with its reason.
+        EXPECT_TRUE(wintest::FileExists(a));
+        EXPECT_TRUE(wintest::FileExists(b));
+        for (const std::string& name : {a, b})
+            EXPECT_TRUE(HasLine(log, "left, read-only with a name that may lie outside the folder: " + name)) << log;
+        EXPECT_TRUE(HasLine(log, "left, the folder is not empty: " + installation::In(i, "sub"))) << log;
+    }
+    SetFileAttributesA(a.c_str(), FILE_ATTRIBUTE_NORMAL);
     wintest::RemoveTree(i.root);
 }
 
@@ -967,6 +1194,19 @@ const HostileCase kCases[] = {
      "the interpreter runs it", "nothing: the script is gone after its interpreter", ScriptHeldUntilItsInterpreterEnds},
     {"ListFormatsOfOtherEditors", "a list with a UTF-8 byte-order mark or CR line ends is read wrong: files stay",
      "nothing: every listed file is gone", ListFormatsOfOtherEditors},
+    {"LinkToTheSamePathOnAnotherDrive", "a listed link to the file of the same path on another drive (a mapped "
+     "letter) deletes that file", "nothing; the link is refused and logged", LinkToTheSamePathOnAnotherDrive},
+    {"ParentSwappedAfterTheListIsOpened", "the installation folder's parent swapped for a link once the list is open: "
+     "the listed names of another installation go", "nothing: the installation itself is removed",
+     ParentSwappedAfterTheListIsOpened},
+    {"SecondRunThroughAMappedDrive", "a second run through a mapped drive letter uninstalls while the first waits at "
+     "its question", "nothing; the second run exits with 1618", SecondRunThroughAMappedDrive},
+    {"ListWrittenWithShortNames", "a list of short (8.3) names leaves its files, or a link named as a short name "
+     "deletes what it leads to", "nothing: the listed files are gone, the link refused and logged",
+     ListWrittenWithShortNames},
+    {"ReadOnlyFileWithTwoListedNames", "a read-only file whose names are both listed inside the folder stays "
+     "unlogged, or its attribute is cleared while a name may be outside", "nothing; where the names cannot be "
+     "listed (Wine) both stay, each logged", ReadOnlyFileWithTwoListedNames},
     {"OtherNamesOfTheProgramAndTheList", "the running program or the list is renamed and scheduled under "
      "another name", "nothing: program and folder are gone", OtherNamesOfTheProgramAndTheList},
     {"FolderNameWithoutAnExactAnsiForm", "a folder of a similar name or the current directory is uninstalled, "

@@ -1,5 +1,5 @@
-// The test build's stop in the removal passes: at the entry named by
-// QZ_PAUSE_AT (first pass only) the program sets the event
+// The test build's stop in the removal passes: at the entry or the stage
+// named by QZ_PAUSE_AT (the first time only) the program sets the event
 // "<QZ_PAUSE_EVENT>.paused" and waits for "<QZ_PAUSE_EVENT>.resume", so
 // that a test changes the folder at that very point.
 #include <windows.h>
@@ -25,3 +25,5 @@ void ReachListedEntry(const char* name)
     CloseHandle(reached);
     CloseHandle(resume);
 }
+
+void ReachStage(const char* stage) { ReachListedEntry(stage); }
