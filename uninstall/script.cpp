@@ -39,7 +39,7 @@ bool BuildNtRemovalScript(char* dst, size_t size, const char* program, const cha
     // A folder put at the program's path is never deleted into.
     bool fits = FormatText(limit, sizeof limit, " goto done\r\nset /a qzTries+=1\r\nif %%qzTries%% geq %d",
                            (int)kNtRemovalTries) &&
-                AppendText(dst, size, "set qzTries=0\r\n:retry\r\nif exist ") &&
+                AppendText(dst, size, "@echo off\r\nset qzTries=0\r\n:retry\r\nif exist ") &&
                 AppendQuotedPath(dst, size, program, true) && AppendText(dst, size, " goto done\r\ndel ") &&
                 AppendQuotedPath(dst, size, program) && AppendText(dst, size, "\r\nif not exist ") &&
                 AppendQuotedPath(dst, size, program) && AppendText(dst, size, limit) &&
@@ -54,7 +54,7 @@ bool BuildNinexRemovalScript(char* dst, size_t size, const char* program, const 
 {
     if (size == 0) return false;
     dst[0] = 0;
-    bool fits = AppendText(dst, size, "start /wait ") && AppendQuotedPath(dst, size, program) &&
+    bool fits = AppendText(dst, size, "@echo off\r\nstart /wait ") && AppendQuotedPath(dst, size, program) &&
                 AppendText(dst, size, " /wait\r\n");
     for (int i = 0; i < kRemovalAttempts && fits; ++i)
         fits = AppendText(dst, size, "del ") && AppendQuotedPath(dst, size, program) &&

@@ -5,7 +5,9 @@
 
 enum { kRemovalAttempts = 5, kNtRemovalTries = 20 };
 
-// Both scripts: lines end in CR LF, the last one without; every path is
+// Both scripts start with "@echo off": the interpreter echoes nothing into
+// whatever output the program was given. Lines end in CR LF, the last one
+// without; every path is
 // quoted, and a '%' in a path is doubled so that the interpreter reads it
 // as itself. False when the text does not fit into size bytes (then nothing
 // is to be written).

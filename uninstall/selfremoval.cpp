@@ -85,26 +85,40 @@ bool ToInterpreterText(const char* path, char* oem)
     return n > 0 && n < kPathSize && AnsiToOem(shortPath, oem);
 }
 
-// Starts the interpreter hidden (NT) or on the NUL device (9x), in
-// currentDir or the program's own; the handles marked inheritable go with it.
+// The caller's standard handles (a deployment tool's pipes) stay with this
+// process: an interpreter holding them would keep the tool waiting for
+// their end long after the program's. The 9x family cannot change a
+// handle's inheritance; its interpreter is detached instead.
+void KeepStandardHandles()
+{
+    static const DWORD kStandard[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+    for (DWORD which : kStandard) {
+        HANDLE h = GetStdHandle(which);
+        if (h && h != INVALID_HANDLE_VALUE) (void)SetHandleInformation(h, HANDLE_FLAG_INHERIT, 0);
+    }
+}
+
+// Starts the interpreter with its standard handles on the NUL device, hidden
+// (NT) or detached (9x), in currentDir or the program's own; the handles
+// marked inheritable go with it.
 bool StartInterpreter(const char* interpreter, char* commandLine, const char* currentDir)
 {
     bool nt = IsNtFamily();
     STARTUPINFOA startup;
     memset(&startup, 0, sizeof startup);
     startup.cb = sizeof startup;
-    HANDLE nul = INVALID_HANDLE_VALUE;
+    // Inheritable, so that the interpreter really gets it as its console.
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, NULL, TRUE};
+    HANDLE nul = CreateFileA("NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                             OPEN_EXISTING, 0, NULL);
+    startup.dwFlags = nul != INVALID_HANDLE_VALUE ? STARTF_USESTDHANDLES : 0;
+    startup.hStdInput = nul;
+    startup.hStdOutput = nul;
+    startup.hStdError = nul;
     if (nt) {
-        startup.dwFlags = STARTF_USESHOWWINDOW;
+        startup.dwFlags |= STARTF_USESHOWWINDOW;
         startup.wShowWindow = SW_HIDE;
-    } else {
-        // Inheritable, so that the interpreter really gets it as its console.
-        SECURITY_ATTRIBUTES inherit = {sizeof inherit, NULL, TRUE};
-        nul = CreateFileA("NUL", GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, NULL);
-        startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdInput = nul;
-        startup.hStdOutput = nul;
-        startup.hStdError = nul;
+        KeepStandardHandles();
     }
     // The folder can only go once no process has it as current directory.
     (void)SetCurrentDirectoryA("..");

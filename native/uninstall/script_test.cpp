@@ -45,7 +45,7 @@ TEST(RemovalScript, NtScriptRetriesTheDeleteAndStartsNothingFromTheFolder)
     const char* p = "C:\\Apps\\Quonzel\\uninstall.exe";
     const char* f = "C:\\Apps\\Quonzel";
     const char* ping = "C:\\WINDOWS\\system32\\ping.exe";
-    const std::string want = std::string("set qzTries=0\r\n:retry\r\n") +
+    const std::string want = std::string("@echo off\r\nset qzTries=0\r\n:retry\r\n") +
                              "if exist \"C:\\Apps\\Quonzel\\uninstall.exe\\*\" goto done\r\n" +
                              "del \"C:\\Apps\\Quonzel\\uninstall.exe\"\r\n" +
                              "if not exist \"C:\\Apps\\Quonzel\\uninstall.exe\" goto done\r\n" +
@@ -68,13 +68,13 @@ TEST(RemovalScript, NinexScriptWaitsThroughStart)
     const char* p = "C:\\Program Files\\Quonzel\\uninstall.exe";
     const char* f = "C:\\Program Files\\Quonzel";
     const char* b = "C:\\WINDOWS\\TEMP\\Uninstall_Kvx_0000ABCD.Bat";
-    std::string want = std::string("start /wait \"") + p + "\" /wait\r\n" + Attempts(p, f) +
+    std::string want = std::string("@echo off\r\nstart /wait \"") + p + "\" /wait\r\n" + Attempts(p, f) +
                        ":done\r\nif exist \"" + p + "\" \"" + p + "\" /warning\r\ndel \"" + b + "\"";
     std::string got = NinexScript(p, f, b);
     EXPECT_EQ(got, want);
     size_t lines = 1;
     for (char c : got) lines += c == '\n';
-    EXPECT_EQ(lines, 19u);
+    EXPECT_EQ(lines, 20u);
     EXPECT_NE(got.back(), '\n');
 }
 

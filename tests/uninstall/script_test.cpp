@@ -36,10 +36,10 @@ std::string SystemFolder()
 std::string ExpectedScript(const std::string& p, const std::string& f, const std::string& b, bool ninex)
 {
     if (!ninex)
-        return "set qzTries=0\r\n:retry\r\nif exist \"" + p + "\\*\" goto done\r\ndel \"" + p +
+        return "@echo off\r\nset qzTries=0\r\n:retry\r\nif exist \"" + p + "\\*\" goto done\r\ndel \"" + p +
                "\"\r\nif not exist \"" + p + "\" goto done\r\nset /a qzTries+=1\r\nif %qzTries% geq 20 goto done\r\n\"" +
                SystemFolder() + "\\ping.exe\" -n 2 127.0.0.1 >nul\r\ngoto retry\r\n:done\r\nrd \"" + f + "\"";
-    std::string s = "start /wait \"" + p + "\" /wait\r\n";
+    std::string s = "@echo off\r\nstart /wait \"" + p + "\" /wait\r\n";
     for (int i = 0; i < 5; ++i)
         s += "del \"" + p + "\"\r\nrd \"" + f + "\"\r\nif not exist \"" + p + "\" goto done\r\n";
     return s + ":done\r\nif exist \"" + p + "\" \"" + p + "\" /warning\r\ndel \"" + b + "\"";
@@ -97,7 +97,9 @@ TEST_F(UninstallScript, ScriptIsWrittenExactlyAndStartedHiddenWithTheInterpreter
         // The script by a name no path can spoil, from the temporary folder;
         // cmd's documented form for a quoted command: /s with outer quotes.
         const std::string commandLine = recorder + " /d /s /v:off /c \"\".\\" + scriptName + "\"\"\r\n";
-        EXPECT_EQ(started.substr(0, started.find("stdout=")), commandLine + "flags=1 show=0 ");
+        // Hidden, and its standard handles on the NUL device: nothing of it
+        // reaches the caller's output.
+        EXPECT_EQ(started.substr(0, started.find(" cwd=")), commandLine + "flags=101 show=0 stdout=char");
         std::string temporary = installation::TempFolder();
         temporary.pop_back();  // the current directory has no trailing backslash
         EXPECT_EQ(started.substr(started.find(" cwd=")), " cwd=" + temporary + "\r\n");
@@ -106,7 +108,7 @@ TEST_F(UninstallScript, ScriptIsWrittenExactlyAndStartedHiddenWithTheInterpreter
     EXPECT_EQ(text, ExpectedScript(install.program, install.folder, script, wintest::Is9xUnderTest()));
     int lines = 1;
     for (char c : text) lines += c == '\n';
-    EXPECT_EQ(lines, wintest::Is9xUnderTest() ? 19 : 11);
+    EXPECT_EQ(lines, wintest::Is9xUnderTest() ? 20 : 12);
     EXPECT_EQ(text.find("\n\n"), std::string::npos);
     // The recorder ran nothing: the program file is still there.
     EXPECT_TRUE(wintest::FileExists(install.program));
