@@ -19,6 +19,7 @@
 #include "lang/memsource.h"
 #include "tools/lngtool/codepage.h"
 #include "tools/lngtool/lngfile.h"
+#include "tools/lngtool/pofile.h"
 #include "tools/lngtool/rcscript.h"
 #include "tools/lngtool/update.h"
 
@@ -1710,6 +1711,162 @@ TEST(LngtoolModule, UntranslatedTextsKeepTheirEnglish)
         << check.output;
     remove(lng.c_str());
     remove(out.c_str());
+}
+
+// ---------------------------------------------------------------------------
+// The PO road: export-po and import-po through gettext's own library.
+
+bool HaveMsgfmt()
+{
+    return system("msgfmt --version >/dev/null 2>&1") == 0;
+}
+
+// gettext's msgfmt --check accepts the file (where gettext is installed).
+void ExpectMsgfmtAccepts(const std::string& po)
+{
+    if (!HaveMsgfmt()) return;
+    std::string command = "msgfmt --check -o /dev/null " + po + " 2>&1";
+    FILE* p = popen(command.c_str(), "r");
+    ASSERT_TRUE(p);
+    std::string said;
+    char b[4096];
+    size_t n;
+    while ((n = fread(b, 1, sizeof b, p)) > 0) said.append(b, n);
+    int status = pclose(p);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << said;
+}
+
+// Every entry of a file: key, value as written, commented out, review note, gone.
+std::set<std::string> EntriesOf(const std::string& bytes)
+{
+    lng::EntryFile file;
+    std::set<std::string> out;
+    if (!lng::ReadEntries(bytes, TheProgram().texts, &file)) return out;
+    for (const lng::FileEntry& e : file.entries)
+        out.insert((e.gone ? "gone " : "") + e.line + (e.note.empty() ? "" : " [" + e.note + "]"));
+    return out;
+}
+
+TEST(LngtoolPo, ExportThenImportGivesTheSameEntries)
+{
+    ASSERT_TRUE(TheProgram().ok);
+    const std::string german = ReadBytes(kRoot + "/translations/de/uninstall.lng");
+    // A German file after an English edit: a text marked for review, one gone, the translator's notes.
+    ChangedProgram changed = ChangeProgram({{"CONTROL \"Done\", IDOK,", "CONTROL \"Finish\", IDOK,"}, {kOrderLine, ""}});
+    ASSERT_TRUE(changed.program.ok);
+    std::string updated, error;
+    lng::UpdateTally tally;
+    ASSERT_TRUE(lng::UpdateFile(german, changed.program.texts, &updated, &tally, &error));
+    ASSERT_TRUE(lng::UpdateFile(updated, TheProgram().texts, &updated, &tally, &error));
+    std::string noted = german;
+    noted.insert(noted.find("\r\n; SETUPDLG control 5121:") + 2,
+                 FromUtf8("; Rücksprache mit dem Team: \"alle\" klein\r\n", 1252));
+    std::string japanese = "Language: Japanese\r\nCode page: 932\r\nTranslator: Quonzel team\r\n***messages**\r\n"
+                           "; DONEDLG control 1: \"Done\"\r\nadb98b19=\"" + FromUtf8("完了 能 表示", 932) + "\"\r\n"
+                           "; SETUPDLG control 5121: \"Select &all\"\r\n981282e8=\"" +
+                           FromUtf8("すべて選択(&A) ソ\\\\", 932) + "\"\r\n";
+    const struct {
+        const char* what;
+        std::string lng;
+        int codePage;
+        bool sameBytes;
+    } cases[] = {
+        {"German sample", german, 1252, true},
+        {"Hebrew sample", ReadBytes(kRoot + "/translations/he/uninstall.lng"), 1255, true},
+        {"skeleton", lng::MakeTemplate(TheProgram().texts), 1252, true},
+        {"review and gone", updated, 1252, false},
+        {"translator's comment", noted, 1252, true},
+        {"Japanese, second bytes 0x5C", japanese, 932, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string po = TempPath("round.po");
+        std::vector<lng::Finding> refused;
+        ASSERT_TRUE(lng::ExportPo(TheProgram().texts, 1252, c.lng, c.codePage, po, &error, &refused)) << error;
+        ExpectMsgfmtAccepts(po);
+        std::string back;
+        std::vector<lng::Finding> problems;
+        ASSERT_TRUE(lng::ImportPo(TheProgram().texts, 1252, po, 0, &back, &error, &problems)) << error;
+        if (c.sameBytes) EXPECT_EQ(back, c.lng);
+        std::set<std::string> before = EntriesOf(c.lng), after = EntriesOf(back);
+        for (const std::string& e : before)
+            if (e.find("=\"") != std::string::npos) EXPECT_TRUE(after.count(e)) << "lost: " << e;
+        // What the program shows is the same for every text.
+        // (A dialog without a scaling entry gets 100*100, which scales nothing.)
+        for (const lng::ProgramText& t : TheProgram().texts) {
+            const char* context = t.context.empty() ? nullptr : t.context.c_str();
+            std::string was = Translated(c.lng, t.english.c_str(), context, t.kind);
+            if (t.sort == lng::ProgramText::kScale && was.empty()) was = "100*100";
+            EXPECT_EQ(Translated(back, t.english.c_str(), context, t.kind), was) << t.key;
+        }
+        remove(po.c_str());
+    }
+}
+
+TEST(LngtoolPo, TheFileSaysWhatATranslatorNeeds)
+{
+    ChangedProgram changed = ChangeProgram({{"CONTROL \"Done\", IDOK,", "CONTROL \"Finish\", IDOK,"}});
+    ASSERT_TRUE(changed.program.ok);
+    std::string german = ReadBytes(kRoot + "/translations/de/uninstall.lng"), updated, error;
+    german.insert(german.find("\r\n; SETUPDLG control 5121:") + 2, FromUtf8("; Rücksprache\r\n", 1252));
+    lng::UpdateTally tally;
+    ASSERT_TRUE(lng::UpdateFile(german, changed.program.texts, &updated, &tally, &error));
+    // One text not translated yet.
+    const std::string key = lng::KeyOf("Ho&me page", "DONEDLG", 1);
+    size_t at = updated.find("\n" + key + "=\"");
+    ASSERT_NE(at, std::string::npos);
+    updated.replace(at + 1, updated.find("\r\n", at + 1) - at - 1, ";" + key + "=\"Ho&me page\"");
+    std::string lng = TempPath("says.lng"), po = TempPath("says.po");
+    WriteBytes(lng, updated);
+    ToolRun r = RunTool("export-po " + changed.path + " " + lng + " -o " + po + " -I " + kRoot);
+    ASSERT_EQ(r.status, 0) << r.output;
+    std::string text = ReadBytes(po);
+    for (const char* piece : {
+             "msgctxt \"DONEDLG\"\nmsgid \"Ho&me page\"\nmsgstr \"\"\n",            // untranslated: empty
+             "#, fuzzy\n#| msgid \"Done\"\nmsgctxt \"DONEDLG\"\nmsgid \"Finish\"\nmsgstr \"Fertig\"\n",  // for review
+             "# Rücksprache\n",                                                    // the translator's comment, UTF-8
+             "#. SETUPDLG control 5121\n",                                         // the tool's notes
+             "#. %s: the program's full path",
+             "#, c-format\nmsgctxt \"message 5106\"\nmsgid \"You should delete %s manually\"\n",
+             "msgctxt \"SETUPDLG size\"\nmsgid \"100*100\"\nmsgstr \"112*106\"\n",
+             "\"Content-Type: text/plain; charset=UTF-8\\n\"",
+             "\"X-Lngtool-Code-Page: 1252\\n\"",
+             "\"Language: de\\n\"",
+             "msgstr \"Quonzel verknüpfen mit\"\n",
+         })
+        EXPECT_NE(text.find(piece), std::string::npos) << piece << "\n" << text.substr(0, 3000);
+    ExpectMsgfmtAccepts(po);
+    remove(lng.c_str());
+    remove(po.c_str());
+    remove(changed.path.c_str());
+}
+
+TEST(LngtoolPo, ImportRefusesWhatTheCodePageLacksAndBrokenFiles)
+{
+    std::string po = TempPath("refuse.po"), out = TempPath("refuse.lng");
+    ToolRun r = RunTool("export-po " + kProgramScript + " " + kRoot + "/translations/de/uninstall.lng -o " + po);
+    ASSERT_EQ(r.status, 0) << r.output;
+    std::string text = ReadBytes(po);
+    size_t at = text.find("msgid \"Done\"\nmsgstr \"Fertig\"");
+    ASSERT_NE(at, std::string::npos);
+    int line = 1 + (int)std::count(text.begin(), text.begin() + (long)at, '\n');
+    text.replace(at, strlen("msgid \"Done\"\nmsgstr \"Fertig\""), "msgid \"Done\"\nmsgstr \"Fertig \xE2\x9C\x93\"");
+    WriteBytes(po, text);
+    remove(out.c_str());
+    r = RunTool("import-po " + kProgramScript + " " + po + " -o " + out);
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find(po + ":" + std::to_string(line) + ": the translation of DONEDLG \"Done\" holds \"\xE2\x9C\x93\", "
+                                 "which code page 1252 lacks"),
+              std::string::npos)
+        << r.output;
+    EXPECT_TRUE(ReadBytes(out).empty()) << "nothing written";
+    // A file gettext cannot read: its own message with the line.
+    WriteBytes(po, "msgid \"a\"\nmsgstr \"b\"\nmsgid \"unterminated\n");
+    r = RunTool("import-po " + kProgramScript + " " + po + " -o " + out);
+    EXPECT_NE(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find(po + ":3:"), std::string::npos) << r.output;
+    EXPECT_TRUE(ReadBytes(out).empty());
+    remove(po.c_str());
 }
 
 }  // namespace

@@ -296,7 +296,7 @@ public:
 private:
     void Add(int line, const std::string& message, Finding::Sort sort = Finding::kFault)
     {
-        findings_.push_back({line, message, sort});
+        findings_.push_back({line, message, sort, std::string(), false});
     }
 
     // A fault the translator may accept in the file; the message says how.
@@ -1241,6 +1241,30 @@ bool ToUtf8(const std::string& text, int codePage, std::string* out, size_t* bad
     // Some code pages (1255, 1258) hold back a letter for a following accent.
     ok = ok && iconv(cd, nullptr, nullptr, &o, &outLeft) != (size_t)-1;
     if (!ok && bad) *bad = text.size() - inLeft;
+    iconv_close(cd);
+    if (ok) out->assign(buffer.data(), (size_t)(o - buffer.data()));
+    return ok;
+}
+
+bool FromUtf8(const std::string& utf8, int codePage, std::string* out, size_t* bad)
+{
+    if (bad) *bad = std::string::npos;
+    out->clear();
+    if (codePage == 65001) {
+        *out = utf8;
+        return true;
+    }
+    std::string name = "CP" + std::to_string(codePage);
+    iconv_t cd = iconv_open(name.c_str(), "UTF-8");
+    if (cd == (iconv_t)-1) return false;
+    std::vector<char> buffer(utf8.size() * 2 + 16);
+    char* in = const_cast<char*>(utf8.data());
+    size_t inLeft = utf8.size();
+    char* o = buffer.data();
+    size_t outLeft = buffer.size();
+    bool ok = iconv(cd, &in, &inLeft, &o, &outLeft) != (size_t)-1;
+    ok = ok && iconv(cd, nullptr, nullptr, &o, &outLeft) != (size_t)-1;
+    if (!ok && bad) *bad = utf8.size() - inLeft;
     iconv_close(cd);
     if (ok) out->assign(buffer.data(), (size_t)(o - buffer.data()));
     return ok;

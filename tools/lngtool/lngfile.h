@@ -116,6 +116,10 @@ int DeclaredCodePage(const std::string& lngBytes);
 // page lacks (its offset in *bad) or a code page iconv does not know.
 bool ToUtf8(const std::string& text, int codePage, std::string* out, size_t* bad = nullptr);
 
+// Converts UTF-8 text to a Windows code page; false for a character the
+// code page lacks (the offset of its first byte in *bad).
+bool FromUtf8(const std::string& utf8, int codePage, std::string* out, size_t* bad = nullptr);
+
 // Offsets of every byte of text that is no character of the code page;
 // false for a code page iconv does not know.
 bool FindUndefinedBytes(const std::string& text, int codePage, std::vector<size_t>* bad);

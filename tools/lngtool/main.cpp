@@ -6,6 +6,8 @@
 //   lngtool update <rc files...> <file.lng> [-I dir]
 //   lngtool key <kind 0|1> <context or -> <text>
 //   lngtool module <rc files...> <file.lng> -o <module.rc> [-I dir] [--codepage N]
+//   lngtool export-po <rc files...> <file.lng> -o <file.po> [-I dir] [--codepage N]
+//   lngtool import-po <rc files...> <file.po> -o <file.lng> [-I dir] [--codepage N]
 // Exit status: 0 done (a file without findings; texts not translated yet
 // and warnings do not count), 1 findings, 2 usage or file errors.
 #include <dirent.h>
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "tools/lngtool/lngfile.h"
+#include "tools/lngtool/pofile.h"
 #include "tools/lngtool/rcscript.h"
 #include "tools/lngtool/update.h"
 
@@ -33,6 +36,8 @@ const char kUsage[] =
     "  lngtool update <rc files...> <file.lng> [-I dir]\n"
     "  lngtool key <kind 0|1> <context or -> <text>\n"
     "  lngtool module <rc files...> <file.lng> -o <module.rc> [-I dir] [--codepage N]\n"
+    "  lngtool export-po <rc files...> <file.lng> -o <file.po> [-I dir] [--codepage N]\n"
+    "  lngtool import-po <rc files...> <file.po> -o <file.lng> [-I dir] [--codepage N]\n"
     "for example:\n"
     "  lngtool template res/uninstall.rc -o translations/xx/uninstall.lng\n"
     "  lngtool check res/uninstall.rc translations/xx/uninstall.lng\n";
@@ -390,6 +395,60 @@ int RunUpdate(const Arguments& a)
     return 0;
 }
 
+// The translation as a PO file for the translators' own tools.
+int RunExportPo(const Arguments& a)
+{
+    if (a.files.size() < 2 || a.output.empty() || a.output == "-" || a.listUntranslated) return Usage();
+    if (!CheckOrder("export-po", a.files, true)) return 2;
+    const std::string lngPath = a.files.back();
+    std::string bytes, error;
+    rc::Script script;
+    std::vector<lng::ProgramText> texts;
+    if (!ReadTranslation(a, &bytes, &script, &texts)) return 2;
+    int codePage = a.codePage ? a.codePage : lng::DeclaredCodePage(bytes);
+    if (codePage == 0) {
+        fprintf(stderr, "lngtool: %s does not say its code page: write a \"Code page: 1252\" line (or the "
+                        "language's) in its header, or give --codepage\n", lngPath.c_str());
+        return 2;
+    }
+    std::vector<lng::Finding> refused;
+    std::string temporary = a.output + ".tmp";
+    if (!lng::ExportPo(texts, lng::ScriptCodePage(script), bytes, codePage, temporary, &error, &refused)) {
+        for (const lng::Finding& f : refused) PrintOne(stderr, lngPath, f);
+        fprintf(stderr, "lngtool: %s: %s\n", lngPath.c_str(), error.c_str());
+        remove(temporary.c_str());
+        return refused.empty() ? 2 : 1;
+    }
+    if (rename(temporary.c_str(), a.output.c_str()) != 0) {
+        remove(temporary.c_str());
+        fprintf(stderr, "lngtool: cannot write %s\n", a.output.c_str());
+        return 2;
+    }
+    return 0;
+}
+
+// A PO file back into a language file of its code page.
+int RunImportPo(const Arguments& a)
+{
+    if (a.files.size() < 2 || a.output.empty() || a.listUntranslated) return Usage();
+    const std::string poPath = a.files.back();
+    rc::Script script;
+    std::vector<lng::ProgramText> texts;
+    if (!ReadScripts(std::vector<std::string>(a.files.begin(), a.files.end() - 1), a.includeDirs, &script, &texts))
+        return 2;
+    std::string out, error;
+    std::vector<lng::Finding> problems;
+    if (!lng::ImportPo(texts, lng::ScriptCodePage(script), poPath, a.codePage, &out, &error, &problems)) {
+        for (const lng::Finding& f : problems) {
+            if (f.line > 0) fprintf(stderr, "%s:%d: %s\n", poPath.c_str(), f.line, f.message.c_str());
+            else fprintf(stderr, "%s\n", f.message.c_str());
+        }
+        fprintf(stderr, "lngtool: %s: %s\n", poPath.c_str(), error.c_str());
+        return problems.empty() ? 2 : 1;
+    }
+    return WriteFile(a.output, out) ? 0 : 2;
+}
+
 int RunKey(int argc, char** argv)
 {
     if (argc != 5) return Usage();
@@ -417,5 +476,7 @@ int main(int argc, char** argv)
     if (command == "check") return RunCheck(a);
     if (command == "update") return RunUpdate(a);
     if (command == "module") return RunModule(a);
+    if (command == "export-po") return RunExportPo(a);
+    if (command == "import-po") return RunImportPo(a);
     return Usage();
 }

@@ -11,22 +11,11 @@ namespace lng {
 namespace {
 
 const char kMarker[] = "***messages**";
+}  // namespace
+
 const char kGoneTitle[] = "; ---- Entries whose English text is gone: the program skips them ----";
 
-// One entry of the old file with the comment lines that belonged to it.
-struct OldEntry {
-    std::string key;
-    std::string line;     // as written
-    std::string value;    // between the quotes, escapes kept
-    bool commented = false;
-    std::string where;    // from its comment line: "SETUPDLG control 5121", "message 5106"
-    std::string english;  // from its comment line, escapes kept
-    std::string note;     // its review note, if any
-    std::vector<std::string> others;  // the translator's own lines above it
-    int number = 0;     // its line in the file
-    bool gone = false;  // it stood in the block of gone texts
-    bool used = false;
-};
+namespace {
 
 bool IsLowerHex(const std::string& s, size_t at, size_t n)
 {
@@ -37,7 +26,7 @@ bool IsLowerHex(const std::string& s, size_t at, size_t n)
 }
 
 // key="value" or ;key="value": the key, the value and whether it is commented out.
-bool ParseEntry(const std::string& line, OldEntry* e)
+bool ParseEntry(const std::string& line, FileEntry* e)
 {
     size_t at = line.size() > 0 && line[0] == ';' ? 1 : 0;
     if (line.size() < at + 10 || line[at + 8] != '=' || line[at + 9] != '"') return false;
@@ -67,14 +56,6 @@ std::string WhereOf(const ProgramText& t)
     return t.kind == 0 ? t.place : t.context + " " + t.place;
 }
 
-struct OldFile {
-    std::string header;  // up to and with the marker line
-    std::string eol;
-    std::vector<OldEntry> entries;  // those of the block of gone texts too, marked gone
-    std::vector<std::string> trailing;  // the translator's lines after the last entry
-    std::vector<Finding> unreadable;    // lines that look like entries but are none
-};
-
 bool IsHexDigit(char c)
 {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
@@ -95,7 +76,7 @@ bool LooksLikeEntry(const std::string& line)
 }
 
 // What keeps update from reading an entry-like line as an entry, or empty.
-std::string WhyUnreadable(const std::string& line, const OldEntry* parsed)
+std::string WhyUnreadable(const std::string& line, const FileEntry* parsed)
 {
     if (parsed) {
         size_t at = parsed->commented ? 1 : 0;
@@ -133,7 +114,9 @@ void SplitBody(const std::string& body, std::vector<std::string>* lines)
     }
 }
 
-bool ReadOld(const std::string& bytes, const std::vector<ProgramText>& texts, OldFile* f)
+}  // namespace
+
+bool ReadEntries(const std::string& bytes, const std::vector<ProgramText>& texts, EntryFile* f)
 {
     std::set<std::string> written;  // the comment lines the tool writes itself
     for (const ProgramText& t : texts)
@@ -149,11 +132,11 @@ bool ReadOld(const std::string& bytes, const std::vector<ProgramText>& texts, Ol
     SplitBody(bytes.substr(0, bodyStart), &headerLines);
     SplitBody(bytes.substr(bodyStart), &lines);
     int number = (int)headerLines.size();
-    OldEntry pending;
+    FileEntry pending;
     bool inGone = false;
     for (const std::string& line : lines) {
         ++number;
-        OldEntry e;
+        FileEntry e;
         std::string where, english;
         bool parsed = ParseEntry(line, &e);
         if ((parsed || LooksLikeEntry(line)) && !(inGone && !parsed)) {
@@ -178,7 +161,7 @@ bool ReadOld(const std::string& bytes, const std::vector<ProgramText>& texts, Ol
             e.number = number;
             e.gone = inGone;
             f->entries.push_back(e);
-            pending = OldEntry();
+            pending = FileEntry();
         } else if (line.compare(0, strlen(kReviewNote), kReviewNote) == 0) {
             pending.note = line;
         } else if (ParseComment(line, &where, &english)) {
@@ -192,6 +175,8 @@ bool ReadOld(const std::string& bytes, const std::vector<ProgramText>& texts, Ol
     f->trailing = pending.others;
     return true;
 }
+
+namespace {
 
 // How alike two texts are, from 0 to 1: twice their longest common
 // subsequence of bytes over their lengths, the measure msgmerge's fuzzy
@@ -223,7 +208,7 @@ const double kSimilarEnough = 0.6;  // msgmerge's threshold for a fuzzy match
 
 class Updater {
 public:
-    Updater(const std::vector<ProgramText>& texts, OldFile& old, UpdateTally* tally)
+    Updater(const std::vector<ProgramText>& texts, EntryFile& old, UpdateTally* tally)
         : texts_(texts), old_(old), tally_(tally)
     {
         for (const ProgramText& t : texts) current_.insert(t.key);
@@ -248,7 +233,7 @@ public:
 private:
     enum How { kByKey, kByPlace, kBySimilarity };
     struct Match {
-        OldEntry* entry;
+        FileEntry* entry;
         How how;
     };
 
@@ -258,30 +243,30 @@ private:
     // commented one, and both before one from the block of gone texts, which
     // a text that comes back revives (the earlier update wrote such a text
     // anew untranslated, its translation still in the block).
-    OldEntry* ByKey(const std::string& key)
+    FileEntry* ByKey(const std::string& key)
     {
-        OldEntry* found = nullptr;
-        auto rank = [](const OldEntry& e) {
+        FileEntry* found = nullptr;
+        auto rank = [](const FileEntry& e) {
             if (!Translated(e)) return 3 + (e.commented ? 1 : 0);
             return e.gone ? 2 : e.commented ? 1 : 0;
         };
-        for (OldEntry& e : old_.entries)
+        for (FileEntry& e : old_.entries)
             if (!e.used && e.key == key && (!found || rank(e) < rank(*found))) found = &e;
         return found;
     }
 
     // An entry of the same dialog and place whose English is no text of the program any more.
-    OldEntry* ByPlace(const ProgramText& t)
+    FileEntry* ByPlace(const ProgramText& t)
     {
         if (t.place.empty()) return nullptr;
-        for (OldEntry& e : old_.entries)
+        for (FileEntry& e : old_.entries)
             if (!e.used && !e.gone && !current_.count(e.key) && e.where == WhereOf(t)) return &e;
         return nullptr;
     }
 
-    static bool Untranslated(const OldEntry& e) { return e.commented && e.note.empty() && e.value == e.english; }
+    static bool Untranslated(const FileEntry& e) { return e.commented && e.note.empty() && e.value == e.english; }
     // A translation worth keeping: not the skeleton's English, not the earlier skeleton's empty text.
-    static bool Translated(const OldEntry& e) { return !Untranslated(e) && !e.value.empty(); }
+    static bool Translated(const FileEntry& e) { return !Untranslated(e) && !e.value.empty(); }
 
     // Exact keys first, then places, then, for the texts left, the most
     // alike English of the same dialog among entries whose comment names
@@ -290,20 +275,20 @@ private:
     {
         std::vector<const ProgramText*> left;
         for (const ProgramText& t : texts_)
-            if (OldEntry* e = ByKey(t.key)) Take(t, e, kByKey);
+            if (FileEntry* e = ByKey(t.key)) Take(t, e, kByKey);
         for (const ProgramText& t : texts_)
             if (!matches_.count(&t))
-                if (OldEntry* e = ByPlace(t)) Take(t, e, kByPlace);
+                if (FileEntry* e = ByPlace(t)) Take(t, e, kByPlace);
         struct Pair {
             double score;
             const ProgramText* text;
-            OldEntry* entry;
+            FileEntry* entry;
         };
         std::vector<Pair> pairs;
         for (const ProgramText& t : texts_) {
             if (matches_.count(&t) || t.sort != ProgramText::kText) continue;
             const std::string group = t.kind == 0 ? "message" : t.context;
-            for (OldEntry& e : old_.entries) {
+            for (FileEntry& e : old_.entries) {
                 std::string g;
                 if (e.used || e.gone || current_.count(e.key) || !Translated(e) || !PlaceWithoutId(e.where, &g) ||
                     g != group)
@@ -317,13 +302,13 @@ private:
             if (!matches_.count(p.text) && !p.entry->used) Take(*p.text, p.entry, kBySimilarity);
     }
 
-    void Take(const ProgramText& t, OldEntry* e, How how)
+    void Take(const ProgramText& t, FileEntry* e, How how)
     {
         e->used = true;
         matches_[&t] = {e, how};
     }
 
-    void WriteReview(const ProgramText& t, const OldEntry& e)
+    void WriteReview(const ProgramText& t, const FileEntry& e)
     {
         Line(CommentLine(t));
         Line(kReviewNote + std::string("\"") + e.english + "\"; check the translation, then delete the ; "
@@ -335,7 +320,7 @@ private:
     void Write(const ProgramText& t)
     {
         auto m = matches_.find(&t);
-        const OldEntry* e = m == matches_.end() ? nullptr : m->second.entry;
+        const FileEntry* e = m == matches_.end() ? nullptr : m->second.entry;
         if (e)
             for (const std::string& o : e->others) Line(o);
         if (e && m->second.how == kByKey && e->gone) {
@@ -369,7 +354,7 @@ private:
     {
         std::vector<std::string> lines;
         for (int pass = 0; pass < 2; ++pass) {
-            for (OldEntry& e : old_.entries) {
+            for (FileEntry& e : old_.entries) {
                 if (e.used || e.gone != (pass == 0) || (!e.gone && !Translated(e))) continue;
                 for (const std::string& o : e.others) lines.push_back(o);
                 if (!e.where.empty()) lines.push_back("; " + e.where + ": \"" + e.english + "\"");
@@ -387,7 +372,7 @@ private:
     }
 
     const std::vector<ProgramText>& texts_;
-    OldFile& old_;
+    EntryFile& old_;
     UpdateTally* tally_;
     std::set<std::string> current_;
     std::map<const ProgramText*, Match> matches_;
@@ -399,9 +384,9 @@ private:
 bool UpdateFile(const std::string& bytes, const std::vector<ProgramText>& texts, std::string* out,
                 UpdateTally* tally, std::string* error, std::vector<Finding>* refused)
 {
-    OldFile old;
+    EntryFile old;
     if (refused) refused->clear();
-    if (!ReadOld(bytes, texts, &old)) {
+    if (!ReadEntries(bytes, texts, &old)) {
         *error = "the file has no marker line ***messages**: it is no language file to update";
         return false;
     }

@@ -11,6 +11,37 @@
 
 namespace lng {
 
+// One entry of a language file with the comment lines that belong to it.
+struct FileEntry {
+    std::string key;
+    std::string line;     // as written
+    std::string value;    // between the quotes, escapes kept
+    bool commented = false;
+    std::string where;    // from its comment line: "SETUPDLG control 5121", "message 5106"
+    std::string english;  // from its comment line, escapes kept
+    std::string note;     // its review note, if any
+    std::vector<std::string> others;  // the translator's own lines above it
+    int number = 0;     // its line in the file
+    bool gone = false;  // it stood in the block of gone texts
+    bool used = false;
+};
+
+// A language file read entry by entry.
+struct EntryFile {
+    std::string header;  // up to and with the marker line
+    std::string eol;
+    std::vector<FileEntry> entries;  // those of the block of gone texts too, marked gone
+    std::vector<std::string> trailing;  // the translator's lines after the last entry
+    std::vector<Finding> unreadable;    // lines that look like entries but are none
+};
+
+// The title of the block of texts that are gone.
+extern const char kGoneTitle[];
+
+// Reads the entries of a language file (texts: the program's, whose own
+// comment lines are no translator's); false for a file without marker.
+bool ReadEntries(const std::string& bytes, const std::vector<ProgramText>& texts, EntryFile* f);
+
 struct UpdateTally {
     size_t kept = 0, review = 0, added = 0, gone = 0, revived = 0;
 };
