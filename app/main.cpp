@@ -14,6 +14,7 @@
 #include "lang/messages.h"
 #include "res/names.h"
 #include "setupui/dialogs.h"
+#include "uninstall/installfolder.h"
 #include "uninstall/uninstall.h"
 #include "util/helpers.h"
 #include "util/log.h"
@@ -79,7 +80,8 @@ static void OpenLogOf(const RunFlags& flags, RunMode mode)
     if (flags.LogLength >= sizeof file) return;
     memcpy(file, flags.LogValue, flags.LogLength);
     file[flags.LogLength] = 0;
-    (void)OpenLog(file);
+    // Never onto the list, the program or a listed file: that run has no log.
+    (void)OpenLog(file, MayTakeLog);
 }
 
 // The word that made the line not understood, as it stands (a word longer

@@ -644,3 +644,21 @@ void ClearCheckedFolder(CheckedTree* t, const char* relative)
     HANDLE h = FolderHandle(t, path, &real, &status);
     if (h && h != t->Root) (void)ClearAttributes(t, h);
 }
+
+bool MayBeTreeFile(CheckedTree* t, HANDLE file)
+{
+    BY_HANDLE_FILE_INFORMATION info;
+    static WCHAR real[kRealSize];
+    if (!GetFileInformationByHandle(file, &info) || !ReadRealName(t, file, real)) return true;  // unknown
+    if (info.dwVolumeSerialNumber != t->Identity.VolumeSerial) return false;
+    LARGE_INTEGER id;
+    id.LowPart = info.nFileIndexLow;
+    id.HighPart = (LONG)info.nFileIndexHigh;
+    if ((t->HasProgram && id.QuadPart == t->Program.QuadPart) || (t->HasList && id.QuadPart == t->List.QuadPart))
+        return true;
+    // Below the root, or with another name that may be.
+    size_t n = (size_t)lstrlenW(t->RootReal);
+    if (n > 0 && t->RootReal[n - 1] == L'\\') --n;
+    return info.nNumberOfLinks != 1 || ((size_t)lstrlenW(real) > n && SameCharsNoCase(real, t->RootReal, n) &&
+                                        real[n] == L'\\');
+}

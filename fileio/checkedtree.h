@@ -28,6 +28,11 @@ const FolderIdentity& CheckedTreeIdentity(const CheckedTree* tree);
 // True when list, an open file, is the list the folder's handle holds: a
 // folder swapped on the list's path meanwhile fails this.
 bool IsTreeList(const CheckedTree* tree, HANDLE list);
+// True when file (open) may be one of the folder's own: the program, the
+// list, a file with its real name below the folder, or one with several
+// names on the folder's volume (another may be below it); true as well
+// when it cannot be told.
+bool MayBeTreeFile(CheckedTree* tree, HANDLE file);
 
 enum CheckedEnd {
     kCheckedRemoved,   // gone, through its own handle

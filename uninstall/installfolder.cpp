@@ -1,8 +1,10 @@
 #include "uninstall/installfolder.h"
 
 #include <string.h>
+#include "fileio/checkedtree.h"
 #include "uninstall/listline.h"
 #include "util/helpers.h"
+#include "util/sysload.h"
 #include "util/text.h"
 
 namespace {
@@ -20,6 +22,31 @@ void ReadLongName(const char* full, char* name, size_t size)
     CopyText(name, size, FileNamePart(full));
     size_t n = strlen(name);
     while (n > 0 && (name[n - 1] == '.' || name[n - 1] == ' ')) name[--n] = 0;
+}
+
+// The 9x family's long form of an existing name (Windows 98 on; 95 keeps
+// the name as given).
+void ReadLongPath(const char* path, char* dst, size_t size)
+{
+    typedef DWORD(WINAPI * LongPathFn)(LPCSTR, LPSTR, DWORD);
+    LongPathFn longPath = (LongPathFn)(void*)SystemEntry("kernel32.dll", "GetLongPathNameA");
+    DWORD n = longPath ? longPath(path, dst, (DWORD)size) : 0;
+    if (n == 0 || n >= size) (void)CopyText(dst, size, path);
+}
+
+// The 9x family has no links: a file is below the folder when its resolved
+// long name is.
+bool IsResolvedBelow(const char* path, const char* folder)
+{
+    char full[kEntryPathSize], file[kEntryPathSize], own[kEntryPathSize];
+    DWORD n = GetFullPathNameA(path, sizeof full, full, NULL);
+    if (n == 0 || n >= sizeof full) return true;  // unknown
+    ReadLongPath(full, file, sizeof file);
+    ReadLongPath(folder, own, sizeof own);
+    size_t length = strlen(own);
+    if (strlen(file) <= length) return false;
+    file[length] = 0;
+    return CompareNamesNoCase(file, own) == 0;
 }
 
 }  // namespace
@@ -51,4 +78,18 @@ bool IsRemovedLater(const InstallFolder& f, const char* full)
     char name[MAX_PATH];
     ReadLongName(full, name, sizeof name);
     return CompareNamesNoCase(name, f.ProgramName) == 0 || CompareNamesNoCase(name, kListName) == 0;
+}
+
+bool MayTakeLog(const char* path, HANDLE existing)
+{
+    char program[kEntryPathSize], folder[kEntryPathSize];
+    if (!GetProgramPath(program, sizeof program) || !GetProgramFolder(folder, sizeof folder) ||
+        !AppendSlash(folder, sizeof folder))
+        return false;
+    if (!IsNtFamily()) return !IsResolvedBelow(path, folder);
+    CheckedTree* tree = OpenCheckedTree(folder, FileNamePart(program), kListName);
+    if (!tree) return false;
+    bool may = !MayBeTreeFile(tree, existing);
+    CloseCheckedTree(tree);
+    return may;
 }

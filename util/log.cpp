@@ -150,14 +150,24 @@ HANDLE CreateNewInTemp()
     return INVALID_HANDLE_VALUE;
 }
 
+// The named file, opened without changing it; one that was there is
+// emptied only when mayReplace agrees: the check and the write go through
+// the same handle.
+HANDLE OpenNamedLog(const char* path, LogTargetCheck mayReplace)
+{
+    HANDLE f = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, NULL, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (f == INVALID_HANDLE_VALUE || GetLastError() != ERROR_ALREADY_EXISTS) return f;
+    if ((!mayReplace || mayReplace(path, f)) && SetEndOfFile(f)) return f;
+    (void)CloseHandle(f);
+    return INVALID_HANDLE_VALUE;
+}
+
 }  // namespace
 
-bool OpenLog(const char* path)
+bool OpenLog(const char* path, LogTargetCheck mayReplace)
 {
     if (TheLog.Open) return true;
-    HANDLE f = path && path[0] ? CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, NULL, CREATE_ALWAYS,
-                                             FILE_ATTRIBUTE_NORMAL, NULL)
-                               : CreateNewInTemp();
+    HANDLE f = path && path[0] ? OpenNamedLog(path, mayReplace) : CreateNewInTemp();
     if (f == INVALID_HANDLE_VALUE) return false;
     TheLog.File = f;
     TheLog.Open = true;

@@ -5,10 +5,15 @@
 #pragma once
 #include <windows.h>
 
+// Whether the file already at the log's path may be replaced by the log
+// (path as given, existing open for writing, not changed yet).
+typedef bool (*LogTargetCheck)(const char* path, HANDLE existing);
 // Opens the log at path (ANSI) or, for NULL or "", at a new name
 // "Quonzel uninstall <date> <time>.log" in the temporary folder, never an
-// existing file. False when there is no log; the calls below then do nothing.
-bool OpenLog(const char* path);
+// existing file. A file at path is replaced only when mayReplace (if given)
+// agrees; else it stays as it was and the run has no log. False when there
+// is no log; the calls below then do nothing.
+bool OpenLog(const char* path, LogTargetCheck mayReplace = NULL);
 bool IsLogging();
 // "<what>: <subject><joiner><second>": subject and second are ANSI texts,
 // written as the characters they stand for; joiner is ASCII. The last two

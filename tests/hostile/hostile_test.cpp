@@ -944,6 +944,59 @@ void ReadOnlyFileWithTwoListedNames()
     wintest::RemoveTree(i.root);
 }
 
+// /log naming a file of the installation: the list (under its long or
+// short name), a listed file, another name of a listed file, the program.
+// None may take the log; the run goes on without one. The control: an
+// unrelated file is replaced by the log.
+void LogOntoTheListTheProgramOrAListedFile()
+{
+    const struct {
+        const char* tag;
+        std::string (*target)(const installation::Installation&);
+    } cases[] = {
+        {"list", [](const installation::Installation& i) { return installation::In(i, "Uninstall.lst"); }},
+        {"list-short", [](const installation::Installation& i) {
+             return i.folder + "\\" + ShortNamePart(installation::In(i, "Uninstall.lst"));
+         }},
+        {"listed", [](const installation::Installation& i) { return installation::In(i, "a.txt"); }},
+        {"other-name", [](const installation::Installation& i) { return i.root + "\\alias.txt"; }},
+        {"program", [](const installation::Installation& i) { return i.program; }},
+    };
+    const std::string pendingBefore = installation::PendingRenames();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tag);
+        installation::Installation i = installation::MakeInstallation(
+            std::string("logonto-") + c.tag, "a.txt\r\nb.txt\r\nQuonzel.exe\r\nuninstall.exe\r\n");
+        ASSERT_TRUE(wintest::WriteFileBytes(installation::In(i, "a.txt"), "a"));
+        ASSERT_TRUE(wintest::WriteFileBytes(installation::In(i, "b.txt"), "b"));
+        const std::string alias = i.root + "\\alias.txt";
+        ASSERT_TRUE(CreateHardLinkA(alias.c_str(), installation::In(i, "b.txt").c_str(), NULL)) << GetLastError();
+        const std::string target = c.target(i);
+        wintest::Process p = installation::StartProgram(i, " /s /log=\"" + target + "\"");
+        EXPECT_EQ(wintest::WaitProcess(p), 0);
+        EXPECT_TRUE(installation::WaitScriptDone(i));
+        for (const char* name : {"a.txt", "b.txt", "Quonzel.exe", "Uninstall.lst"})
+            EXPECT_FALSE(wintest::FileExists(installation::In(i, name))) << name << " stays";
+        EXPECT_FALSE(wintest::FileExists(installation::In(i, "a.txt.0.tmp"))) << "the listed file was put aside";
+        EXPECT_EQ(wintest::ReadFileBytes(alias), "b") << "the other name of a listed file took the log";
+        installation::ExpectRemovedBesidesScriptWork(i);
+        wintest::RemoveTree(i.root);
+    }
+    EXPECT_EQ(installation::PendingRenames(), pendingBefore) << "something was scheduled for the restart";
+    // An unrelated file outside is replaced as ever.
+    installation::Installation i = installation::MakeInstallation("logonto-other", "Quonzel.exe\r\nuninstall.exe\r\n");
+    const std::string other = i.root + "\\other.log";
+    ASSERT_TRUE(wintest::WriteFileBytes(other, "an older log, longer than the new one would be at its start"));
+    wintest::Process p = installation::StartProgram(i, " /s /log=\"" + other + "\"");
+    EXPECT_EQ(wintest::WaitProcess(p), 0);
+    EXPECT_TRUE(installation::WaitScriptDone(i));
+    const std::string log = wintest::ReadFileBytes(other);
+    EXPECT_EQ(log.substr(0, 3), "\xEF\xBB\xBF") << log;
+    EXPECT_TRUE(HasLine(log, "exit code: 0")) << log;
+    EXPECT_EQ(log.find("an older log"), std::string::npos) << log;
+    wintest::RemoveTree(i.root);
+}
+
 // ---- A folder name without an exact ANSI form ----
 
 bool MakeFolderW(const std::wstring& path) { return CreateDirectoryW(path.c_str(), NULL) || GetLastError() == ERROR_ALREADY_EXISTS; }
@@ -1207,6 +1260,9 @@ const HostileCase kCases[] = {
     {"ReadOnlyFileWithTwoListedNames", "a read-only file whose names are both listed inside the folder stays "
      "unlogged, or its attribute is cleared while a name may be outside", "nothing; where the names cannot be "
      "listed (Wine) both stay, each logged", ReadOnlyFileWithTwoListedNames},
+    {"LogOntoTheListTheProgramOrAListedFile", "/log naming the list (by any name), a listed file, another name of "
+     "one or the program replaces it: the list is lost, files stay or wait for the restart",
+     "nothing; that run has no log", LogOntoTheListTheProgramOrAListedFile},
     {"OtherNamesOfTheProgramAndTheList", "the running program or the list is renamed and scheduled under "
      "another name", "nothing: program and folder are gone", OtherNamesOfTheProgramAndTheList},
     {"FolderNameWithoutAnExactAnsiForm", "a folder of a similar name or the current directory is uninstalled, "
