@@ -9,6 +9,7 @@
 #include "registry/registry.h"
 #include "res/names.h"
 #include "util/helpers.h"
+#include "util/stophook.h"
 #include "util/text.h"
 
 // Both templates are kept with their first byte zero so that no complete
@@ -32,6 +33,13 @@ bool NewMenuTakesTemplateData()
 }
 
 static const char* const kTemplateFiles[] = {"kvxblank.dat", "zipblank.dat"};
+
+bool IsNewMenuTemplateName(const char* name)
+{
+    for (const char* own : kTemplateFiles)
+        if (CompareNamesNoCase(name, own) == 0) return true;
+    return false;
+}
 
 static void PrepareTemplates()
 {
@@ -138,7 +146,9 @@ void RemoveNewMenuTemplates()
         if (!f) continue;
         size = fread(bytes, 1, sizeof bytes, f);
         (void)fclose(f);
-        if (IsTemplateBytes(bytes, (DWORD)size)) (void)DeleteFileA(path);
+        if (!IsTemplateBytes(bytes, (DWORD)size)) continue;
+        ReachChange("file deleted", path, NULL);
+        (void)DeleteFileA(path);
     }
 }
 

@@ -30,6 +30,8 @@ void RemoveNewMenuEntry(const char* shellNewKey);
 void RemoveNewMenuEntryAndEmptyKey(const char* shellNewKey);
 // Deletes the template files beside the program while they hold the template.
 void RemoveNewMenuTemplates();
+// A file name of those templates (the name alone, without a folder).
+bool IsNewMenuTemplateName(const char* name);
 
 // True when an earlier setup's New-menu entry replaced the owner's: the key
 // holds the product's template, and the owner's recorded entry (the earlier

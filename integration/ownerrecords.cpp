@@ -14,8 +14,10 @@
 
 namespace {
 
-// The values of an extension key that taking it over changes.
-const char* const kOwnerValues[] = {"", "Content Type"};
+// The values of an extension key that taking it over changes, the class
+// last: while it is given back the extension names the product until the
+// owner's values are whole again, so a run cut short is finished by the next.
+const char* const kOwnerValues[] = {"Content Type", ""};
 // Files Windows runs as programs or scripts when they are opened.
 const char* const kProgramExtensions[] = {".exe", ".com", ".bat", ".cmd", ".pif", ".scr", ".lnk", ".cpl",
                                           ".msi", ".msc", ".hta", ".js",  ".jse", ".vbs", ".vbe", ".wsf",
@@ -93,13 +95,6 @@ void RestoreFromRecord(HKEY extKey, const char* ext, const char* shellNewKey, co
         return;
     }
     (void)CloseKey(extKey);
-    char previousClass[kClassSize];
-    (void)GetRegString(HKEY_LOCAL_MACHINE, keys.Previous, "", previousClass, "", sizeof previousClass);
-    for (const char* value : kOwnerValues) {
-        bool productClass = value[0] == 0 && IsAnyProductClass(previousClass);
-        if (productClass || !CopyRegValue(HKEY_LOCAL_MACHINE, keys.Previous, value, HKEY_CLASSES_ROOT, ext))
-            DeleteRegValue(HKEY_CLASSES_ROOT, ext, value);
-    }
     // The owner's entry written back over what is left: its values come back
     // byte for byte, also one that looked like the product's template.
     if (RegKeyExists(HKEY_LOCAL_MACHINE, keys.ShellNew)) {
@@ -108,16 +103,23 @@ void RestoreFromRecord(HKEY extKey, const char* ext, const char* shellNewKey, co
     } else {
         RemoveNewMenuEntryAndEmptyKey(shellNewKey);
     }
+    char previousClass[kClassSize];
+    (void)GetRegString(HKEY_LOCAL_MACHINE, keys.Previous, "", previousClass, "", sizeof previousClass);
+    for (const char* value : kOwnerValues) {
+        bool productClass = value[0] == 0 && IsAnyProductClass(previousClass);
+        if (productClass || !CopyRegValue(HKEY_LOCAL_MACHINE, keys.Previous, value, HKEY_CLASSES_ROOT, ext))
+            DeleteRegValue(HKEY_CLASSES_ROOT, ext, value);
+    }
 }
 
-// The record's Exist value (1 when it has none) through one handle; false
-// when there is no record key.
+// The record's Exist value through one handle; false when there is no
+// record: a key without Exist is one that a run cut short began.
 bool ReadRecordExist(const RecordKeys& keys, DWORD* existed)
 {
     HKEY record = OpenKeyForRead(HKEY_LOCAL_MACHINE, keys.Record);
-    (void)ReadKeyDword(record, "Exist", existed, 1);
+    bool recorded = ReadKeyDword(record, "Exist", existed, 1);
     (void)CloseKey(record);
-    return record != NULL;
+    return recorded;
 }
 
 bool HasEarlierRecord(const EarlierRecord& earlier)
@@ -159,54 +161,86 @@ bool AdoptEarlierRecord(const char* ext, const EarlierRecord& earlier, bool* tre
     // A volume without the native extension's class had no owner to return to.
     if (earlier.Volume && !previousClass[0]) existed = false;
 
+    // Exist last: a record is whole once it has it (see RecordPreviousOwner).
     DeleteRegTree(HKEY_LOCAL_MACHINE, keys.Record);
-    bool whole = SetRegDword(HKEY_LOCAL_MACHINE, keys.Record, "Exist", existed ? 1 : 0) == ERROR_SUCCESS;
-    if (!existed || !whole) return whole;
-    LONG error;
-    CloseKey(CreateKeyForWrite(HKEY_LOCAL_MACHINE, keys.Previous, &error));
-    whole = error == ERROR_SUCCESS;
-    if (previousClass[0] && SetRegString(HKEY_LOCAL_MACHINE, keys.Previous, "", previousClass) != ERROR_SUCCESS)
-        whole = false;
-    if (previousContent[0] &&
-        SetRegString(HKEY_LOCAL_MACHINE, keys.Previous, "Content Type", previousContent) != ERROR_SUCCESS)
-        whole = false;
-    if (earlier.Volume) return whole;
-
-    if (EarlierSetupWroteNewMenuEntry(shellNewKey, shellNew)) {
-        // The owner's entry was replaced then: only the record knows it.
-        MarkNewMenuEntryWritten(ext);
-        return RecordEarlierNewMenuEntry(shellNew, keys) && whole;
+    bool whole = true;
+    bool newMenuWritten = false;
+    if (existed) {
+        LONG error;
+        CloseKey(CreateKeyForWrite(HKEY_LOCAL_MACHINE, keys.Previous, &error));
+        whole = error == ERROR_SUCCESS;
+        if (previousClass[0] && SetRegString(HKEY_LOCAL_MACHINE, keys.Previous, "", previousClass) != ERROR_SUCCESS)
+            whole = false;
+        if (previousContent[0] &&
+            SetRegString(HKEY_LOCAL_MACHINE, keys.Previous, "Content Type", previousContent) != ERROR_SUCCESS)
+            whole = false;
+        if (!earlier.Volume && EarlierSetupWroteNewMenuEntry(shellNewKey, shellNew)) {
+            // The owner's entry was replaced then: only the record knows it.
+            newMenuWritten = true;
+            if (!RecordEarlierNewMenuEntry(shellNew, keys)) whole = false;
+        } else if (!earlier.Volume) {
+            // That setup left the entry alone: as it is now, it is the owner's.
+            *treeRecorded = !RegKeyExists(HKEY_CLASSES_ROOT, shellNewKey) ||
+                            CopyRegTree(HKEY_CLASSES_ROOT, shellNewKey, HKEY_LOCAL_MACHINE, keys.ShellNew);
+        }
     }
-    // That setup left the entry alone: as it is now, it is the owner's.
-    *treeRecorded = !RegKeyExists(HKEY_CLASSES_ROOT, shellNewKey) ||
-                    CopyRegTree(HKEY_CLASSES_ROOT, shellNewKey, HKEY_LOCAL_MACHINE, keys.ShellNew);
-    return whole;
+    if (!whole || SetRegDword(HKEY_LOCAL_MACHINE, keys.Record, "Exist", existed ? 1 : 0) != ERROR_SUCCESS) {
+        *treeRecorded = false;
+        return false;
+    }
+    if (newMenuWritten) MarkNewMenuEntryWritten(ext);
+    return true;
 }
 
-const char* const kRecordValues[] = {"Exist", "NewMenu"};
+// Exist last: a record the deletion was cut short in is still one.
+const char* const kRecordValues[] = {"NewMenu", "Exist"};
 const size_t kRecordValueCount = sizeof kRecordValues / sizeof kRecordValues[0];
 
 // DeleteRecord through the record's key, opened for change: the emptiness
 // is asked of that handle.
 void DeleteRecordThrough(HKEY record, const RecordKeys& keys)
 {
-    DeleteValuesThrough(record, HKEY_LOCAL_MACHINE, keys.Record, kRecordValues, kRecordValueCount);
     DeleteRegTree(HKEY_LOCAL_MACHINE, keys.Previous);
-    CloseAndDeleteKeyIfEmpty(record, HKEY_LOCAL_MACHINE, keys.Record);
+    DeleteValuesAndKeyIfEmptyThrough(record, HKEY_LOCAL_MACHINE, keys.Record, kRecordValues, kRecordValueCount);
 }
 
 // DeleteRecord by names alone, for a record key that cannot be opened for change.
 void DeleteRecordByNames(const RecordKeys& keys)
 {
-    DeleteRegValues(HKEY_LOCAL_MACHINE, keys.Record, kRecordValues, kRecordValueCount);
     DeleteRegTree(HKEY_LOCAL_MACHINE, keys.Previous);
-    DeleteRegKeyIfEmpty(HKEY_LOCAL_MACHINE, keys.Record);
+    DeleteRegValuesAndKeyIfEmpty(HKEY_LOCAL_MACHINE, keys.Record, kRecordValues, kRecordValueCount);
 }
 
 bool IsRecordKey(HKEY record)
 {
     DWORD exist;
     return ReadKeyDword(record, "Exist", &exist, 0);
+}
+
+// A record a run cut short began or was deleting: no Exist, nothing but
+// the parts a record has (a NewMenu note, the Previous tree).
+bool IsUnfinishedRecordKey(HKEY record)
+{
+    DWORD subkeys = 0;
+    DWORD values = 0;
+    if (!record || RegQueryInfoKeyA(record, NULL, NULL, NULL, &subkeys, NULL, NULL, &values, NULL, NULL, NULL,
+                                    NULL) != ERROR_SUCCESS)
+        return false;
+    if (values > 1 || (values == 1 && !KeyHasValue(record, "NewMenu")) || subkeys > 1) return false;
+    if (subkeys == 0) return true;
+    HKEY previous;
+    if (RegOpenKeyExA(record, "Previous", 0, KEY_QUERY_VALUE, &previous) != ERROR_SUCCESS) return false;
+    (void)CloseKey(previous);
+    return true;
+}
+
+// The extension names one of the product's classes: the give-back from its
+// record did not end (or could not be made), so the record is still needed.
+bool NamesAnyProductClass(const char* ext)
+{
+    char cls[kClassSize];
+    (void)GetRegString(HKEY_CLASSES_ROOT, ext, "", cls, "", sizeof cls);
+    return IsAnyProductClass(cls);
 }
 
 bool IsRecord(const char* ext)
@@ -229,6 +263,12 @@ bool DeleteRecord(const char* ext, bool onlyRecord)
     LONG error;
     HKEY record = OpenKeyForChange(HKEY_LOCAL_MACHINE, keys.Record, &error);
     if (record) {
+        if (IsUnfinishedRecordKey(record)) {
+            // What it holds is the product's alone: in one step.
+            (void)CloseKey(record);
+            DeleteRegTree(HKEY_LOCAL_MACHINE, keys.Record);
+            return true;
+        }
         if (onlyRecord && !IsRecordKey(record)) {
             (void)CloseKey(record);
             return false;
@@ -253,7 +293,6 @@ bool RecordPreviousOwner(const char* ext)
     // A record from an earlier takeover describes an owner that is gone.
     DeleteRegTree(HKEY_LOCAL_MACHINE, keys.Record);
     bool existed = RegKeyExists(HKEY_CLASSES_ROOT, ext);
-    if (SetRegDword(HKEY_LOCAL_MACHINE, keys.Record, "Exist", existed ? 1 : 0) != ERROR_SUCCESS) return false;
     LONG error;
     CloseKey(CreateKeyForWrite(HKEY_LOCAL_MACHINE, keys.Previous, &error));
     bool whole = error == ERROR_SUCCESS;
@@ -265,7 +304,9 @@ bool RecordPreviousOwner(const char* ext)
     if (RegKeyExists(HKEY_CLASSES_ROOT, shellNewKey) &&
         !CopyRegTree(HKEY_CLASSES_ROOT, shellNewKey, HKEY_LOCAL_MACHINE, keys.ShellNew))
         whole = false;
-    return whole;
+    // Exist last: until it is there the key is no record, and a setup cut
+    // short before it took nothing over; later runs delete what it began.
+    return whole && SetRegDword(HKEY_LOCAL_MACHINE, keys.Record, "Exist", existed ? 1 : 0) == ERROR_SUCCESS;
 }
 
 bool KeepPreviousOwner(const char* ext, const EarlierRecord& earlier, bool* treeRecorded)
@@ -279,7 +320,7 @@ bool KeepPreviousOwner(const char* ext, const EarlierRecord& earlier, bool* tree
         if (!*treeRecorded) (void)DeleteRecord(ext, false);
         return *treeRecorded;
     }
-    if (RegKeyExists(HKEY_LOCAL_MACHINE, keys.Record)) return true;
+    if (IsRecord(ext)) return true;
     // Already the product's: what an earlier version kept is all there is.
     (void)AdoptEarlierRecord(ext, earlier, treeRecorded);
     return true;
@@ -374,7 +415,7 @@ void DeletePreviousOwnerRecords()
         DWORD length = sizeof name;
         FILETIME written;
         if (RegEnumKeyExA(root, index, name, &length, NULL, NULL, NULL, &written) != ERROR_SUCCESS) break;
-        if (strcmp(name, previous) == 0 || !DeleteRecord(name, true)) {
+        if (strcmp(name, previous) == 0 || NamesAnyProductClass(name) || !DeleteRecord(name, true)) {
             ++index;
             continue;
         }

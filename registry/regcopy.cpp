@@ -6,6 +6,7 @@
 #include "registry/registry.h"
 
 #include "util/log.h"
+#include "util/stophook.h"
 #include "util/text.h"
 
 namespace {
@@ -43,6 +44,7 @@ HKEY CreateSubkey(HKEY parent, const char* name, const CopyTarget& target)
 {
     HKEY key = NULL;
     DWORD disposition;
+    ReachChange("key created", target.Name, name);
     if (RegCreateKeyExA(parent, name, 0, NULL, REG_OPTION_NON_VOLATILE, KEY_WRITE | KEY_QUERY_VALUE, NULL, &key,
                         &disposition) != ERROR_SUCCESS)
         return NULL;
@@ -61,6 +63,7 @@ bool CopyValues(HKEY from, HKEY to, const KeySizes& sizes, const CopyTarget& tar
         DWORD size = data.Size;
         LONG result = RegEnumValueA(from, index, name.Text, &nameLength, NULL, &type, (BYTE*)data.Text, &size);
         if (result == ERROR_NO_MORE_ITEMS) break;
+        if (result == ERROR_SUCCESS) ReachChange("value set", target.Name, name.Text);
         if (result != ERROR_SUCCESS || RegSetValueExA(to, name.Text, 0, type, (BYTE*)data.Text, size) != ERROR_SUCCESS)
             whole = false;  // and the walk ends: a value that cannot be read stays unread
         else

@@ -4,6 +4,7 @@
 
 #include "res/names.h"
 #include "util/log.h"
+#include "util/stophook.h"
 #include "util/sysload.h"
 #include "util/text.h"
 
@@ -37,6 +38,7 @@ HKEY CreateKeyForWrite(HKEY root, const char* name, LONG* error)
     if (Wow64Writes) access |= KEY_WOW64_64KEY;
     HKEY key = NULL;
     DWORD disposition;
+    ReachChange("key created", mapped, NULL);
     LONG result = RegCreateKeyExA(root, mapped, 0, NULL, REG_OPTION_NON_VOLATILE, access, NULL,
                                   &key, &disposition);
     if (result == ERROR_SUCCESS && disposition == REG_CREATED_NEW_KEY)
@@ -78,10 +80,12 @@ LONG SetRegRaw(HKEY root, const char* key, const char* value, DWORD type, const 
     LONG error;
     HKEY k = CreateKeyForWrite(root, key, &error);
     if (!k) return error;
+    char mapped[kKeyNameSize];
+    bool named = MapKeyName(root, key, mapped, sizeof mapped);
+    ReachChange("value set", named ? mapped : key, value);
     LONG result = RegSetValueExA(k, value, 0, type, (const BYTE*)data, size);
     (void)CloseKey(k);
-    char mapped[kKeyNameSize];
-    if (result == ERROR_SUCCESS && IsLogging() && MapKeyName(root, key, mapped, sizeof mapped))
+    if (result == ERROR_SUCCESS && IsLogging() && named)
         LogRegistryValue("value set", root, mapped, Wow64Writes, value, type, data, size);
     return result;
 }
@@ -193,12 +197,21 @@ DWORD GetProductDword(const char* key, const char* value, DWORD def)
     return data;
 }
 
-void DeleteRegKey(HKEY root, const char* name)
+// True when it went.
+static bool DeleteKeyAlone(HKEY root, const char* name)
 {
     char mapped[kKeyNameSize];
     // An empty mapped name would be the root itself.
-    if (!MapKeyName(root, name, mapped, sizeof mapped) || !mapped[0]) return;
-    if (RegDeleteKeyA(root, mapped) == ERROR_SUCCESS) LogRegistryKey("key deleted", root, mapped, false);
+    if (!MapKeyName(root, name, mapped, sizeof mapped) || !mapped[0]) return false;
+    ReachChange("key deleted", mapped, NULL);
+    if (RegDeleteKeyA(root, mapped) != ERROR_SUCCESS) return false;
+    LogRegistryKey("key deleted", root, mapped, false);
+    return true;
+}
+
+void DeleteRegKey(HKEY root, const char* name)
+{
+    (void)DeleteKeyAlone(root, name);
 }
 
 void DeleteRegKeyIfEmpty(HKEY root, const char* name)
@@ -225,7 +238,9 @@ void DeleteRegKey64(HKEY root, const char* name)
     if (!MapKeyName(root, name, mapped, sizeof mapped) || !mapped[0]) return;
     typedef LONG(WINAPI * DeleteKeyExFn)(HKEY, LPCSTR, REGSAM, DWORD);
     DeleteKeyExFn deleteKeyEx = (DeleteKeyExFn)(void*)SystemEntry("advapi32.dll", "RegDeleteKeyExA");
-    if (deleteKeyEx && deleteKeyEx(root, mapped, KEY_WOW64_64KEY, 0) == ERROR_SUCCESS)
+    if (!deleteKeyEx) return;
+    ReachChange("key deleted (64-bit view)", mapped, NULL);
+    if (deleteKeyEx(root, mapped, KEY_WOW64_64KEY, 0) == ERROR_SUCCESS)
         LogRegistryKey("key deleted", root, mapped, true);
 }
 
@@ -238,9 +253,11 @@ void DeleteValuesThrough(HKEY key, HKEY root, const char* name, const char* cons
 {
     char mapped[kKeyNameSize];
     bool named = MapKeyName(root, name, mapped, sizeof mapped);
-    for (size_t i = 0; i < count; ++i)
+    for (size_t i = 0; i < count; ++i) {
+        ReachChange("value deleted", named ? mapped : name, values[i]);
         if (RegDeleteValueA(key, values[i]) == ERROR_SUCCESS && named)
             LogRegistryValue("value deleted", root, mapped, false, values[i], REG_NONE, NULL, 0);
+    }
 }
 
 void DeleteRegValues(HKEY root, const char* key, const char* const* values, size_t count)
@@ -272,9 +289,35 @@ void DeleteRegValuesAndKeyIfEmpty(HKEY root, const char* key, const char* const*
     DeleteValuesAndKeyIfEmptyThrough(k, root, key, values, count);
 }
 
+// No subkey, and no value but the distinct ones named.
+static bool KeyHoldsOnly(HKEY key, const char* const* values, size_t count)
+{
+    DWORD subkeys = 0;
+    DWORD held = 0;
+    if (RegQueryInfoKeyA(key, NULL, NULL, NULL, &subkeys, NULL, NULL, &held, NULL, NULL, NULL, NULL) !=
+            ERROR_SUCCESS ||
+        subkeys != 0)
+        return false;
+    DWORD named = 0;
+    for (size_t i = 0; i < count; ++i)
+        if (RegQueryValueExA(key, values[i], NULL, NULL, NULL, NULL) == ERROR_SUCCESS) ++named;
+    return named == held;
+}
+
 void DeleteValuesAndKeyIfEmptyThrough(HKEY key, HKEY root, const char* name, const char* const* values,
                                       size_t count)
 {
+    // A key that holds these values alone goes in one step with them: a run
+    // cut short between the values and the key would leave an empty key
+    // that nobody owns and no later run knows as the product's.
+    if (KeyHoldsOnly(key, values, count)) {
+        (void)CloseKey(key);
+        if (DeleteKeyAlone(root, name)) return;
+        // Refused as a whole (rights to the values only): value by value.
+        DeleteRegValues(root, name, values, count);
+        DeleteRegKeyIfEmpty(root, name);
+        return;
+    }
     DeleteValuesThrough(key, root, name, values, count);
     CloseAndDeleteKeyIfEmpty(key, root, name);
 }

@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "util/log.h"
+#include "util/stophook.h"
 #include "util/text.h"
 
 namespace {
@@ -10,6 +11,7 @@ namespace {
 // Keys deleted by the pass that is running.
 int DeletionCounter = 0;
 int LastPasses = 0;
+const char* TreeBeingDeleted = "";  // for the stop points' names
 
 const size_t kKeyNameSize = 256;
 
@@ -20,6 +22,7 @@ const size_t kKeyNameSize = 256;
 // it went; never called with an empty name, which would be the parent itself.
 static LONG DeleteKeyInOneCall(HKEY parent, const char* name)
 {
+    ReachChange("key deleted", TreeBeingDeleted, name);
     LONG result = RegDeleteKeyA(parent, name);
     if (result == ERROR_SUCCESS) ++DeletionCounter;
     return result;
@@ -72,6 +75,7 @@ static bool DeleteKeyRecursive(HKEY root, const char* name)
     // An empty name would name the root itself, which is never meant. A key
     // that one call takes, or that is not there, needs no pass.
     if (!name[0]) return false;
+    ReachChange("key deleted", name, NULL);
     LONG first = RegDeleteKeyA(root, name);
     if (first == ERROR_SUCCESS) return true;
     if (first == ERROR_FILE_NOT_FOUND) return false;
@@ -92,7 +96,10 @@ void DeleteRegTree(HKEY root, const char* name)
 {
     char mapped[kKeyNameSize];
     if (!MapKeyName(root, name, mapped, sizeof mapped)) return;
-    if (!DeleteKeyRecursive(root, mapped) || !IsLogging()) return;
+    TreeBeingDeleted = mapped;
+    bool deleted = DeleteKeyRecursive(root, mapped);
+    TreeBeingDeleted = "";
+    if (!deleted || !IsLogging()) return;
     // A subkey that could not go keeps the key above it.
     HKEY key;
     bool stays = RegOpenKeyExA(root, mapped, 0, KEY_READ, &key) == ERROR_SUCCESS;

@@ -8,6 +8,7 @@
 #include "registry/registry.h"
 #include "res/names.h"
 #include "res/resource.h"
+#include "util/path.h"
 
 namespace {
 
@@ -18,11 +19,12 @@ struct ProductKey {
 };
 
 // The product key goes last: earlier versions kept the previous owners there.
+// The installed-programs entry is not among them: it goes when nothing else
+// is left (RemoveUninstallEntry).
 const ProductKey kProductKeys[] = {
     {HKEY_CLASSES_ROOT, kNativeClass, true},
     {HKEY_CLASSES_ROOT, kZipClass, true},
     {HKEY_CLASSES_ROOT, kRecoveryClass, true},
-    {HKEY_LOCAL_MACHINE, kUninstallKey, false},
     {HKEY_LOCAL_MACHINE, kAppPathKey, false},
     {HKEY_CURRENT_USER, "", true},
 };
@@ -49,4 +51,24 @@ void RemoveIntegration(const UninstallView& view)
             DeleteRegKey(key.Root, key.Name);
     }
     DeletePreviousOwnerRecords();
+}
+
+void RemoveUninstallEntry()
+{
+    DeleteRegKey(HKEY_LOCAL_MACHINE, kUninstallKey);
+}
+
+bool UninstallEntryNamesAnother(const char* program)
+{
+    char command[1024 + 2];
+    if (!GetRegString(HKEY_LOCAL_MACHINE, kUninstallKey, "UninstallString", command, "", sizeof command))
+        return false;
+    // Written quoted; earlier versions wrote the path alone.
+    char* path = command;
+    size_t length = strlen(path);
+    if (length >= 2 && path[0] == '"' && path[length - 1] == '"') {
+        path[length - 1] = 0;
+        ++path;
+    }
+    return CompareNamesNoCase(path, program) != 0;
 }

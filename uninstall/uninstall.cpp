@@ -4,6 +4,7 @@
 #include <io.h>
 #include <stdio.h>
 #include <string.h>
+#include "integration/integration.h"
 #include "lang/messages.h"
 #include "res/resource.h"
 #include "fileio/checkedtree.h"
@@ -17,6 +18,7 @@
 #include "uninstall/selfremoval.h"
 #include "util/helpers.h"
 #include "util/log.h"
+#include "util/stophook.h"
 #include "util/text.h"
 
 namespace {
@@ -136,6 +138,35 @@ void PutAsideInUse(Removal& r, const char* full, unsigned char& state)
 }
 
 bool IsGone(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
+
+// Not there at all, as against there and unreadable.
+bool IsListGone()
+{
+    return GetFileAttributesA(kListName) == INVALID_FILE_ATTRIBUTES && IsGone(GetLastError());
+}
+
+// The folder holds the program alone, and the New-menu templates a setup
+// after the earlier run may have made: what a run leaves that was cut short
+// after the list, the last of the listed files. A folder that holds more is
+// an installation whose list is lost, and the run is refused.
+bool OnlyTheProgramIsLeft(const Removal& r)
+{
+    char pattern[kPathSize];
+    if (!FormatText(pattern, kPathSize, "%s*", r.Install.Folder)) return false;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(pattern, &found);
+    if (search == INVALID_HANDLE_VALUE) return false;
+    bool alone = true;
+    do {
+        const char* name = found.cFileName;
+        if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0) continue;
+        bool own = !(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                   (CompareNamesNoCase(name, r.Install.ProgramName) == 0 || IsNewMenuTemplateName(name));
+        if (!own) alone = false;
+    } while (alone && FindNextFileA(search, &found));
+    (void)FindClose(search);
+    return alone;
+}
 
 // A folder goes only when empty by now; read-only, hidden and system are
 // cleared when the plain removal fails.
@@ -384,21 +415,26 @@ void RunRemovalPasses(FILE* list, Removal& r, const UninstallView& view)
 
 // Everything the open list names, the help index files and at last the
 // list itself (closed here); what stayed is counted. The NT family has
-// links: there nothing is removed but through checked handles.
-void RemoveListedFiles(Removal& r, FILE* list, const UninstallView& view)
+// links: there nothing is removed but through checked handles. True when
+// the list is gone.
+bool RemoveListedFiles(Removal& r, FILE* list, const UninstallView& view)
 {
     if (IsNtFamily() && !r.Tree) {
         fclose(list);
         r.Counts.Left = 1;  // not one entry could be looked at
         r.Counts.Failed = 1;
         LogAction("refused, the folder's entries cannot be looked at", r.Install.Folder);
-        return;
+        return false;
     }
     RemoveHelpIndexFiles(r);
     RunRemovalPasses(list, r, view);
     fclose(list);
-    if (r.Tree ? RemoveChecked(r.Tree, kListName) == kCheckedRemoved : DeleteFileA(kListName) != 0)
-        LogAction("removed", r.Install.Folder, kListName);
+    // After every listed file: a run cut short before this finds the list
+    // and goes on with what is left.
+    ReachChange("file deleted", r.Install.Folder, kListName);
+    bool gone = r.Tree ? RemoveChecked(r.Tree, kListName) == kCheckedRemoved : DeleteFileA(kListName) != 0;
+    if (gone) LogAction("removed", r.Install.Folder, kListName);
+    return gone || IsListGone();
 }
 
 // The list read by its name, which resolves through the folder's path; on
@@ -422,15 +458,22 @@ UninstallEnd RunInEnteredFolder(Removal& r, const UninstallView& view, RemovalCo
         return kUninstallDeclined;
     }
     FILE* list = fopen(kListName, "rb");
+    // The list goes after every listed file: without it, in a folder that
+    // holds nothing else, a run before this one has removed them all and
+    // was cut short before its end, which this one finishes; unless the
+    // installed-programs entry names another program, whose installation
+    // this is not.
+    bool finishing = !list && IsListGone() && OnlyTheProgramIsLeft(r) &&
+                     !UninstallEntryNamesAnother(r.Install.Program);
     if (list) ReachStage(kStageListOpened);
     if (list && !IsFolderList(r, list)) {
         fclose(list);
         list = NULL;
         LogAction("refused, the list is not the one in the folder first opened", r.Install.Folder, kListName);
-    } else if (!list) {
+    } else if (!list && !finishing) {
         LogAction("refused, the list cannot be read", r.Install.Folder, kListName);
     }
-    if (!list) {
+    if (!list && !finishing) {
         view.ShowRefusal(kRefusedNoList, kListName, NULL);
         return kUninstallRefused;
     }
@@ -439,15 +482,23 @@ UninstallEnd RunInEnteredFolder(Removal& r, const UninstallView& view, RemovalCo
     RemoveIntegration(view);
     // The language module is a listed file too; its texts stay with the program.
     ReleaseLanguageModuleFile(TheLanguageModule);
-    RemoveListedFiles(r, list, view);
+    bool listGone = true;
+    if (finishing)
+        LogAction("finishing an earlier run, nothing listed is left and the list is gone", r.Install.Folder,
+                  kListName);
+    else
+        listGone = RemoveListedFiles(r, list, view);
     // No handle may keep the folder once the script is to remove it.
     CloseCheckedTree(r.Tree);
     r.Tree = NULL;
     view.Close();
+    // Nothing else is left: until now a tool could start the uninstall again.
+    if (listGone) RemoveUninstallEntry();
     if (counts) *counts = r.Counts;
     if (r.Counts.RestartNeeded) view.ShowRestartNeeded();
     // Asked before the script starts: its interpreter does not hold the file.
     bool stays = ProgramFileWillStay(r.Install.Program);
+    ReachChange("self-removal started", r.Install.Program, NULL);
     if (!StartSelfRemoval(r.Install.Program) || stays) {
         LogAction("left, the self-removal script cannot remove", r.Install.Program);
         view.ShowProgramLeft(r.Install.Program);

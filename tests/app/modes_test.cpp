@@ -227,10 +227,12 @@ TEST(ModeChoice, NoSwitchAsksForConfirmationAndNoLeavesEverything)
 }
 
 // Silent (S on the line or in sfxcmd): no question; without Uninstall.lst
-// the uninstaller ends with 1603, having changed nothing and shown nothing.
+// in a folder that holds more than the program the uninstaller ends with
+// 1603, having changed nothing and shown nothing.
 TEST(ModeChoice, TheSSwitchSkipsTheQuestion)
 {
     std::string folder = PrepareProgram("silent");
+    ASSERT_TRUE(wintest::WriteFileBytes(folder + "\\readme.txt", "an installation's file"));
     std::string exe = wintest::Quote(folder + "\\uninstall.exe");
     struct {
         const char* line;

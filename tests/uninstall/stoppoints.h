@@ -1,0 +1,4 @@
+// What the test build that stops at a change point ends with.
+#pragma once
+
+enum { kStoppedExitCode = 0xDEAD };
