@@ -5,7 +5,8 @@
 # pictures and lists every control whose text does not fit its rectangle,
 # measured in the dialog's own font by the system, with the key to shorten.
 #   scripts/preview-lang.sh <xx>    translations/<xx>/uninstall.lng; "en": no translation
-#   out/preview/<xx>/*.png          SETUPDLG, CONTEXTITEMS, DONEDLG and the message boxes
+#   out/preview/<xx>/*.png          SETUPDLG, CONTEXTITEMS, DONEDLG, PROGRESSDLG, INUSEDLG and the
+#                                   message boxes
 #   out/preview/<xx>/overflow.txt   the controls whose text does not fit (empty: all fit)
 # Exit status: 0 every text fits, 1 some do not, 2 the preview failed.
 #   QZ_BUILD  build folder of the Windows build (default: build/ of this tree)
@@ -25,8 +26,15 @@ shots=$root/out/preview/$lang
 log=$root/out/preview/$lang-wine.log
 mkdir -p "$shots"
 rm -f "$shots"/*.png "$shots"/overflow.txt
-cmake --build "$build" --target langpreview >/dev/null || die "cannot build langpreview in $build"
+# What it needs, as the demo does: the whole build on a fresh clone, else
+# the preview program and the translator's tool brought up to date.
 lngtool=$build/host-tools/lngtool/lngtool
+if [ ! -f "$build/CMakeCache.txt" ] || [ ! -f "$build/tools/langpreview/langpreview.exe" ] || [ ! -x "$lngtool" ]; then
+  say "building (scripts/build.sh)"
+  QZ_BUILD=$build "$root/scripts/build.sh" >&2 || die "the build failed"
+else
+  cmake --build "$build" --target langpreview lngtool_host >/dev/null || die "cannot build langpreview in $build"
+fi
 
 # The module of translations/<xx>: the build's own target when
 # translations/CMakeLists.txt has one, else made here the same way.
@@ -66,6 +74,17 @@ case "$codepage" in
   950) locale=zh_TW.UTF-8 ;; *) locale=C.UTF-8 ;;
 esac
 
+# The locale Wine takes the code page from, built into the build folder as
+# the tests build theirs (Debian's locales package has the sources).
+if [ "$locale" != C.UTF-8 ] && ! locale -a 2>/dev/null | grep -qix "${locale%.UTF-8}.utf8"; then
+  export LOCPATH=$build/locale
+  if [ ! -d "$LOCPATH/$locale" ]; then
+    mkdir -p "$LOCPATH"
+    localedef -i "${locale%.UTF-8}" -f UTF-8 "$LOCPATH/$locale" 2>/dev/null ||
+      say "warning: cannot build the locale $locale (localedef and Debian's locales package): the texts reach the screen through another code page"
+  fi
+fi
+
 template=$root/out/prefixes/$arch
 "$root/tests/make-prefix.sh" "$template" "$arch" || die "cannot boot a Wine prefix"
 . "$root/scripts/wine-session.sh"
@@ -84,12 +103,28 @@ folder=$WINEPREFIX/drive_c/Quonzel
 mkdir -p "$folder/shots"
 cp "$build/tools/langpreview/langpreview.exe" "$folder/"
 [ -n "$module" ] && cp "$module" "$folder/kvxlng.dll"
+# Wine's own fonts lack Hebrew, Arabic and CJK letters: a host font that has
+# them stands in for every face the dialogs, captions and message boxes ask
+# for (the templates' MS Sans Serif, MS Shell Dlg, the system's Tahoma).
+case "$codepage" in
+  1255|1256) font='DejaVu Sans' package=fonts-dejavu-core ;;
+  932) font='VL PGothic' package=fonts-vlgothic ;;
+  936) font='Noto Sans CJK SC' package=fonts-noto-cjk ;;
+  950) font='Noto Sans CJK TC' package=fonts-noto-cjk ;;
+  949) font='Noto Sans CJK KR' package=fonts-noto-cjk ;;
+  *) font= package= ;;
+esac
+if [ -n "$font" ] && ! fc-list "$font" family 2>/dev/null | grep -q .; then
+  say "warning: the host has no font \"$font\" (Debian's $package): the texts show as boxes"
+  font=
+fi
 (export LANG=$locale LC_ALL=$locale
  start_wine
- # Wine's own fonts lack Hebrew and Arabic letters; a host font that has them.
- case "$codepage" in 1255|1256)
-   wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v Tahoma /d 'DejaVu Sans' /f </dev/null >/dev/null 2>&1 ;;
- esac
+ if [ -n "$font" ]; then
+   for face in Tahoma 'MS Shell Dlg' 'MS Shell Dlg 2' 'MS Sans Serif' 'MS UI Gothic'; do
+     wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /d "$font" /f </dev/null >/dev/null 2>&1
+   done
+ fi
  cd "$folder" && wine langpreview.exe 'C:\Quonzel\shots' </dev/null >"$log" 2>&1)
 status=$?
 [ "$status" -le 1 ] || die "langpreview failed ($status, see $log)"

@@ -13,10 +13,11 @@
 
 namespace {
 
+// The key of a dialog's text, or of a message (dialog NULL).
 std::string Key(const char* english, const char* dialog)
 {
     char key[9];
-    FormatKey(ComputeTextKey(english, dialog, 1), key);
+    FormatKey(ComputeTextKey(english, dialog, dialog ? 1 : 0), key);
     return key;
 }
 
@@ -61,7 +62,8 @@ Preview RunPreview(const std::string& dir)
         p.lines.insert(report.substr(start, end - start));
         start = end + 2;
     }
-    for (const char* picture : {"SETUPDLG", "CONTEXTITEMS", "DONEDLG", "confirm", "warning", "reboot"})
+    for (const char* picture : {"SETUPDLG", "CONTEXTITEMS", "DONEDLG", "PROGRESSDLG", "INUSEDLG", "confirm", "warning",
+                                "reboot"})
         EXPECT_GE(Colours(wintest::ReadFileBytes(dir + "\\shots\\" + picture + ".bmp")), 8u) << picture;
     return p;
 }
@@ -150,9 +152,13 @@ void ExpectTooLongListed(const std::string& dir, const Language& language, const
     EXPECT_EQ(p.lines.size(), listed);
 }
 
-static_assert(IDC_STARTMENU_LINK == 5116 && IDC_READ_HELP == 5103, "the ids the lines name");
+static_assert(IDC_STARTMENU_LINK == 5116 && IDC_READ_HELP == 5103 && IDC_REMOVE_AT_RESTART == 5132 &&
+                  IDS_STAGE_FILES == 5119,
+              "the ids the lines name");
 
-// Two French texts too long for their controls among others that fit.
+// French texts too long for their controls among others that fit: in the
+// setup's dialogs and in the uninstall's windows, a button of the question
+// about programs holding files and a stage of the progress window.
 TEST_F(PreviewFolder, ListsEachTextTooLongForItsControl)
 {
     ExpectTooLongListed(dir, {"Français", 1252, false},
@@ -161,6 +167,15 @@ TEST_F(PreviewFolder, ListsEachTextTooLongForItsControl)
                           "SETUPDLG control 5116 \"Add Quonzel to &Start Menu\": "},
                          {"Read &help", "DONEDLG", "Lire l'aide &en ligne du programme",
                           "DONEDLG control 5103 \"Read &help\": "},
+                         {"&Leave them, remove at restart", "INUSEDLG",
+                          "&Les laisser ouverts et supprimer leurs fichiers au prochain démarrage",
+                          "INUSEDLG control 5132 \"&Leave them, remove at restart\": "},
+                         {"&Close them and continue", "INUSEDLG", "&Fermer et continuer", nullptr},
+                         {"Removing files...", nullptr,
+                          "Suppression des fichiers du programme, de ses bibliothèques, de son aide et de ses "
+                          "modèles, puis de son dossier...",
+                          "PROGRESSDLG stage message 5119 \"Removing files...\": "},
+                         {"Giving the archive types back...", nullptr, "Restitution des types d'archives...", nullptr},
                          {"Select &all", "SETUPDLG", "Tout &sélectionner", nullptr},
                          {"Done", "DONEDLG", "Terminé", nullptr},
                          {"Quonzel has been successfully installed to the folder", "DONEDLG",

@@ -3,7 +3,9 @@
 // Each dialog is made by the program's own dialog procedure, pictured and
 // measured: every control whose text does not fit its rectangle, in the
 // control's own font as the system draws it, is listed with the key of the
-// text to shorten. Run under Wine by scripts/preview-lang.sh.
+// text to shorten. So are the uninstall's windows: the progress window with
+// each of its stage messages, and the question about programs holding
+// files. Run under Wine by scripts/preview-lang.sh.
 //   langpreview.exe <folder for the pictures and overflow.txt>
 // Exit status: 0 every text fits, 1 some do not, 2 the preview failed.
 #include <windows.h>
@@ -21,6 +23,7 @@
 #include "res/names.h"
 #include "res/resource.h"
 #include "setupui/dialogs.h"
+#include "setupui/progress.h"
 
 namespace {
 
@@ -252,6 +255,109 @@ int ShowBox(int textId, UINT type)
     return MessageBoxA(NULL, LoadMessage(textId), LoadMessage(IDS_UNINSTALL_CAPTION), type | MB_SETFOREGROUND);
 }
 
+// The visible dialog window of a thread (the uninstall's windows are the
+// program's own, reached only through it).
+HWND FindDialogOf(DWORD thread)
+{
+    HWND found = NULL;
+    EnumThreadWindows(thread, FindBox, (LPARAM)&found);
+    return found;
+}
+
+// The progress window, pictured at its last stage, and each stage message
+// measured in its label: the stages are messages, so the key is the message's.
+void PreviewProgress(const std::string& out, std::vector<std::string>* lines, bool* pictured)
+{
+    OpenProgressWindow();
+    HWND window = FindDialogOf(GetCurrentThreadId());
+    if (!window) {
+        fputs("langpreview: the progress window was not made\n", stderr);
+        *pictured = false;
+        return;
+    }
+    static const int stages[] = {IDS_STAGE_ASSOCIATIONS, IDS_STAGE_INTEGRATION, IDS_STAGE_HOLDERS, IDS_STAGE_FILES};
+    for (int id : stages) {
+        ShowProgressStage(id);
+        PumpMessages();
+        HWND label = GetDlgItem(window, IDC_PROGRESS_STAGE);
+        Fit fit = MeasureControl(label);
+        if (fit.Fits()) continue;
+        char english[512];
+        if (LoadStringA(ProgramInstance, (UINT)id, english, sizeof english) <= 0) english[0] = 0;
+        char key[9];
+        FormatKey(ComputeTextKey(english, NULL, kKindMessage), key);
+        char line[1400];
+        snprintf(line, sizeof line, "%s stage message %d %s: %s needs %ldx%ld pixels, the control gives it %ldx%ld: shorten %s",
+                 kProgressDialog, id, Quoted(english).c_str(), Quoted(TextOf(label)).c_str(), fit.need.cx, fit.need.cy,
+                 fit.room.cx, fit.room.cy, key);
+        lines->push_back(line);
+    }
+    *pictured = SavePicture(window, out + kProgressDialog + ".bmp") && *pictured;
+}
+
+struct OwnedSearch {
+    HWND owner, found;
+};
+
+BOOL CALLBACK FindOwned(HWND window, LPARAM parameter)
+{
+    OwnedSearch* s = (OwnedSearch*)parameter;
+    if (IsWindowVisible(window) && ClassOf(window) == "#32770" && GetWindow(window, GW_OWNER) == s->owner) {
+        s->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The visible dialog of a thread that owner owns.
+HWND FindOwnedBy(DWORD thread, HWND owner)
+{
+    OwnedSearch s = {owner, NULL};
+    EnumThreadWindows(thread, FindOwned, (LPARAM)&s);
+    return s.found;
+}
+
+struct QuestionWatch {
+    DWORD thread;
+    HWND owner, english;
+    std::string picture;
+    std::vector<std::string>* lines;
+    bool saved;
+};
+
+// Waits for the question owned by the progress window, measures and
+// pictures it, and leaves the programs running.
+DWORD WINAPI WatchQuestion(void* parameter)
+{
+    QuestionWatch* w = (QuestionWatch*)parameter;
+    for (DWORD start = GetTickCount(); GetTickCount() - start < kWindowWait; Sleep(20)) {
+        HWND question = FindOwnedBy(w->thread, w->owner);
+        if (!question) continue;
+        DWORD_PTR answer = 0;
+        (void)SendMessageTimeoutA(question, WM_NULL, 0, 0, SMTO_NORMAL, kWindowWait, &answer);
+        ListOverflows(question, w->english, kInUseDialog, w->lines);
+        w->saved = SavePicture(question, w->picture);
+        PostMessageA(question, WM_COMMAND, IDC_REMOVE_AT_RESTART, 0);
+        return 0;
+    }
+    return 1;
+}
+
+// The question about programs holding files, as the uninstall asks it.
+bool PreviewQuestion(const std::string& out, std::vector<std::string>* lines)
+{
+    HWND english = CreateEnglishDialog(kInUseDialog);
+    QuestionWatch w = {GetCurrentThreadId(), FindDialogOf(GetCurrentThreadId()), english,
+                       out + kInUseDialog + ".bmp", lines, false};
+    HANDLE watcher = english ? CreateThread(NULL, 0, WatchQuestion, &w, 0, NULL) : NULL;
+    if (!watcher) return false;
+    (void)AskToCloseHolders("OtherArc.exe (OtherArc archive manager)\r\nOtherDisc Burner.exe\r\n");
+    WaitForSingleObject(watcher, kWindowWait + 1000);
+    CloseHandle(watcher);
+    DestroyWindow(english);
+    return w.saved;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -303,6 +409,9 @@ int main(int argc, char** argv)
         ShowNameMessage(IDS_FOLDER_UNUSABLE, "Cannot uninstall Quonzel from %s", path, IDS_UNINSTALL_CAPTION,
                         MB_ICONERROR);
     }) && pictured;
+    PreviewProgress(out, &overflows, &pictured);
+    pictured = PreviewQuestion(out, &overflows) && pictured;
+    CloseProgressWindow();
     DeleteObject(run.BoldFont);
     if (richEdit) FreeLibrary(richEdit);
 
