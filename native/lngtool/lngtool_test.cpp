@@ -843,6 +843,14 @@ TEST(LngtoolCheck, SecondBytesOfTwoByteCharactersAreNoEscapes)
 // The command names the translator's line, never the resource script's.
 TEST(LngtoolModule, JapaneseFileWithBackslashSecondBytesMakesItsModule)
 {
+    // A translation that is no text of the code page (check stops the
+    // command before; the module script names the file's line all the same).
+    std::string bad = "Code page: 1252\r\n***messages**\r\n\r\nadb98b19=\"Fer\x81tig\"\r\n";
+    std::string script, error;
+    int line = -1;
+    EXPECT_FALSE(lng::WriteModuleScript(TheProgram().script, bad, 1252, &script, &error, &line));
+    EXPECT_EQ(line, 4) << error;
+    EXPECT_NE(error.find("is not text of code page 1252"), std::string::npos) << error;
     std::string file = "Language: Japanese\r\nCode page: 932\r\nTranslator: Quonzel team\r\n***messages**\r\n"
                        "adb98b19=\"" + FromUtf8("機能", 932) + "\"\r\n";
     std::string lng = TempPath("ja.lng"), out = TempPath("ja.rc");
