@@ -5,6 +5,7 @@
 #include <shellapi.h>
 #include <string.h>
 
+#include "app/commandline.h"
 #include "app/exitcodes.h"
 #include "app/lifetime.h"
 #include "app/runmodes.h"
@@ -55,17 +56,6 @@ static void RunSetup(SetupRun& run, bool silent)
     }
 }
 
-// The switches: the whole command line after the program's own path. The
-// start-up code's tail stops at the first blank of an unquoted path, which
-// would leave the rest of the path to be read as switches.
-static const char* SwitchText(const char* startupTail)
-{
-    const char* line = GetCommandLineA();
-    if (!line) return startupTail ? startupTail : "";
-    char self[1024];
-    return CommandTail(line, GetProgramPath(self, sizeof self) ? self : NULL);
-}
-
 // The log switch's file, or the default name for none. A name that does not
 // fit is not cut into another file's name: then there is no log. A line not
 // understood may have been read wrong in the name too: its log takes a new
@@ -76,12 +66,10 @@ static void OpenLogOf(const RunFlags& flags, RunMode mode)
         (void)OpenLog(NULL);
         return;
     }
-    char file[1024];
-    if (flags.LogLength >= sizeof file) return;
-    memcpy(file, flags.LogValue, flags.LogLength);
-    file[flags.LogLength] = 0;
+    WCHAR file[1024];
     // Never onto the list, the program or a listed file: that run has no log.
-    (void)OpenLog(file, MayTakeLog);
+    if (Utf8ToWide(flags.LogValue, flags.LogLength, file, sizeof file / sizeof file[0]))
+        (void)OpenLog(file, MayTakeLog);
 }
 
 // The word that made the line not understood, as it stands (a word longer
@@ -92,23 +80,25 @@ static void LogUnknownSwitch(const RunFlags& flags)
         LogAction("refused, more waits and warnings than a script writes, nothing done", "");
         return;
     }
-    char word[256];
-    size_t n = flags.UnknownLength < sizeof word ? flags.UnknownLength : sizeof word - 1;
-    memcpy(word, flags.Unknown, n);
-    word[n] = 0;
-    LogAction("refused, a switch not understood, nothing done", word);
+    WCHAR word[256];
+    size_t n = flags.UnknownLength < 255 ? flags.UnknownLength : 255;
+    while (!Utf8ToWide(flags.Unknown, n, word, 256) && n > 0) --n;  // cut inside a character
+    LogActionWide("refused, a switch not understood, nothing done", word);
 }
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {
     // Before anything is loaded: nothing may come from beside the program.
     RestrictLibrarySearch();
     // Built first and torn down last; it loads the language module and file.
     ProcessLifetime lifetime(instance, NULL, "uninstall.lng");
     SetupRun run = {};
-    const RunFlags flags = ReadRunSwitches(SwitchText(commandLine));
+    const RunFlags flags = ReadRunSwitches(SwitchTextUtf8());
     const RunMode mode = DecideRunMode(flags);
-    if (flags.Log && mode != kRunNone) OpenLogOf(flags, mode);
+    if (flags.Log && mode != kRunNone) {
+        OpenLogOf(flags, mode);
+        LogRunHeader(WholeCommandLine(), flags.Silent);
+    }
     int exitCode = kExitSuccess;
     switch (mode) {
     case kRunSetup:

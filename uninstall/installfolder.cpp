@@ -80,13 +80,18 @@ bool IsRemovedLater(const InstallFolder& f, const char* full)
     return CompareNamesNoCase(name, f.ProgramName) == 0 || CompareNamesNoCase(name, kListName) == 0;
 }
 
-bool MayTakeLog(const char* path, HANDLE existing)
+bool MayTakeLog(const WCHAR* path, HANDLE existing)
 {
     char program[kEntryPathSize], folder[kEntryPathSize];
     if (!GetProgramPath(program, sizeof program) || !GetProgramFolder(folder, sizeof folder) ||
         !AppendSlash(folder, sizeof folder))
         return false;
-    if (!IsNtFamily()) return !IsResolvedBelow(path, folder);
+    if (!IsNtFamily()) {
+        // The log opened this name through its exact ANSI form.
+        char ansi[kEntryPathSize];
+        if (!WideCharToMultiByte(CP_ACP, 0, path, -1, ansi, sizeof ansi, NULL, NULL)) return false;
+        return !IsResolvedBelow(ansi, folder);
+    }
     CheckedTree* tree = OpenCheckedTree(folder, FileNamePart(program), kListName);
     if (!tree) return false;
     bool may = !MayBeTreeFile(tree, existing);

@@ -34,4 +34,4 @@ bool IsRemovedLater(const InstallFolder& f, const char* full);
 // The log's check of a file already at its path (util/log.h): never the
 // program, the list or a file of the installation folder, whatever name
 // leads to it (on the NT family by the file's identity and real name).
-bool MayTakeLog(const char* path, HANDLE existing);
+bool MayTakeLog(const WCHAR* path, HANDLE existing);

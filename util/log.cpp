@@ -5,45 +5,50 @@
 
 #include "util/helpers.h"
 #include "util/logtext.h"
+#include "util/text.h"
+#include "util/version.h"
 
 namespace {
 
-// Lines are gathered and written in large pieces: ten thousand removals
-// cost ten thousand lines.
-enum { kBufferSize = 64 * 1024, kWideSize = 2048, kPathSize = 1024, kNameTries = 100 };
+enum { kWideSize = 2048, kPathSize = 1024, kNameTries = 100 };
 
 // All zero, so that it takes no room in the image: File is valid only
 // while Open is set.
 struct RunLog {
     bool Open;
     HANDLE File;
-    char Buffer[kBufferSize];
-    size_t Used;
     LogLine Line;
 };
 
 RunLog TheLog;
 
-// A write that fails ends the log; the run goes on as it would without.
-void Flush()
+// Each line goes to the file at once: a run killed or hanging leaves what
+// it did so far. A write that fails ends the log; the run goes on as it
+// would without.
+void Write(const char* bytes, size_t length)
 {
-    if (!TheLog.Open || TheLog.Used == 0) return;
+    if (!TheLog.Open) return;
     DWORD written = 0;
-    bool done = WriteFile(TheLog.File, TheLog.Buffer, (DWORD)TheLog.Used, &written, NULL) && written == TheLog.Used;
-    TheLog.Used = 0;
-    if (!done) {
-        (void)CloseHandle(TheLog.File);
-        TheLog.Open = false;
-    }
+    if (WriteFile(TheLog.File, bytes, (DWORD)length, &written, NULL) && written == length) return;
+    (void)CloseHandle(TheLog.File);
+    TheLog.Open = false;
 }
 
 void Emit(LogLine& line)
 {
     EndLogLine(line);
-    if (TheLog.Used + line.Length > kBufferSize) Flush();
-    if (!TheLog.Open) return;
-    memcpy(TheLog.Buffer + TheLog.Used, line.Text, line.Length);
-    TheLog.Used += line.Length;
+    Write(line.Text, line.Length);
+}
+
+// "hh:mm:ss.mmm ": the local time each line was written.
+void AppendTime(LogLine& line)
+{
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    char time[16];
+    (void)FormatText(time, sizeof time, "%02u:%02u:%02u.%03u ", (unsigned)now.wHour, (unsigned)now.wMinute,
+                     (unsigned)now.wSecond, (unsigned)now.wMilliseconds);
+    AppendLogText(line, time);
 }
 
 void AppendAnsi(LogLine& line, const char* text)
@@ -64,6 +69,7 @@ LogLine& StartLine(const char* what, const char* separator)
 {
     LogLine& line = TheLog.Line;
     StartLogLine(line);
+    AppendTime(line);
     AppendLogText(line, what);
     AppendLogText(line, separator);
     return line;
@@ -109,15 +115,19 @@ void AppendData(LogLine& line, DWORD type, const void* data, DWORD size)
     }
 }
 
-// A new file: by its wide name on the NT family; the 9x family has ANSI
-// names only, into which the name converts whole.
-HANDLE CreateNewFile(const WCHAR* path)
+// A file by its wide name on the NT family; the 9x family has ANSI names
+// only, and a name without an exact ANSI form would be another file's.
+HANDLE CreateLogFile(const WCHAR* path, DWORD disposition)
 {
     if (IsNtFamily())
-        return CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, NULL, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, NULL);
+        return CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, NULL, disposition, FILE_ATTRIBUTE_NORMAL, NULL);
     char name[kPathSize + MAX_PATH];
-    if (!WideCharToMultiByte(CP_ACP, 0, path, -1, name, sizeof name, NULL, NULL)) return INVALID_HANDLE_VALUE;
-    return CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ, NULL, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, NULL);
+    BOOL lossy = FALSE;
+    if (!WideCharToMultiByte(CP_ACP, 0, path, -1, name, sizeof name, NULL, &lossy) || lossy) {
+        SetLastError(ERROR_INVALID_NAME);
+        return INVALID_HANDLE_VALUE;
+    }
+    return CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ, NULL, disposition, FILE_ATTRIBUTE_NORMAL, NULL);
 }
 
 // The temporary folder as the system names it: it may lie outside the ANSI
@@ -144,7 +154,7 @@ HANDLE CreateNewInTemp()
         WCHAR* p = end;
         for (const char* c = name; (*p++ = (WCHAR)(unsigned char)*c) != 0; ++c) {  // ASCII
         }
-        HANDLE f = CreateNewFile(path);
+        HANDLE f = CreateLogFile(path, CREATE_NEW);
         if (f != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return f;
     }
     return INVALID_HANDLE_VALUE;
@@ -153,9 +163,9 @@ HANDLE CreateNewInTemp()
 // The named file, opened without changing it; one that was there is
 // emptied only when mayReplace agrees: the check and the write go through
 // the same handle.
-HANDLE OpenNamedLog(const char* path, LogTargetCheck mayReplace)
+HANDLE OpenNamedLog(const WCHAR* path, LogTargetCheck mayReplace)
 {
-    HANDLE f = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, NULL, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+    HANDLE f = CreateLogFile(path, OPEN_ALWAYS);
     if (f == INVALID_HANDLE_VALUE || GetLastError() != ERROR_ALREADY_EXISTS) return f;
     if ((!mayReplace || mayReplace(path, f)) && SetEndOfFile(f)) return f;
     (void)CloseHandle(f);
@@ -164,16 +174,72 @@ HANDLE OpenNamedLog(const char* path, LogTargetCheck mayReplace)
 
 }  // namespace
 
-bool OpenLog(const char* path, LogTargetCheck mayReplace)
+bool OpenLog(const WCHAR* path, LogTargetCheck mayReplace)
 {
     if (TheLog.Open) return true;
     HANDLE f = path && path[0] ? OpenNamedLog(path, mayReplace) : CreateNewInTemp();
     if (f == INVALID_HANDLE_VALUE) return false;
     TheLog.File = f;
     TheLog.Open = true;
-    memcpy(TheLog.Buffer, kLogByteOrderMark, sizeof kLogByteOrderMark);
-    TheLog.Used = sizeof kLogByteOrderMark;
+    Write(kLogByteOrderMark, sizeof kLogByteOrderMark);
     return true;
+}
+
+namespace {
+
+// A header line: "<what>: <text>" without a time.
+void EmitHeader(const char* what, const WCHAR* text)
+{
+    LogLine& line = TheLog.Line;
+    StartLogLine(line);
+    AppendLogText(line, what);
+    AppendLogText(line, ": ");
+    AppendLogUtf16(line, text, wcslen(text));
+    Emit(line);
+}
+
+void EmitHeaderAscii(const char* what, const char* text)
+{
+    WCHAR wide[64];
+    size_t i = 0;
+    for (; text[i] && i < 63; ++i) wide[i] = (WCHAR)(unsigned char)text[i];
+    wide[i] = 0;
+    EmitHeader(what, wide);
+}
+
+// The user the run acts as, as the system names it; "" where it cannot say.
+void ReadUserName(WCHAR* name, DWORD size)
+{
+    name[0] = 0;
+    if (IsNtFamily()) {
+        if (!GetUserNameW(name, &size)) name[0] = 0;
+        return;
+    }
+    char ansi[256];
+    DWORD n = sizeof ansi;
+    if (!GetUserNameA(ansi, &n) || !MultiByteToWideChar(CP_ACP, 0, ansi, -1, name, (int)size)) name[0] = 0;
+}
+
+}  // namespace
+
+void LogRunHeader(const WCHAR* commandLine, bool silent)
+{
+    if (!IsLogging()) return;
+    char version[32];
+    if (!ReadProgramVersion(version, sizeof version)) (void)CopyText(version, sizeof version, "unknown");
+    EmitHeaderAscii("Quonzel uninstall.exe, version", version);
+    EmitHeader("command line", commandLine);
+    EmitHeaderAscii("silent", silent ? "yes" : "no");
+    WCHAR user[256];
+    ReadUserName(user, 256);
+    EmitHeader("user", user);
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    char started[32];
+    (void)FormatText(started, sizeof started, "%04u-%02u-%02u %02u:%02u:%02u", (unsigned)now.wYear,
+                     (unsigned)now.wMonth, (unsigned)now.wDay, (unsigned)now.wHour, (unsigned)now.wMinute,
+                     (unsigned)now.wSecond);
+    EmitHeaderAscii("started", started);
 }
 
 bool IsLogging() { return TheLog.Open; }
@@ -220,7 +286,6 @@ void CloseLog(unsigned long exitCode)
     LogLine& line = StartLine("exit code", ": ");
     AppendLogNumber(line, exitCode);
     Emit(line);
-    Flush();
     if (TheLog.Open) (void)CloseHandle(TheLog.File);
     TheLog.Open = false;
 }

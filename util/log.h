@@ -1,19 +1,24 @@
-// The run's log, written only when asked for: one line per action in the
-// order done, UTF-8 with a byte order mark, the exit code last. A log that
-// cannot be written changes nothing the run does; without one every call
-// here returns at once.
+// The run's log, written only when asked for: UTF-8 with a byte order mark,
+// a header (program and version, command line, silent, user, start time),
+// then one line per action in the order done, each with its time and
+// written at once, the exit code last. A log that cannot be written changes
+// nothing the run does; without one every call here returns at once.
 #pragma once
 #include <windows.h>
 
 // Whether the file already at the log's path may be replaced by the log
 // (path as given, existing open for writing, not changed yet).
-typedef bool (*LogTargetCheck)(const char* path, HANDLE existing);
-// Opens the log at path (ANSI) or, for NULL or "", at a new name
-// "Quonzel uninstall <date> <time>.log" in the temporary folder, never an
-// existing file. A file at path is replaced only when mayReplace (if given)
-// agrees; else it stays as it was and the run has no log. False when there
-// is no log; the calls below then do nothing.
-bool OpenLog(const char* path, LogTargetCheck mayReplace = NULL);
+typedef bool (*LogTargetCheck)(const WCHAR* path, HANDLE existing);
+// Opens the log at path (on the 9x family only a name with an exact ANSI
+// form) or, for NULL or "", at a new name "Quonzel uninstall <date>
+// <time>.log" in the temporary folder, never an existing file. A file at
+// path is replaced only when mayReplace (if given) agrees; else it stays as
+// it was and the run has no log. False when there is no log; the calls
+// below then do nothing.
+bool OpenLog(const WCHAR* path, LogTargetCheck mayReplace = NULL);
+// The header, right after OpenLog: commandLine is the whole line as the
+// system has it.
+void LogRunHeader(const WCHAR* commandLine, bool silent);
 bool IsLogging();
 // "<what>: <subject><joiner><second>": subject and second are ANSI texts,
 // written as the characters they stand for; joiner is ASCII. The last two

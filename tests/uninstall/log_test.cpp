@@ -9,11 +9,19 @@
 #include <cstdio>
 #include <map>
 #include <set>
+#include "tests/support/agent.h"
 #include "tests/support/installation.h"
 
 namespace {
 
-std::vector<std::string> LogLines(const std::string& path)
+bool StartsWith(const std::string& s, const std::string& p) { return s.compare(0, p.size(), p) == 0; }
+
+const char* const kHeaderLabels[] = {"Quonzel uninstall.exe, version: ", "command line: ", "silent: ", "user: ",
+                                     "started: "};
+const size_t kHeaderLines = sizeof kHeaderLabels / sizeof kHeaderLabels[0];
+
+// Every line of the file after the byte order mark, without its line end.
+std::vector<std::string> RawLogLines(const std::string& path)
 {
     std::string text = wintest::ReadFileBytes(path);
     EXPECT_EQ(text.compare(0, 3, "\xEF\xBB\xBF"), 0) << path << ": no byte order mark";
@@ -29,13 +37,48 @@ std::vector<std::string> LogLines(const std::string& path)
     return lines;
 }
 
+// "hh:mm:ss.mmm " at the line's start: its time in milliseconds, or -1.
+long LineTime(const std::string& l)
+{
+    if (l.size() < 13 || l[2] != ':' || l[5] != ':' || l[8] != '.' || l[12] != ' ') return -1;
+    for (int i : {0, 1, 3, 4, 6, 7, 9, 10, 11})
+        if (!isdigit((unsigned char)l[i])) return -1;
+    return ((atol(l.substr(0, 2).c_str()) * 60 + atol(l.substr(3, 2).c_str())) * 60 + atol(l.substr(6, 2).c_str())) *
+               1000 + atol(l.substr(9, 3).c_str());
+}
+
+// The header's lines, each checked for its label.
+std::vector<std::string> LogHeader(const std::string& path)
+{
+    std::vector<std::string> lines = RawLogLines(path);
+    if (lines.size() > kHeaderLines) lines.resize(kHeaderLines);
+    EXPECT_EQ(lines.size(), kHeaderLines) << path;
+    for (size_t i = 0; i < lines.size(); ++i) EXPECT_TRUE(StartsWith(lines[i], kHeaderLabels[i])) << lines[i];
+    return lines;
+}
+
+// The lines after the header without their times, which must be there and
+// never go back.
+std::vector<std::string> LogLines(const std::string& path)
+{
+    std::vector<std::string> raw = RawLogLines(path), lines;
+    (void)LogHeader(path);
+    long last = 0;
+    for (size_t i = kHeaderLines; i < raw.size(); ++i) {
+        long t = LineTime(raw[i]);
+        EXPECT_GE(t, last) << "no time or one gone back: " << raw[i];
+        last = t;
+        lines.push_back(t < 0 ? raw[i] : raw[i].substr(13));
+    }
+    return lines;
+}
+
 std::string Lower(std::string s)
 {
     for (char& c : s) c = (char)tolower((unsigned char)c);
     return s;
 }
 
-bool StartsWith(const std::string& s, const std::string& p) { return s.compare(0, p.size(), p) == 0; }
 
 // A key as root and lower-case path ("HKCR 64|clsid\{...}").
 typedef std::string KeyId;
@@ -455,3 +498,83 @@ TEST_F(UninstallLog, ARefusalNamesTheFolderWithTheCharactersTheSystemHas)
 }
 
 }  // namespace
+
+namespace {
+
+std::wstring WideOf(const std::string& s)
+{
+    wchar_t buf[2048];
+    MultiByteToWideChar(CP_ACP, 0, s.c_str(), -1, buf, 2048);
+    return buf;
+}
+
+}  // namespace
+
+// A run a deployment tool ends while it waits at its question leaves its
+// header: what ran, how, by whom and when.
+TEST_F(UninstallLog, ARunKilledAtItsQuestionLeavesItsHeader)
+{
+    installation::Installation i = installation::MakeInstallation("killed", "a.txt\r\nuninstall.exe\r\n");
+    roots.push_back(i.root);
+    ASSERT_TRUE(wintest::WriteFileBytes(installation::In(i, "a.txt"), "a"));
+    const std::string log = i.root + "\\killed.log";
+    wintest::Process p = installation::StartProgram(i, " /log=\"" + log + "\"");
+    ASSERT_TRUE(p.handle);
+    HWND question = installation::WaitForUninstallBox(p.pid);
+    ASSERT_TRUE(question);
+    ASSERT_TRUE(TerminateProcess(p.handle, 1));
+    EXPECT_EQ(wintest::WaitProcess(p), 1);
+
+    std::vector<std::string> header = LogHeader(log);
+    ASSERT_EQ(header.size(), 5u);
+    EXPECT_EQ(header[0], "Quonzel uninstall.exe, version: 1.0.0.0");
+    EXPECT_EQ(header[1], "command line: " + wintest::Quote(i.program) + " /log=\"" + log + "\"");
+    EXPECT_EQ(header[2], "silent: no");
+    char user[256];
+    DWORD n = sizeof user;
+    ASSERT_TRUE(GetUserNameA(user, &n));
+    EXPECT_EQ(header[3], std::string("user: ") + user);
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    char today[16];
+    snprintf(today, sizeof today, "%04d-%02d-%02d", now.wYear, now.wMonth, now.wDay);
+    EXPECT_TRUE(StartsWith(header[4], std::string("started: ") + today)) << header[4];
+    EXPECT_EQ(header[4].size(), std::string("started: yyyy-mm-dd hh:mm:ss").size()) << header[4];
+    // Killed before it did anything: no line claims an end.
+    for (const std::string& l : LogLines(log)) EXPECT_FALSE(StartsWith(l, "exit code")) << l;
+    EXPECT_TRUE(wintest::FileExists(installation::In(i, "a.txt")));
+}
+
+// The log's name is read whole from the wide command line: a name outside
+// the ANSI code page is that file, never the one its best-fit form names
+// (which stays as it was).
+TEST_F(UninstallLog, ALogNameOutsideTheAnsiCodePageIsThatFile)
+{
+    if (wintest::Is9xUnderTest()) GTEST_SKIP() << "the 9x family's command line is ANSI: no such name reaches it";
+    installation::Installation i = installation::MakeInstallation("widelog", "a.txt\r\nuninstall.exe\r\n");
+    roots.push_back(i.root);
+    ASSERT_TRUE(wintest::WriteFileBytes(installation::In(i, "a.txt"), "a"));
+    const std::wstring log = WideOf(i.root) + L"\\\x0141\x00f3\x0064\x017a.log";  // "Łódź.log"
+    const std::string bestFit = i.root + "\\L\xf3" "dz.log";                          // what the ANSI line names
+    ASSERT_TRUE(wintest::WriteFileBytes(bestFit, "another file"));
+    agent::Run run = agent::RunAsAgent(L"\"" + WideOf(i.program) + L"\" /S /log=\"" + log + L"\"", WideOf(i.folder));
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(installation::WaitScriptDone(i));
+    EXPECT_EQ(wintest::ReadFileBytes(bestFit), "another file");
+    HANDLE h = CreateFileW(log.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    char buf[65536];
+    DWORD got = 0;
+    ASSERT_TRUE(ReadFile(h, buf, sizeof buf, &got, NULL));
+    CloseHandle(h);
+    const std::string copy = i.root + "\\copy.log";
+    ASSERT_TRUE(wintest::WriteFileBytes(copy, std::string(buf, got)));
+    std::vector<std::string> header = LogHeader(copy);
+    ASSERT_EQ(header.size(), 5u);
+    // The command line in the header keeps the name's characters (UTF-8).
+    EXPECT_NE(header[1].find("\xc5\x81\xc3\xb3" "d\xc5\xba.log"), std::string::npos) << header[1];
+    EXPECT_EQ(header[2], "silent: yes");
+    std::vector<std::string> lines = LogLines(copy);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "exit code: 0");
+}
