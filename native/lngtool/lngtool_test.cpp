@@ -1849,6 +1849,37 @@ TEST(LngtoolPo, TheFileSaysWhatATranslatorNeeds)
     remove(changed.path.c_str());
 }
 
+// The PO editor keeps Last-Translator; a PO file made elsewhere (no
+// language file header in its comment) gets the skeleton's, filled in.
+TEST(LngtoolPo, HeaderFieldsReachTheLanguageFilesHeader)
+{
+    std::string po = TempPath("header.po"), out = TempPath("header.lng");
+    ToolRun r = RunTool("export-po " + kProgramScript + " " + kRoot + "/translations/de/uninstall.lng -o " + po);
+    ASSERT_EQ(r.status, 0) << r.output;
+    std::string text = ReadBytes(po);
+    size_t at = text.find("\"Last-Translator: ");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, text.find("\\n\"", at) - at, "\"Last-Translator: Anna Beispiel <anna@example.org>");
+    WriteBytes(po, text);
+    r = RunTool("import-po " + kProgramScript + " " + po + " -o " + out);
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(ReadBytes(out).find("\r\nTranslator: Anna Beispiel <anna@example.org>\r\n"), std::string::npos);
+    WriteBytes(po, "msgid \"\"\nmsgstr \"\"\n\"Language: de\\n\"\n\"Last-Translator: Anna\\n\"\n"
+                   "\"Content-Type: text/plain; charset=UTF-8\\n\"\n\"X-Lngtool-Code-Page: 1252\\n\"\n\n"
+                   "msgctxt \"DONEDLG\"\nmsgid \"Done\"\nmsgstr \"Fertig\"\n\n"
+                   "msgctxt \"SETUPDLG\"\nmsgid \"Select &all\"\nmsgstr \"Alle &auswählen\"\n");
+    r = RunTool("import-po " + kProgramScript + " " + po + " -o " + out);
+    ASSERT_EQ(r.status, 0) << r.output;
+    std::string lng = ReadBytes(out);
+    EXPECT_NE(lng.find("\r\nLanguage:   de\r\nCode page:  1252\r\nTranslator: Anna\r\n"), std::string::npos) << lng;
+    EXPECT_EQ(Translated(lng, "Done", "DONEDLG"), "Fertig");
+    EXPECT_EQ(Translated(lng, "Select &all", "SETUPDLG"), "Alle &ausw\xE4hlen");
+    ToolRun check = RunTool("check " + kProgramScript + " " + out);
+    EXPECT_EQ(check.status, 0) << check.output;
+    remove(po.c_str());
+    remove(out.c_str());
+}
+
 TEST(LngtoolPo, ImportRefusesWhatTheCodePageLacksAndBrokenFiles)
 {
     std::string po = TempPath("refuse.po"), out = TempPath("refuse.lng");

@@ -370,6 +370,10 @@ struct PoMessage {
     bool used = false;
 };
 
+struct PoFields {
+    std::string translator, language;  // Last-Translator, Language
+};
+
 class LngWriter {
 public:
     LngWriter(const std::vector<ProgramText>& texts, int scriptCodePage, int codePage, const std::string& poPath,
@@ -379,12 +383,12 @@ public:
     {
     }
 
-    std::string Run(const std::string& header, std::vector<PoMessage>& messages)
+    std::string Run(const std::string& header, const PoFields& fields, std::vector<PoMessage>& messages)
     {
         std::map<std::string, PoMessage*> byId;
         for (PoMessage& m : messages)
             if (!m.obsolete) byId.emplace(m.context + '\x04' + m.english, &m);
-        out_ = LngHeader(header);
+        out_ = LngHeader(header, fields);
         std::string section;
         for (const ProgramText& t : texts_) {
             std::string title = SectionLine(t);
@@ -407,17 +411,34 @@ public:
 
 private:
     // The header's comment holds the language file's own header; a PO file
-    // made elsewhere gets the skeleton's, its lines filled in.
-    std::string LngHeader(const std::string& comments)
+    // made elsewhere gets the skeleton's. Its Translator: line (and in the
+    // skeleton's its Language: and Code page: lines) takes what the PO
+    // header says, which the PO editor keeps up to date.
+    std::string LngHeader(const std::string& comments, const PoFields& fields)
     {
+        std::string header = comments;
+        bool skeleton = header.empty();
+        if (skeleton) {
+            std::string made = MakeTemplate(std::vector<ProgramText>());
+            header = Utf8Of(made.substr(0, made.find("***messages**")), 1252);
+        }
         std::string out;
-        if (!comments.empty()) {
-            for (const std::string& line : SplitLines(comments)) out += Bytes(line, 0, "the header") + "\r\n";
-        } else {
-            std::string skeleton = MakeTemplate(std::vector<ProgramText>());
-            out = skeleton.substr(0, skeleton.find("***messages**"));
+        for (std::string line : SplitLines(header)) {
+            if (!fields.translator.empty()) SetHeaderValue(&line, "translator:", fields.translator);
+            if (skeleton && !fields.language.empty()) SetHeaderValue(&line, "language:", fields.language);
+            if (skeleton) SetHeaderValue(&line, "code page:", std::to_string(codePage_));
+            out += Bytes(line, 0, "the header") + "\r\n";
         }
         return out + "***messages**\r\n";
+    }
+
+    // "Name:   value": the value replaced, the name and its blanks kept.
+    static void SetHeaderValue(std::string* line, const char* name, const std::string& value)
+    {
+        size_t n = strlen(name);
+        if (line->size() < n || strncasecmp(line->c_str(), name, n) != 0) return;
+        size_t at = line->find_first_not_of(" \t", n);
+        *line = line->substr(0, at == std::string::npos ? line->size() : at) + value;
     }
 
     // UTF-8 text in the file's code page; a character it lacks is a problem at the PO line.
@@ -568,8 +589,11 @@ bool ImportPo(const std::vector<ProgramText>& texts, int scriptCodePage, const s
         if (file) po_file_free(file);
         return false;
     }
-    const char* header = po_file_domain_header(file, nullptr);
+    const char* header = po_file_domain_header(file, nullptr);  // the file's, until it is freed
     if (!codePage) codePage = atoi(Field(header, kCodePageField).c_str());
+    PoFields fields;
+    fields.translator = Field(header, "Last-Translator");
+    fields.language = Field(header, "Language");
     if (codePage <= 0) {
         *error = poPath + " names no code page (" + kCodePageField + " in its header): give --codepage";
         po_file_free(file);
@@ -600,7 +624,7 @@ bool ImportPo(const std::vector<ProgramText>& texts, int scriptCodePage, const s
     po_message_iterator_free(it);
     po_file_free(file);
     LngWriter writer(texts, scriptCodePage, codePage, poPath, problems);
-    *lngBytes = writer.Run(lngHeader, messages);
+    *lngBytes = writer.Run(lngHeader, fields, messages);
     if (!problems->empty()) {
         *error = std::to_string(problems->size()) + " text" + (problems->size() == 1 ? "" : "s") +
                  " not in code page " + std::to_string(codePage) + "; nothing was written";
