@@ -20,10 +20,20 @@ const size_t kNameSize = 512;
 const int kStageIds[] = {IDS_STAGE_ASSOCIATIONS, IDS_STAGE_INTEGRATION, IDS_STAGE_HOLDERS, IDS_STAGE_FILES};
 enum { kStageCount = sizeof kStageIds / sizeof kStageIds[0], kCountedStage = IDS_STAGE_FILES };
 
+// The window lives on a thread of its own, so that it answers while the
+// removal waits for a slow folder. The removal's thread only stores its
+// position; the window's timer reads it. Stages, the question and the end
+// go to the window as sent messages: each is on screen when its call returns.
+enum : UINT { kShowStageMessage = WM_APP, kShowPositionMessage, kAskMessage, kCloseMessage };
+enum { kPaceTimer = 1 };
+
 struct ProgressWindow {
-    HWND Window;
-    DWORD LastShown;
-    bool Counting;  // the bar shows a position, not a moving marquee
+    HWND Window;     // NULL: no window, every call does nothing (the question stands alone)
+    HANDLE Thread;
+    HANDLE Made;     // set once the window is made, or could not be
+    bool Counting;   // the bar shows a position, not a moving marquee (the window's thread)
+    LONG Painted;    // the bar's position on screen (the window's thread)
+    volatile LONG Done, Total;  // the removal's position
     char Stages[kStageCount][kStageSize];
     // The question's template, copied while a language module may still be
     // loaded: the uninstall frees the module before it asks.
@@ -41,6 +51,10 @@ int StageIndex(int messageId)
     return -1;
 }
 
+void ShowStageNow(ProgressWindow& p, int stage);
+void PaintPosition(ProgressWindow& p);
+bool RunQuestion(HWND owner, const char* names);
+
 // The window itself keeps the focus: it has nothing to act on, and a
 // focused label would be read as one.
 INT_PTR CALLBACK ProgressDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -51,6 +65,23 @@ INT_PTR CALLBACK ProgressDialogProc(HWND window, UINT message, WPARAM wParam, LP
         if (LOWORD(wParam) != WA_INACTIVE) (void)SetFocus(window);
         return TRUE;
     case WM_SETFOCUS:
+        return TRUE;
+    case WM_TIMER:
+    case kShowPositionMessage:
+        PaintPosition(TheProgress);
+        return TRUE;
+    case kShowStageMessage:
+        ShowStageNow(TheProgress, (int)wParam);
+        return TRUE;
+    case kAskMessage:
+        (void)SetWindowLongPtrA(window, DWLP_MSGRESULT, RunQuestion(window, (const char*)lParam));
+        // Back to the window: the system hands the activation back to the
+        // owner only when the question still had it.
+        (void)SetFocus(window);
+        return TRUE;
+    case kCloseMessage:
+        (void)DestroyWindow(window);
+        PostQuitMessage(0);
         return TRUE;
     }
     return FALSE;
@@ -103,17 +134,6 @@ INT_PTR CALLBACK InUseDialogProc(HWND window, UINT message, WPARAM wParam, LPARA
         return TRUE;
     }
     return FALSE;
-}
-
-// Paints the window: the uninstall runs on this thread.
-void PumpMessages()
-{
-    MSG m;
-    while (PeekMessageA(&m, NULL, 0, 0, PM_REMOVE)) {
-        if (IsDialogMessageA(TheProgress.Window, &m)) continue;
-        TranslateMessage(&m);
-        DispatchMessageA(&m);
-    }
 }
 
 // The progress bar's class; the system library, never one beside the program.
@@ -170,25 +190,102 @@ void SetBarCounting(ProgressWindow& p, bool counting)
     }
 }
 
+// On the window's thread: the stage's text, and the bar counting from the
+// stage where the count is known.
+void ShowStageNow(ProgressWindow& p, int stage)
+{
+    SetDlgItemTextA(p.Window, IDC_PROGRESS_STAGE, p.Stages[stage]);
+    bool counting = kStageIds[stage] == kCountedStage;
+    if (counting == p.Counting) return;
+    SetBarCounting(p, counting);
+    p.Painted = 0;
+}
+
+// On the window's thread: the bar at the removal's position, when it moved.
+void PaintPosition(ProgressWindow& p)
+{
+    if (!p.Counting) return;
+    LONG total = p.Total, done = p.Done;
+    LONG position = total ? MulDiv(done < total ? done : total, kBarEnd, total) : kBarEnd;
+    if (position == p.Painted) return;
+    p.Painted = position;
+    (void)SendDlgItemMessageA(p.Window, IDC_PROGRESS_BAR, PBM_SETPOS, (WPARAM)position, 0);
+}
+
+// Owned by the progress window, which is disabled while the question is
+// up: brought to the front, it cannot hide the question. -1, no dialog:
+// the programs stay and their files go at the restart.
+bool RunQuestion(HWND owner, const char* names)
+{
+    const DLGTEMPLATE* copy = TheProgress.InUseTemplate;
+    if (copy) return DialogBoxIndirectParamA(ProgramInstance, copy, owner, InUseDialogProc, (LPARAM)names) == 1;
+    return DialogBoxParamA(ResourceModule, kInUseDialog, owner, InUseDialogProc, (LPARAM)names) == 1;
+}
+
+// The window as the uninstall shows it; NULL when it cannot be made.
+HWND MakeProgressWindow(ProgressWindow& p)
+{
+    RegisterBarClass();
+    // A language module without this dialog leaves it to the program's own.
+    HWND window = CreateDialogParamA(ResourceModule, kProgressDialog, NULL, ProgressDialogProc, 0);
+    if (!window && ResourceModule != ProgramInstance)
+        window = CreateDialogParamA(ProgramInstance, kProgressDialog, NULL, ProgressDialogProc, 0);
+    if (!window) return NULL;
+    p.Window = window;
+    ShowProgramIcon(p);
+    (void)EnableMenuItem(GetSystemMenu(window, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
+    SetBarCounting(p, false);
+    if (!SetTimer(window, kPaceTimer, kPaceMs, NULL)) {
+        (void)DestroyWindow(window);
+        return p.Window = NULL;
+    }
+    ShowWindow(window, SW_SHOW);
+    (void)SetForegroundWindow(window);
+    return window;
+}
+
+// The window's thread: makes it, then serves it until it is closed.
+DWORD WINAPI RunProgressWindow(void*)
+{
+    ProgressWindow& p = TheProgress;
+    HWND window = MakeProgressWindow(p);
+    (void)SetEvent(p.Made);
+    if (!window) return 0;
+    MSG m;
+    while (GetMessageA(&m, NULL, 0, 0) > 0) {
+        if (IsWindow(window) && IsDialogMessageA(window, &m)) continue;
+        TranslateMessage(&m);
+        DispatchMessageA(&m);
+    }
+    if (p.BigIcon) (void)DestroyIcon(p.BigIcon);
+    if (p.SmallIcon) (void)DestroyIcon(p.SmallIcon);
+    p.BigIcon = p.SmallIcon = NULL;
+    return 0;
+}
+
 }  // namespace
 
 void OpenProgressWindow()
 {
     ProgressWindow& p = TheProgress;
+    p.Window = NULL;
+    p.Done = p.Total = 0;
+    p.Counting = false;
+    p.Painted = 0;
     p.InUseTemplate = CopyDialogTemplate(kInUseDialog);
     for (int i = 0; i < kStageCount; ++i) (void)CopyText(p.Stages[i], kStageSize, LoadMessage(kStageIds[i]));
-    RegisterBarClass();
-    // A language module without this dialog leaves it to the program's own.
-    p.Window = CreateDialogParamA(ResourceModule, kProgressDialog, NULL, ProgressDialogProc, 0);
-    if (!p.Window && ResourceModule != ProgramInstance)
-        p.Window = CreateDialogParamA(ProgramInstance, kProgressDialog, NULL, ProgressDialogProc, 0);
-    if (!p.Window) return;
-    ShowProgramIcon(p);
-    (void)EnableMenuItem(GetSystemMenu(p.Window, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
-    SetBarCounting(p, false);
-    ShowWindow(p.Window, SW_SHOW);
-    (void)SetForegroundWindow(p.Window);
-    PumpMessages();
+    // The window is made before the removal goes on: its translation reads
+    // the language while nothing else does.
+    p.Made = CreateEventA(NULL, TRUE, FALSE, NULL);
+    p.Thread = p.Made ? CreateThread(NULL, 0, RunProgressWindow, NULL, 0, NULL) : NULL;
+    if (p.Thread) (void)WaitForSingleObject(p.Made, INFINITE);
+    if (p.Made) (void)CloseHandle(p.Made);
+    p.Made = NULL;
+    if (p.Thread && !p.Window) {
+        (void)WaitForSingleObject(p.Thread, INFINITE);
+        (void)CloseHandle(p.Thread);
+        p.Thread = NULL;
+    }
 }
 
 void ShowProgressStage(int messageId)
@@ -196,45 +293,33 @@ void ShowProgressStage(int messageId)
     ProgressWindow& p = TheProgress;
     int stage = StageIndex(messageId);
     if (!p.Window || stage < 0) return;
-    SetDlgItemTextA(p.Window, IDC_PROGRESS_STAGE, p.Stages[stage]);
-    if ((messageId == kCountedStage) != p.Counting) SetBarCounting(p, messageId == kCountedStage);
-    p.LastShown = GetTickCount();
-    PumpMessages();
+    (void)SendMessageA(p.Window, kShowStageMessage, (WPARAM)stage, 0);
 }
 
 void ShowProgressPosition(unsigned done, unsigned total)
 {
     ProgressWindow& p = TheProgress;
     if (!p.Window) return;
-    DWORD now = GetTickCount();
-    if (done < total && now - p.LastShown < kPaceMs) return;
-    p.LastShown = now;
-    if (p.Counting) {
-        int position = total ? MulDiv((int)done, kBarEnd, (int)total) : kBarEnd;
-        SendDlgItemMessageA(p.Window, IDC_PROGRESS_BAR, PBM_SETPOS, (WPARAM)position, 0);
-    }
-    PumpMessages();
+    (void)InterlockedExchange(&p.Total, (LONG)total);
+    (void)InterlockedExchange(&p.Done, (LONG)done);
+    if (done >= total) (void)SendMessageA(p.Window, kShowPositionMessage, 0, 0);
 }
 
 void CloseProgressWindow()
 {
     ProgressWindow& p = TheProgress;
     if (!p.Window) return;
-    DestroyWindow(p.Window);
+    (void)SendMessageA(p.Window, kCloseMessage, 0, 0);
+    (void)WaitForSingleObject(p.Thread, INFINITE);
+    (void)CloseHandle(p.Thread);
+    p.Thread = NULL;
     p.Window = NULL;
-    if (p.BigIcon) (void)DestroyIcon(p.BigIcon);
-    if (p.SmallIcon) (void)DestroyIcon(p.SmallIcon);
-    p.BigIcon = p.SmallIcon = NULL;
-    PumpMessages();
 }
 
 bool AskToCloseHolders(const char* names)
 {
-    // Owned by the progress window, which is disabled while the question is
-    // up: brought to the front, it cannot hide the question. -1, no dialog:
-    // the programs stay and their files go at the restart.
-    HWND owner = TheProgress.Window;
-    const DLGTEMPLATE* copy = TheProgress.InUseTemplate;
-    if (copy) return DialogBoxIndirectParamA(ProgramInstance, copy, owner, InUseDialogProc, (LPARAM)names) == 1;
-    return DialogBoxParamA(ResourceModule, kInUseDialog, owner, InUseDialogProc, (LPARAM)names) == 1;
+    // Asked on the window's thread, as its owned window.
+    HWND window = TheProgress.Window;
+    if (window) return SendMessageA(window, kAskMessage, 0, (LPARAM)names) == 1;
+    return RunQuestion(NULL, names);
 }

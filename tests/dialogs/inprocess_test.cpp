@@ -78,11 +78,21 @@ TEST(SetupDialogInProcess, ShowsTheDialogIconAndTheStoredChoices)
     wintest::DeleteTree(HKEY_CURRENT_USER, "Software\\Quonzel");
 }
 
+// The window is served by a thread of its own: looked for in the whole process.
 BOOL CALLBACK FindProgressWindow(HWND w, LPARAM lp)
 {
-    if (!GetDlgItem(w, IDC_PROGRESS_BAR)) return TRUE;
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    if (pid != GetCurrentProcessId() || !GetDlgItem(w, IDC_PROGRESS_BAR)) return TRUE;
     *(HWND*)lp = w;
     return FALSE;
+}
+
+HWND FocusOnThreadOf(HWND w)
+{
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    return GetGUIThreadInfo(GetWindowThreadProcessId(w, NULL), &info) ? info.hwndFocus : NULL;
 }
 
 // The uninstall's progress window: the program's icon for its caption and
@@ -93,7 +103,7 @@ TEST(ProgressWindowInProcess, ShowsTheProgramsIconAndNoWayToStop)
     ResourceModule = GetModuleHandleA(NULL);
     OpenProgressWindow();
     HWND window = NULL;
-    EnumThreadWindows(GetCurrentThreadId(), FindProgressWindow, (LPARAM)&window);
+    EnumWindows(FindProgressWindow, (LPARAM)&window);
     ASSERT_TRUE(window);
     for (WPARAM kind : {ICON_BIG, ICON_SMALL}) {
         HICON icon = (HICON)SendMessageA(window, WM_GETICON, kind, 0);
@@ -112,7 +122,7 @@ TEST(ProgressWindowInProcess, ShowsTheProgramsIconAndNoWayToStop)
     EXPECT_TRUE(item.fState & MFS_GRAYED);
     // The stage label never holds the focus: the window keeps it.
     ShowProgressStage(IDS_STAGE_HOLDERS);
-    EXPECT_NE(GetFocus(), GetDlgItem(window, IDC_PROGRESS_STAGE));
+    EXPECT_NE(FocusOnThreadOf(window), GetDlgItem(window, IDC_PROGRESS_STAGE));
     CloseProgressWindow();
     EXPECT_FALSE(IsWindow(window));
 }

@@ -123,6 +123,60 @@ TEST_F(Progress, FollowsTenThousandFilesToTheEnd)
     EXPECT_FALSE(wintest::FileExists(install.folder));
 }
 
+// Asked with a timeout: a window served by the thread that removes would
+// not answer while that thread waits. False when it did not answer.
+bool AnsweredMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD_PTR& result)
+{
+    return SendMessageTimeoutA(window, message, wParam, lParam, SMTO_NORMAL, 10000, &result) != 0;
+}
+
+// The window has a thread of its own: while a delete waits (here the test
+// build stops before an entry of the first pass, as a delete in a slow
+// network folder would) it answers and shows how far the removal came.
+TEST_F(Progress, AnswersWhileADeleteWaits)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeTree("progress-waits", 400));
+    ASSERT_TRUE(wintest::CopyFileTo(wintest::BuildPath("tests/hostile/uninstall_paused.exe"), install.program));
+    const std::string tag = "qz-progress-waits-" + std::to_string(GetCurrentProcessId());
+    HANDLE paused = CreateEventA(NULL, TRUE, FALSE, (tag + ".paused").c_str());
+    HANDLE resume = CreateEventA(NULL, TRUE, FALSE, (tag + ".resume").c_str());
+    ASSERT_TRUE(paused && resume);
+    // Entry 211 of the 423 listed: half way through the first pass.
+    p = installation::StartProgram(install, "", {"QZ_PAUSE_AT=d10\\f0.txt", "QZ_PAUSE_EVENT=" + tag});
+    ASSERT_TRUE(p.handle);
+    ASSERT_TRUE(inuse::ConfirmUninstall(p));
+    HANDLE either[] = {paused, p.handle};
+    ASSERT_EQ(WaitForMultipleObjects(2, either, FALSE, 60000), WAIT_OBJECT_0) << "the run did not stop";
+    HWND window = inuse::FindProgressWindow(p.pid);
+    ASSERT_TRUE(window);
+
+    DWORD_PTR result = 0;
+    char text[128] = "";
+    EXPECT_TRUE(AnsweredMessage(window, WM_GETTEXT, sizeof text, (LPARAM)text, result)) << "the window does not answer";
+    EXPECT_STREQ(text, "Uninstalling Quonzel");
+    text[0] = 0;
+    EXPECT_TRUE(AnsweredMessage(GetDlgItem(window, IDC_PROGRESS_STAGE), WM_GETTEXT, sizeof text, (LPARAM)text, result));
+    EXPECT_STREQ(text, "Removing files...");
+    // The position the removal stopped at is painted while it waits.
+    HWND bar = GetDlgItem(window, IDC_PROGRESS_BAR);
+    int position = 0;
+    EXPECT_TRUE(wintest::WaitUntil([&] {
+        if (!AnsweredMessage(bar, PBM_GETPOS, 0, 0, result)) return false;
+        position = (int)result;
+        return position >= 400;
+    })) << "position " << position;
+    EXPECT_LE(position, 500);
+    EXPECT_TRUE(wintest::FileExists(In("d10\\f0.txt")));
+
+    SetEvent(resume);
+    EXPECT_EQ(installation::EndWithoutBox(p), "");
+    EXPECT_EQ(wintest::WaitProcess(p), 0);
+    CloseHandle(paused);
+    CloseHandle(resume);
+    ASSERT_TRUE(installation::WaitScriptDone(install));
+    EXPECT_FALSE(wintest::FileExists(install.folder));
+}
+
 TEST_F(Progress, SilentRunShowsNoWindow)
 {
     ASSERT_NO_FATAL_FAILURE(MakeTree("progress-silent", 2000));
