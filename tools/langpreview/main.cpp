@@ -255,12 +255,20 @@ int ShowBox(int textId, UINT type)
     return MessageBoxA(NULL, LoadMessage(textId), LoadMessage(IDS_UNINSTALL_CAPTION), type | MB_SETFOREGROUND);
 }
 
-// The visible dialog window of a thread (the uninstall's windows are the
-// program's own, reached only through it).
-HWND FindDialogOf(DWORD thread)
+BOOL CALLBACK FindProgress(HWND window, LPARAM found)
+{
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    if (pid != GetCurrentProcessId() || !IsWindowVisible(window) || !GetDlgItem(window, IDC_PROGRESS_BAR)) return TRUE;
+    *(HWND*)found = window;
+    return FALSE;
+}
+
+// The progress window: served by a thread of its own, looked for in the process.
+HWND FindProgressWindow()
 {
     HWND found = NULL;
-    EnumThreadWindows(thread, FindBox, (LPARAM)&found);
+    EnumWindows(FindProgress, (LPARAM)&found);
     return found;
 }
 
@@ -269,7 +277,7 @@ HWND FindDialogOf(DWORD thread)
 void PreviewProgress(const std::string& out, std::vector<std::string>* lines, bool* pictured)
 {
     OpenProgressWindow();
-    HWND window = FindDialogOf(GetCurrentThreadId());
+    HWND window = FindProgressWindow();
     if (!window) {
         fputs("langpreview: the progress window was not made\n", stderr);
         *pictured = false;
@@ -347,8 +355,10 @@ DWORD WINAPI WatchQuestion(void* parameter)
 bool PreviewQuestion(const std::string& out, std::vector<std::string>* lines)
 {
     HWND english = CreateEnglishDialog(kInUseDialog);
-    QuestionWatch w = {GetCurrentThreadId(), FindDialogOf(GetCurrentThreadId()), english,
-                       out + kInUseDialog + ".bmp", lines, false};
+    // Asked on the progress window's thread, owned by it.
+    HWND progress = FindProgressWindow();
+    DWORD thread = progress ? GetWindowThreadProcessId(progress, NULL) : GetCurrentThreadId();
+    QuestionWatch w = {thread, progress, english, out + kInUseDialog + ".bmp", lines, false};
     HANDLE watcher = english ? CreateThread(NULL, 0, WatchQuestion, &w, 0, NULL) : NULL;
     if (!watcher) return false;
     (void)AskToCloseHolders("OtherArc.exe (OtherArc archive manager)\r\nOtherDisc Burner.exe\r\n");
