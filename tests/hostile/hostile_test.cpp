@@ -840,6 +840,43 @@ void ParentSwappedAfterTheListIsOpened()
     wintest::RemoveTree(other.root);
 }
 
+// The same swap while the run asks its question, before it opens the
+// list: the list it then reads is the other installation's, not the one
+// the folder it opened first holds, and the run refuses.
+void ParentSwappedAtTheQuestion()
+{
+    const char* list = "a.txt\r\nQuonzel.exe\r\nuninstall.exe\r\n";
+    installation::Installation i = installation::MakeInstallation("askswap", list);
+    installation::Installation other = installation::MakeInstallation("askswap-other", list);
+    for (const installation::Installation* in : {&i, &other})
+        ASSERT_TRUE(wintest::WriteFileBytes(installation::In(*in, "a.txt"), in->root));
+    const std::string moved = i.root + "-moved";
+    wintest::Process p = installation::StartProgram(i, " /log=\"" + i.root + "\\run.log\"");
+    HWND question = installation::WaitForUninstallBox(p.pid);
+    ASSERT_TRUE(question);
+    ASSERT_TRUE(MoveFileA(i.root.c_str(), moved.c_str()) && MakeUnixLink(i.root, other.root))
+        << "the parent could not be swapped while the program asked";
+    wintest::PressButton(question, IDYES);
+    HWND refusal = installation::WaitForEndOrUninstallBox(p);
+    EXPECT_TRUE(refusal) << "no refusal came";
+    if (refusal) {
+        EXPECT_EQ(wintest::BoxText(refusal), "Cannot open list file Uninstall.lst");
+        wintest::PressButton(refusal, IDOK);
+    }
+    EXPECT_EQ(wintest::WaitProcess(p), 1603);
+    for (const char* name : {"a.txt", "Quonzel.exe", "Uninstall.lst"}) {
+        EXPECT_TRUE(wintest::FileExists(installation::In(other, name))) << "the other installation's " << name;
+        EXPECT_TRUE(wintest::FileExists(moved + "\\Quonzel Folder\\" + name)) << "its own " << name;
+    }
+    const std::string log = wintest::ReadFileBytes(moved + "\\run.log");
+    EXPECT_TRUE(HasLine(log, "refused, the list is not the one in the folder first opened: " +
+                                 installation::In(i, "Uninstall.lst")))
+        << log;
+    RemoveUnixLinks({i.root});
+    wintest::RemoveTree(moved);
+    wintest::RemoveTree(other.root);
+}
+
 // The same installation through a mapped drive letter: the second run
 // must see the first one's lock.
 void SecondRunThroughAMappedDrive()
@@ -1252,6 +1289,9 @@ const HostileCase kCases[] = {
     {"ParentSwappedAfterTheListIsOpened", "the installation folder's parent swapped for a link once the list is open: "
      "the listed names of another installation go", "nothing: the installation itself is removed",
      ParentSwappedAfterTheListIsOpened},
+    {"ParentSwappedAtTheQuestion", "the installation folder's parent swapped for a link while the run asks: the "
+     "other installation's list and files go", "\"Cannot open list file Uninstall.lst\", exit 1603, nothing changed",
+     ParentSwappedAtTheQuestion},
     {"SecondRunThroughAMappedDrive", "a second run through a mapped drive letter uninstalls while the first waits at "
      "its question", "nothing; the second run exits with 1618", SecondRunThroughAMappedDrive},
     {"ListWrittenWithShortNames", "a list of short (8.3) names leaves its files, or a link named as a short name "
