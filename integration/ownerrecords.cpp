@@ -234,13 +234,17 @@ bool IsUnfinishedRecordKey(HKEY record)
     return true;
 }
 
-// The extension names one of the product's classes: the give-back from its
-// record did not end (or could not be made), so the record is still needed.
-bool NamesAnyProductClass(const char* ext)
+// The extension still names one of the product's classes: the give-back
+// from its record did not end (or could not be made), and the record is
+// all that knows the owner's values.
+bool IsRecordStillNeeded(const char* ext)
 {
     char cls[kClassSize];
+    if (ext[0] != '.') return false;
     (void)GetRegString(HKEY_CLASSES_ROOT, ext, "", cls, "", sizeof cls);
-    return IsAnyProductClass(cls);
+    if (!IsAnyProductClass(cls)) return false;
+    LogAction("record kept, the extension still names the product", ext);
+    return true;
 }
 
 bool IsRecord(const char* ext)
@@ -415,7 +419,7 @@ void DeletePreviousOwnerRecords()
         DWORD length = sizeof name;
         FILETIME written;
         if (RegEnumKeyExA(root, index, name, &length, NULL, NULL, NULL, &written) != ERROR_SUCCESS) break;
-        if (strcmp(name, previous) == 0 || NamesAnyProductClass(name) || !DeleteRecord(name, true)) {
+        if (strcmp(name, previous) == 0 || IsRecordStillNeeded(name) || !DeleteRecord(name, true)) {
             ++index;
             continue;
         }

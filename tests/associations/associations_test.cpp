@@ -614,6 +614,63 @@ TEST_F(Associations, ARecordThatCannotBeChangedKeepsOnlyWhatItsRightsProtect)
     EXPECT_FALSE(wintest::KeyExists(LM, Record(".arj")));
 }
 
+// A record goes only once its extension no longer names the product: while
+// it does, the give-back did not end, and the record is all that knows the
+// owner's values.
+TEST_F(Associations, ARecordStaysWhileItsExtensionStillNamesTheProduct)
+{
+    WriteOtherArcZip();
+    SetupOptions setup = Options({kZip, kArj, kFlagShellIntegration});
+    ApplyAssociations(&setup);
+    ASSERT_EQ(wintest::ReadString(CR, ".zip", ""), "Quonzel.ZIP");
+    // .arj given back alone: its record goes, the one of .zip stays whole.
+    AssociateExtension(".arj", ExtensionChoice{false, true, kArj});
+    DeletePreviousOwnerRecords();
+    EXPECT_FALSE(wintest::KeyExists(LM, Record(".arj")));
+    ExpectValue(LM, Record(".zip"), "Exist", REG_DWORD, DwordBytes(1));
+    ExpectString(LM, Previous(".zip"), "", "OtherArc.Zip");
+    ExpectString(LM, Previous(".zip"), "Content Type", "application/x-other-zip");
+    ExpectString(LM, Previous(".zip") + "\\ShellNew", "NullFile", "");
+
+    SetupOptions giveBack = NoOptions();
+    ApplyAssociations(&giveBack);
+    DeletePreviousOwnerRecords();
+    ExpectString(CR, ".zip", "", "OtherArc.Zip");
+    ExpectString(CR, ".zip", "Content Type", "application/x-other-zip");
+    EXPECT_EQ(ValueNames(CR, ".zip\\ShellNew"), std::vector<std::string>{"NullFile"});
+    EXPECT_FALSE(wintest::KeyExists(LM, "Software\\Quonzel"));
+}
+
+// What a run cut short began or was deleting: a record key without Exist
+// (empty, or with the owner's copies) is no record; the uninstall deletes
+// it whole, and a takeover writes a whole record in its place.
+TEST_F(Associations, RecordsWithoutExistAreUnfinishedAndGo)
+{
+    WriteOtherArcZip();
+    wintest::WriteString(LM, Previous(".cab"), "", "OtherArc.Cab");
+    wintest::WriteString(LM, Previous(".cab") + "\\ShellNew", "NullFile", "");
+    wintest::WriteDword(LM, Record(".taz"), "NewMenu", 1);
+    HKEY empty;
+    ASSERT_EQ(RegCreateKeyExA(LM, Record(".arj").c_str(), 0, NULL, 0, KEY_WRITE, NULL, &empty, NULL), ERROR_SUCCESS);
+    RegCloseKey(empty);
+    wintest::WriteString(LM, Previous(".zip"), "", "Stale.Zip");  // begun, never whole
+
+    SetupOptions setup = Options({kZip, kFlagShellIntegration});
+    ApplyAssociations(&setup);
+    ExpectValue(LM, Record(".zip"), "Exist", REG_DWORD, DwordBytes(1));
+    ExpectString(LM, Previous(".zip"), "", "OtherArc.Zip");
+    DeletePreviousOwnerRecords();
+    for (const char* ext : {".cab", ".taz", ".arj"}) EXPECT_FALSE(wintest::KeyExists(LM, Record(ext))) << ext;
+    // Its extension is still the product's.
+    ExpectValue(LM, Record(".zip"), "Exist", REG_DWORD, DwordBytes(1));
+
+    SetupOptions giveBack = NoOptions();
+    ApplyAssociations(&giveBack);
+    DeletePreviousOwnerRecords();
+    ExpectString(CR, ".zip", "", "OtherArc.Zip");
+    EXPECT_FALSE(wintest::KeyExists(LM, "Software\\Quonzel"));
+}
+
 class ShellOpen : public Associations {};
 
 static std::string WaitForLog(const std::string& log, size_t lines)

@@ -83,7 +83,9 @@ void ClearState()
     wintest::DeleteTree(LM, "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Quonzel.exe");
 }
 
-// Every file and folder below root, relative to it, with the bytes of the files.
+// Every file and folder below root, relative to it, with the bytes of the
+// small files and the size of the others; the 9x family's stand-in
+// interpreter ("Shell Dir") aside.
 void ListFiles(const std::string& root, const std::string& relative, std::set<std::string>& out)
 {
     WIN32_FIND_DATAA fd;
@@ -91,12 +93,13 @@ void ListFiles(const std::string& root, const std::string& relative, std::set<st
     if (h == INVALID_HANDLE_VALUE) return;
     do {
         std::string name = fd.cFileName;
-        if (name == "." || name == "..") continue;
+        if (name == "." || name == ".." || (relative.empty() && name == "Shell Dir")) continue;
         if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
             out.insert(relative + name + "\\");
             ListFiles(root, relative + name + "\\", out);
         } else {
-            out.insert(relative + name + " = " + wintest::ReadFileBytes(root + "\\" + relative + name));
+            const std::string bytes = wintest::ReadFileBytes(root + "\\" + relative + name);
+            out.insert(relative + name + " = " + (bytes.size() < 4096 ? bytes : "size " + std::to_string(bytes.size())));
         }
     } while (FindNextFileA(h, &fd));
     FindClose(h);
@@ -205,6 +208,8 @@ protected:
     int Run(const installation::Installation& i, Stage stage, long stopAt, bool traced = false)
     {
         std::vector<std::string> env = {"QZ_STOP_AT=" + std::to_string(stopAt)};
+        // The 9x script is not for Wine's cmd: a recorder stands in for it.
+        if (wintest::Is9xUnderTest()) env.push_back("COMSPEC=" + installation::MakeRecorderInterpreter(i));
         if (traced) env.push_back("QZ_STOP_TRACE=" + trace);
         std::string command = wintest::Quote(i.program);
         if (stage == Stage::Setup) {
@@ -228,7 +233,7 @@ protected:
         if (stage == Stage::Uninstall) EXPECT_EQ(Run(i, Stage::Setup, 0), 0);
         EXPECT_EQ(Run(i, stage, 0, true), 0);
         if (stage == Stage::Setup) EXPECT_EQ(Run(i, Stage::Uninstall, 0), 0);
-        EXPECT_TRUE(installation::WaitScriptGone());
+        EXPECT_TRUE(installation::WaitScriptDone(i));
         std::vector<Point> points = ReadTrace(trace);
         EXPECT_GT(points.size(), 100u) << "the run was traced";
         return points;
@@ -241,9 +246,13 @@ protected:
         installation::Installation i = Prepare("row" + std::to_string(index));
         const std::string before = installation::WithoutKnownLeftovers(installation::RegistrySnapshot());
         std::set<std::string> filesBefore = Files(i.root);
+        // What stays: the user's file; on the 9x family, where the script
+        // runs no program here, the program file in its folder too.
         std::set<std::string> outside;
         for (const std::string& f : filesBefore)
-            if (f.compare(0, 15, "Quonzel Folder\\") != 0) outside.insert(f);
+            if (f.compare(0, 15, "Quonzel Folder\\") != 0 ||
+                (wintest::Is9xUnderTest() && (f == "Quonzel Folder\\" || f.rfind("Quonzel Folder\\uninstall.exe ", 0) == 0)))
+                outside.insert(f);
         if (installation::AnyExists(installation::ProductLinks())) return "links before setup";
         ChooseAllLinks();
 
@@ -257,8 +266,8 @@ protected:
         if (row.then == Then::SetupThenUninstall && Run(i, Stage::Setup, 0) != 0) problems += "setup failed\n";
         int second = Run(i, Stage::Uninstall, 0);
         if (second != 0) problems += "the second run's exit code " + std::to_string(second) + "\n";
-        if (!installation::WaitScriptGone()) problems += "the self-removal script stays\n";
-        if (!wintest::WaitUntil([&] { return !wintest::FileExists(i.folder); }, 15000))
+        if (!installation::WaitScriptDone(i)) problems += "the self-removal script did not run\n";
+        if (!wintest::Is9xUnderTest() && !wintest::WaitUntil([&] { return !wintest::FileExists(i.folder); }, 15000))
             problems += "the installation folder stays: " + Joined(Files(i.folder));
         const std::string after = installation::WithoutKnownLeftovers(installation::RegistrySnapshot());
         problems += installation::SnapshotDifference(before, after);
