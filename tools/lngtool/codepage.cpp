@@ -1,5 +1,7 @@
 #include "tools/lngtool/codepage.h"
 
+#include <errno.h>
+#include <iconv.h>
 #include <locale.h>
 #include <string.h>
 #include <strings.h>
@@ -7,7 +9,6 @@
 
 #include <vector>
 
-#include "tools/lngtool/lngfile.h"
 
 namespace lng {
 
@@ -315,6 +316,71 @@ std::string NonsenseWord(const std::string& text, int codePage)
         return EncodeUtf8(w, b, e);
     }
     return std::string();
+}
+
+// The whole text from one iconv encoding to another in at most growth
+// bytes a byte; false for a byte it cannot convert (its offset in *bad) or
+// an encoding iconv does not know.
+static bool ConvertWhole(const std::string& text, const char* from, const char* to, size_t growth,
+                         std::string* out, size_t* bad)
+{
+    if (bad) *bad = std::string::npos;
+    out->clear();
+    iconv_t cd = iconv_open(to, from);
+    if (cd == (iconv_t)-1) return false;
+    std::vector<char> buffer(text.size() * growth + 16);
+    char* in = const_cast<char*>(text.data());
+    size_t inLeft = text.size();
+    char* o = buffer.data();
+    size_t outLeft = buffer.size();
+    bool ok = iconv(cd, &in, &inLeft, &o, &outLeft) != (size_t)-1;
+    // Some code pages (1255, 1258) hold back a letter for a following accent.
+    ok = ok && iconv(cd, nullptr, nullptr, &o, &outLeft) != (size_t)-1;
+    if (!ok && bad) *bad = text.size() - inLeft;
+    iconv_close(cd);
+    if (ok) out->assign(buffer.data(), (size_t)(o - buffer.data()));
+    return ok;
+}
+
+bool ToUtf8(const std::string& text, int codePage, std::string* out, size_t* bad)
+{
+    if (codePage != 65001) return ConvertWhole(text, ("CP" + std::to_string(codePage)).c_str(), "UTF-8", 4, out, bad);
+    if (bad) *bad = std::string::npos;
+    *out = text;
+    return true;
+}
+
+bool FromUtf8(const std::string& utf8, int codePage, std::string* out, size_t* bad)
+{
+    if (codePage != 65001) return ConvertWhole(utf8, "UTF-8", ("CP" + std::to_string(codePage)).c_str(), 2, out, bad);
+    if (bad) *bad = std::string::npos;
+    *out = utf8;
+    return true;
+}
+
+bool FindUndefinedBytes(const std::string& text, int codePage, std::vector<size_t>* bad)
+{
+    bad->clear();
+    if (codePage == 65001) return true;
+    std::string name = "CP" + std::to_string(codePage);
+    iconv_t cd = iconv_open("UTF-8", name.c_str());
+    if (cd == (iconv_t)-1) return false;
+    char* in = const_cast<char*>(text.data());
+    size_t inLeft = text.size();
+    char buffer[4096];
+    while (inLeft > 0) {
+        char* o = buffer;
+        size_t outLeft = sizeof buffer;
+        if (iconv(cd, &in, &inLeft, &o, &outLeft) != (size_t)-1) break;
+        if (errno == E2BIG) continue;
+        // No character here: note it and go on after it.
+        bad->push_back(text.size() - inLeft);
+        ++in;
+        --inLeft;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    iconv_close(cd);
+    return true;
 }
 
 }  // namespace lng

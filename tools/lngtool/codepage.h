@@ -1,8 +1,10 @@
-// Which Windows code page a language is written in, and whether a text
-// reads as words of the code page it is said to be in: a file saved in one
-// code page and declared in another shows mojibake in every control.
+// Which Windows code page a language is written in, text converted between
+// a code page and UTF-8, and whether a text reads as words of the code page
+// it is said to be in: a file saved in one code page and declared in
+// another shows mojibake in every control.
 #pragma once
 #include <string>
+#include <vector>
 
 namespace lng {
 
@@ -41,5 +43,17 @@ std::string LowerUtf8(const std::string& text);
 // drawing inside a word, half-width katakana or private characters in a
 // multi-byte code page. Empty when the text reads as words.
 std::string NonsenseWord(const std::string& text, int codePage);
+
+// Converts text of a Windows code page to UTF-8; false for a byte the code
+// page lacks (its offset in *bad) or a code page iconv does not know.
+bool ToUtf8(const std::string& text, int codePage, std::string* out, size_t* bad = nullptr);
+
+// Converts UTF-8 text to a Windows code page; false for a character the
+// code page lacks (the offset of its first byte in *bad).
+bool FromUtf8(const std::string& utf8, int codePage, std::string* out, size_t* bad = nullptr);
+
+// Offsets of every byte of text that is no character of the code page;
+// false for a code page iconv does not know.
+bool FindUndefinedBytes(const std::string& text, int codePage, std::vector<size_t>* bad);
 
 }  // namespace lng

@@ -1,8 +1,9 @@
-// The translator's side of uninstall.lng: the skeleton made from the
-// program's resource scripts, the check of a translation against them, and
-// the resource script of a language module with the file's translations.
-// Lookups go through the program's own loader (lang/langbody.h), so what
-// the tool reports is what the program would show.
+// uninstall.lng as the translator's tools see it: the texts of the program
+// that a file may translate, their keys, the file's escapes and header.
+// The skeleton is made in template.h, the check in check.h, a language
+// module's script in modulescript.h; their lookups go through the
+// program's own loader (lang/langbody.h), so what the tools report is what
+// the program would show.
 #pragma once
 #include <string>
 #include <vector>
@@ -43,31 +44,13 @@ struct ProgramText {
 // direction entry. Two different texts with one key go into errors.
 std::vector<ProgramText> ProgramTexts(const rc::Script& script, std::vector<std::string>* errors);
 
-// A complete skeleton: header, marker, and for each text a comment with
-// its dialog, place and English text above the entry, which is commented
-// out with the English as its value, so that the program shows the English
-// text until the translator writes the translation and deletes the ";"
-// (the scaling entries say 100*100, the direction entry LTR).
-std::string MakeTemplate(const std::vector<ProgramText>& texts);
-
-// The comment line above a text's entry, without its line break:
-// ; SETUPDLG control 5121: "Select &all"
-std::string CommentLine(const ProgramText& t);
-
-// The entry of a text not translated yet: commented out, the English as
-// its value (the live default for the scaling and direction entries).
-std::string UntranslatedEntry(const ProgramText& t);
-
-// "; ---- Dialog SETUPDLG ----": the title of the part a text stands in.
-std::string SectionLine(const ProgramText& t);
-
 // The first line of the note above an entry whose English changed.
 extern const char kReviewNote[];
 
 struct Finding {
     // A fault; a text without its translation yet; a warning, which does
     // not stop a module from being made.
-    // ... or a fault the file accepts deliberately (see kAcceptNote), which
+    // ... or a fault the file accepts deliberately (see kAcceptNote in check.h), which
     // stops nothing and is only counted.
     enum Sort { kFault, kUntranslated, kWarning, kAccepted };
     int line = 0;  // 0: about the file as a whole
@@ -77,52 +60,11 @@ struct Finding {
     bool review = false;  // untranslated: its English changed, the old translation awaits review
 };
 
-// A fault with a name is accepted by the comment line "; accept: <name>"
-// among the comment lines right above its entry, or, for the whole file, by
-// the header line "Accept: <name>" (several names with commas between).
-extern const char kAcceptNote[];
-
-struct CheckOptions {
-    int codePage = 0;           // 0: the one the header names
-    bool moduleBeside = false;  // a kvxlng.dll lies beside the file
-};
-
-// Everything in a language file that the program would not show as the
-// translator meant it, by line (those about the whole file last).
-std::vector<Finding> CheckFile(const std::string& bytes, const std::vector<ProgramText>& texts,
-                               const CheckOptions& options = CheckOptions());
-
 // The file holds the marker line, so it is a language file.
 bool HasMarker(const std::string& bytes);
 
-// The resource script of a language module: the program's scripts with
-// every text replaced by its translation from the file, each dialog and
-// its controls scaled by the file's scaling entry, resources other than the
-// dialogs, the string table and KVXICON left out, and an "RTL" dialog when
-// the file asks for right-to-left layout. The module's code page and
-// LANGUAGE come from the script that includes the result.
-// The texts are written in UTF-8 (code page 65001 for windres, whose own
-// conversion of stateful code pages such as 1255 garbles texts), converted
-// from the file's code page, whose characters the file is read by. A
-// translation that is no text of the code page fails with the file's line
-// of its entry in *errorLine (0: about the file as a whole).
-bool WriteModuleScript(const rc::Script& script, const std::string& lngBytes, int codePage, std::string* out,
-                       std::string* error, int* errorLine = nullptr);
-
 // The code page the file's header names ("Code page: 1252"), or 0.
 int DeclaredCodePage(const std::string& lngBytes);
-
-// Converts text of a Windows code page to UTF-8; false for a byte the code
-// page lacks (its offset in *bad) or a code page iconv does not know.
-bool ToUtf8(const std::string& text, int codePage, std::string* out, size_t* bad = nullptr);
-
-// Converts UTF-8 text to a Windows code page; false for a character the
-// code page lacks (the offset of its first byte in *bad).
-bool FromUtf8(const std::string& utf8, int codePage, std::string* out, size_t* bad = nullptr);
-
-// Offsets of every byte of text that is no character of the code page;
-// false for a code page iconv does not know.
-bool FindUndefinedBytes(const std::string& text, int codePage, std::vector<size_t>* bad);
 
 // Text in the language file's escapes (\" \\ \n \r \t), on one line;
 // the characters of leadBytes' code page (NULL: single-byte) stay whole.

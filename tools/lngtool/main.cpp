@@ -20,7 +20,10 @@
 #include <string>
 #include <vector>
 
+#include "tools/lngtool/check.h"
 #include "tools/lngtool/lngfile.h"
+#include "tools/lngtool/modulescript.h"
+#include "tools/lngtool/template.h"
 #include "tools/lngtool/pofile.h"
 #include "tools/lngtool/rcscript.h"
 #include "tools/lngtool/update.h"

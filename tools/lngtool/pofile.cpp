@@ -14,6 +14,7 @@
 #include "lang/memsource.h"
 #include "res/resource.h"
 #include "tools/lngtool/codepage.h"
+#include "tools/lngtool/template.h"
 #include "tools/lngtool/update.h"
 #include "util/text.h"
 

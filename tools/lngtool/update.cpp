@@ -6,6 +6,8 @@
 #include <map>
 #include <set>
 
+#include "tools/lngtool/template.h"
+
 namespace lng {
 
 namespace {
