@@ -37,10 +37,21 @@ static const GroupLink GroupLinkTable[] = {
 enum { kGroupLinkCount = sizeof GroupLinkTable / sizeof GroupLinkTable[0] };
 
 // The folder's path into dst (1024 bytes); false, with dst empty, when the
-// shell cannot give it.
+// shell cannot give it. Asked for the path itself where the shell can say it
+// (shell32 5.0 and later): the item list's road walks every component of the
+// path through the shell's folders, each with a look at its desktop.ini.
 static bool ReadSpecialFolder(IMalloc* shellMalloc, int csidl, char* dst)
 {
     dst[0] = 0;
+    typedef HRESULT(WINAPI * SHGetFolderPathAFn)(HWND, int, HANDLE, DWORD, LPSTR);
+    SHGetFolderPathAFn getPath = (SHGetFolderPathAFn)(void*)SystemEntry("shell32.dll", "SHGetFolderPathA");
+    if (getPath) {
+        // It writes at most MAX_PATH bytes; a folder that is not there is
+        // not given, as on the item list's road.
+        if (getPath(NULL, csidl, NULL, SHGFP_TYPE_CURRENT, dst) == S_OK && dst[0]) return true;
+        dst[0] = 0;
+        return false;
+    }
     if (!shellMalloc) return false;
     LPITEMIDLIST list = NULL;
     if (FAILED(SHGetSpecialFolderLocation(NULL, csidl, &list)) || !list) return false;
