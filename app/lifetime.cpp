@@ -1,6 +1,5 @@
 #include "app/lifetime.h"
 
-#include "fileio/file.h"
 #include "lang/language.h"
 #include "lang/messages.h"
 #include "util/helpers.h"
@@ -8,7 +7,6 @@
 ProcessLifetime::ProcessLifetime(HINSTANCE instance, const char* modulePath, const char* languageFile)
 {
     LoadLeadByteTable();
-    (void)TheFailureReporter();  // static and stateless: there from the start, never destroyed
     LoadLanguageModule(TheLanguageModule, instance, modulePath);
     // After the module: an "RTL" dialog in it decides the text direction.
     LoadLanguageFile(TheLanguage, languageFile);

@@ -12,9 +12,11 @@
 
 LanguageResources TheLanguage;
 
-static void ReportArrayOutOfMemory()
+void EndForLackOfMemory()
 {
-    TheFailureReporter().OnOutOfMemory();
+    // Nothing catches this: the process ends abnormally, carrying 8.
+    RaiseException(8, EXCEPTION_NONCONTINUABLE, 0, NULL);
+    ExitProcess(8);
 }
 
 // The file's path: name itself when it holds a backslash, else name in the
@@ -30,7 +32,7 @@ static void LoadBody(LanguageResources& object, const char* name)
     char path[1024];
     if (!BuildLanguageFilePath(name, path, sizeof path)) return;
     File file;
-    if (!file.OpenExisting(path, NULL, false, true)) return;
+    if (!file.OpenForReading(path)) return;
     // The file is read by the characters of the system's code page, the one
     // its texts are shown in.
     (void)LoadBodyFrom(object, file, LeadByteFlags());
@@ -48,7 +50,7 @@ static bool DecideRightToLeft(const LanguageResources& object)
 
 void LoadLanguageFile(LanguageResources& object, const char* name)
 {
-    ArrayOutOfMemory = ReportArrayOutOfMemory;
+    ArrayOutOfMemory = EndForLackOfMemory;
     object.Reset();
     LoadBody(object, name);
     object.RightToLeft = DecideRightToLeft(object);

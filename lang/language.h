@@ -13,6 +13,9 @@ extern LanguageResources TheLanguage;
 // program) into object and decides the text direction. Whatever object
 // held before is dropped first.
 void LoadLanguageFile(LanguageResources& object, const char* name);
+// What a language's arrays do when memory runs out (ArrayOutOfMemory once a
+// file was loaded): the process ends abnormally with 8.
+void EndForLackOfMemory();
 bool HasLanguageFile();
 bool IsRightToLeft();
 // Writes the translation of text, or text itself, into dst (dstSize bytes,

@@ -193,3 +193,33 @@ TEST_F(LanguageFile, WithoutFileTheTextIsCopiedInPlaceAndCut)
 }
 
 }  // namespace
+
+// Started as a child by the test below.
+// Its top-level filter only stands in for "no debugger attached": it lets the
+// exception end the process when it is the non-continuable 8, else exits 99.
+static LONG WINAPI LastChanceFilter(EXCEPTION_POINTERS* e)
+{
+    const EXCEPTION_RECORD* r = e->ExceptionRecord;
+    if (r->ExceptionCode == 8 && (r->ExceptionFlags & EXCEPTION_NONCONTINUABLE)) return EXCEPTION_EXECUTE_HANDLER;
+    ExitProcess(99);
+}
+
+// Once a file was loaded, a language's arrays that find no memory end the
+// process.
+TEST(LackOfMemory, DISABLED_ArrayChild)
+{
+    SetUnhandledExceptionFilter(LastChanceFilter);
+    LoadLanguageFile(TheLanguage, "C:\\no such folder\\uninstall.lng");
+    ArrayOutOfMemory();
+    exit(0);  // not reached
+}
+
+TEST(LackOfMemory, ALanguagesArraysEndTheProcessWithEight)
+{
+    char self[1024];
+    ASSERT_GT(GetModuleFileNameA(NULL, self, sizeof self), 0u);
+    int rc = wintest::RunProcess(wintest::Quote(self) +
+                                 " --gtest_also_run_disabled_tests --gtest_catch_exceptions=0"
+                                 " --gtest_filter=LackOfMemory.DISABLED_ArrayChild");
+    EXPECT_EQ(rc, 8);
+}
