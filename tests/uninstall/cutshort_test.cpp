@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "tests/support/earlier.h"
 #include "tests/support/installation.h"
 #include "tests/uninstall/stoppoints.h"
 
@@ -55,6 +56,31 @@ const std::vector<Value>& OwnersBefore()
         {".gz", "", REG_SZ, Sz("OtherArc.Gz")},
         {".gz", "Content Type", REG_SZ, Sz("application/gzip")},
     };
+    return values;
+}
+
+// What an earlier version's per-user record holds whole: OtherArc owns
+// .zip, .kvx, .7z and the volumes, which that version gave the class of the
+// native extension.
+const std::vector<Value>& OwnersAnEarlierRecordHolds()
+{
+    static std::vector<Value> values;
+    if (!values.empty()) return values;
+    values = {
+        {".zip", "", REG_SZ, Sz("OtherArc.Zip")},
+        {".zip", "Content Type", REG_SZ, Sz("application/x-otherarc-zip")},
+        {".zip", "PerceivedType", REG_SZ, Sz("compressed")},
+        {".zip\\ShellNew", "NullFile", REG_SZ, Sz("")},
+        {".kvx", "", REG_SZ, Sz("OtherArc.Kvx")},
+        {".kvx\\ShellNew", "FileName", REG_SZ, Sz("C:\\Templates\\empty.kvx")},
+        {".7z", "", REG_SZ, Sz("OtherArc.7z")},
+        {".7z", "Content Type", REG_SZ, Sz("application/x-otherarc-7z")},
+    };
+    static char names[30][8];
+    for (int n = 0; n < 30; ++n) {
+        snprintf(names[n], sizeof names[n], ".k%02d", n);
+        values.push_back({names[n], "", REG_SZ, Sz("OtherArc.Kvx")});
+    }
     return values;
 }
 
@@ -185,7 +211,7 @@ protected:
     installation::Installation Prepare(const std::string& tag)
     {
         ClearState();
-        for (const Value& v : OwnersBefore()) Write(v);
+        for (const Value& v : upgrade ? OwnersAnEarlierRecordHolds() : OwnersBefore()) Write(v);
         installation::Installation i = installation::MakeInstallation(
             tag, "Quonzel.exe\r\nreadme.txt\r\ndocs\\guide.txt\r\ndocs\r\nuninstall.exe\r\nUninstall.lst\r\n");
         roots.push_back(i.root);
@@ -197,11 +223,13 @@ protected:
         return i;
     }
 
-    // Every link setup makes: the choices of an earlier run stored for it.
-    void ChooseAllLinks()
+    // Every link setup makes: the choices of an earlier run stored for it;
+    // with upgrade, an earlier version's setup before this one's.
+    void ArrangeBeforeSetup(const installation::Installation& i)
     {
         wintest::WriteDword(HKEY_CURRENT_USER, "Software\\Quonzel\\Setup\\Links", "Desktop", 1);
         wintest::WriteDword(HKEY_CURRENT_USER, "Software\\Quonzel\\Setup\\Links", "StartMenu", 1);
+        if (upgrade) earlier::RunEarlierVersion(i, true);
     }
 
     // Exit code of one run; stopAt 0 runs it whole.
@@ -229,7 +257,7 @@ protected:
     {
         installation::Installation i = Prepare("trace");
         DeleteFileA(trace.c_str());
-        ChooseAllLinks();
+        ArrangeBeforeSetup(i);
         if (stage == Stage::Uninstall) EXPECT_EQ(Run(i, Stage::Setup, 0), 0);
         EXPECT_EQ(Run(i, stage, 0, true), 0);
         if (stage == Stage::Setup) EXPECT_EQ(Run(i, Stage::Uninstall, 0), 0);
@@ -254,7 +282,7 @@ protected:
                 (wintest::Is9xUnderTest() && (f == "Quonzel Folder\\" || f.rfind("Quonzel Folder\\uninstall.exe ", 0) == 0)))
                 outside.insert(f);
         if (installation::AnyExists(installation::ProductLinks())) return "links before setup";
-        ChooseAllLinks();
+        ArrangeBeforeSetup(i);
 
         std::string problems;
         if (row.stopped == Stage::Uninstall && Run(i, Stage::Setup, 0) != 0) return "setup failed";
@@ -301,6 +329,7 @@ protected:
 
     std::string trace;
     std::vector<std::string> roots;
+    bool upgrade = false;
 };
 
 // Each point once, in run order.
@@ -359,7 +388,7 @@ TEST_F(CutShort, SetupAfterAnUninstallStoppedLeavesTheNextUninstallExact)
 TEST_F(CutShort, AProgramWithoutAListWhereTheEntryNamesAnotherIsRefused)
 {
     installation::Installation i = Prepare("installed");
-    ChooseAllLinks();
+    ArrangeBeforeSetup(i);
     ASSERT_EQ(Run(i, Stage::Setup, 0), 0);
     const std::string before = installation::RegistrySnapshot();
     const std::string stray = wintest::MakeTempDir("stray");
@@ -382,6 +411,29 @@ TEST_F(CutShort, SetupStoppedAsItRecordsAnOwnerLeavesNothingBehind)
         if (Mentions(p, "Associations\\.cab") || Mentions(p, "Associations\\.taz")) chosen.insert(p.n);
     AddSpread(points, 4, chosen);
     RunTable(Rows(points, Stage::Setup, Then::Uninstall, chosen));
+}
+
+// After an earlier version, whose per-user records this setup turns into
+// machine-wide ones: a setup cut short as it does, or the uninstall after
+// it cut short, and a second run ends as before the earlier version (with
+// owners whose state its records held whole).
+TEST_F(CutShort, UpgradeCutShortInSetupOrUninstallIsFinishedByASecondRun)
+{
+    upgrade = true;
+    std::vector<Point> setupPoints = TracedRun(Stage::Setup);
+    std::vector<Point> uninstallPoints = TracedRun(Stage::Uninstall);
+    ASSERT_FALSE(setupPoints.empty());
+    ASSERT_FALSE(uninstallPoints.empty());
+    std::set<long> inSetup, inUninstall;
+    for (const Point& p : setupPoints)
+        if (Mentions(p, "Associations\\.zip") || Mentions(p, "Associations\\.ace")) inSetup.insert(p.n);
+    AddSpread(setupPoints, 4, inSetup);
+    for (const Point& p : uninstallPoints)
+        if (NamesKey(p, ".zip") || NamesKey(p, ".ace")) inUninstall.insert(p.n);
+    AddSpread(uninstallPoints, 6, inUninstall);
+    std::vector<Row> rows = Rows(setupPoints, Stage::Setup, Then::Uninstall, inSetup);
+    for (const Row& r : Rows(uninstallPoints, Stage::Uninstall, Then::Uninstall, inUninstall)) rows.push_back(r);
+    RunTable(rows);
 }
 
 }  // namespace

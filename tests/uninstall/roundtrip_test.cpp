@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 #include <vector>
+#include "tests/support/earlier.h"
 #include "tests/support/installation.h"
 
 namespace {
@@ -22,7 +23,7 @@ struct Value {
 
 // A string value's bytes, short for the tables below.
 const auto Sz = wintest::SzBytes;
-std::string ZipEnd() { return std::string("PK\x05\x06", 4) + std::string(18, '\0'); }
+using earlier::ZipEnd;
 
 // What another program writes after setup, over the product's association.
 struct LaterOwner {
@@ -283,10 +284,6 @@ struct Sequence {
 };
 
 std::string Long(char c, size_t n) { return std::string(n, c); }
-std::string NativeTemplate()
-{
-    return std::string("Kvx!\x1a\x07\x00\xcf\x90\x73\x00\x00\x0d\x00", 14) + std::string(6, '\0');
-}
 
 // OtherArc owns .zip, .kvx and the volumes with what an earlier version's
 // per-user record can hold of them.
@@ -366,60 +363,7 @@ void LengthenNames(std::vector<Value>& values)
     }
 }
 
-void DeleteValue(HKEY root, const std::string& key, const char* name)
-{
-    HKEY k;
-    if (RegOpenKeyExA(root, key.c_str(), 0, KEY_SET_VALUE, &k) != ERROR_SUCCESS) return;
-    RegDeleteValueA(k, name);
-    RegCloseKey(k);
-}
 
-// An earlier version's setup as it took one extension over: its record of
-// the owner under the per-user product key, then the takeover, with its
-// New-menu entry replacing the owner's when shell integration was chosen.
-void EarlierTakeOver(const installation::Installation& install, const char* ext, bool shell, bool native)
-{
-    const std::string record = std::string("Software\\Quonzel\\Setup\\") + ext;
-    const std::string shellNew = std::string(ext) + "\\ShellNew";
-    const std::string fileName = wintest::ReadString(CR, shellNew, "FileName");
-    const bool nullFile = wintest::ReadValue(CR, shellNew, "NullFile").exists;
-    wintest::WriteDword(CU, record, "Exist", wintest::KeyExists(CR, ext) ? 1 : 0);
-    wintest::WriteString(CU, record, "Type", wintest::ReadString(CR, ext, ""));
-    wintest::WriteString(CU, record, "Content", wintest::ReadString(CR, ext, "Content Type"));
-    wintest::WriteString(CU, record, "ShellNew", !fileName.empty() ? fileName : nullFile ? "*" : "");
-    const bool zip = std::string(ext) == ".zip";
-    wintest::WriteString(CR, ext, "", zip ? "Quonzel.ZIP" : "Quonzel");
-    DeleteValue(CR, ext, "Content Type");
-    if (native) {
-        // The thirty volumes of an NT installation, on every variant: a 9x
-        // setup of this version then takes the other seventy on its own.
-        for (int n = 0; n < 30; ++n) {
-            char volume[8];
-            snprintf(volume, sizeof volume, ".k%02d", n);
-            wintest::WriteString(CR, volume, "", "Quonzel");
-            DeleteValue(CR, volume, "Content Type");
-        }
-    }
-    if (!shell || !(zip || native)) return;
-    wintest::DeleteTree(CR, shellNew);
-    const std::string bytes = native ? NativeTemplate() : ZipEnd();
-    if (wintest::Is9xUnderTest()) {
-        wintest::WriteBinary(CR, shellNew, "Data", bytes);
-        return;
-    }
-    const std::string file = installation::In(install, native ? "kvxblank.dat" : "zipblank.dat");
-    wintest::WriteFileBytes(file, bytes);
-    wintest::WriteString(CR, shellNew, "FileName", file);
-}
-
-void RunEarlierVersion(const installation::Installation& install, bool shell)
-{
-    EarlierTakeOver(install, ".kvx", shell, true);
-    EarlierTakeOver(install, ".zip", shell, false);
-    EarlierTakeOver(install, ".7z", shell, false);
-    EarlierTakeOver(install, ".ace", shell, false);  // no key before: Exist 0
-    wintest::WriteDword(CU, "Software\\Quonzel\\Setup", "ShellExt", shell ? 1 : 0);
-}
 
 // The per-user folders the shell reads for links, in both of its keys.
 const char* const kFolderKeys[] = {"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders",
@@ -487,7 +431,7 @@ TEST_P(Sequences, EndWithEveryOtherProgramsRegistrationAsBeforeTheFirstSetup)
     for (const Action& action : sequence.actions) {
         switch (action.run) {
         case Run::Earlier:
-            RunEarlierVersion(install, action.flag);
+            earlier::RunEarlierVersion(install, action.flag);
             break;
         case Run::Setup:
             wintest::WriteDword(CU, "Software\\Quonzel\\Setup", "ShellExt", action.flag ? 1 : 0);
