@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+// Built at the first key rather than stored in the image: 1 KiB less.
 static uint32_t CrcTable[256];
 static bool CrcTableBuilt;
 

@@ -23,7 +23,8 @@ static bool BuildModulePath(const char* base, char* path, size_t size)
 }
 
 // The module's messages, read when it is freed: the module's file goes
-// with the installation, its texts stay with the run to its end.
+// with the installation, its texts stay with the run to its end, so they
+// are static.
 enum { kFirstMessage = IDS_DISPLAY_NAME, kMessageCount = IDS_LAST_MESSAGE - IDS_DISPLAY_NAME + 1 };
 static char KeptMessages[kMessageCount][kMessageSize];
 static bool MessagesKept;
@@ -79,6 +80,9 @@ void ReleaseLanguageModuleFile(LanguageModule& object)
     UnloadModule(object);
 }
 
+// Static, so that a message outlives the call that loads it: a caller holds
+// several at once (a box's text and its caption), each until eight more
+// were loaded.
 enum { kRingSize = 8 };
 static char MessageRing[kRingSize][kMessageSize];
 static int RingIndex;

@@ -11,6 +11,7 @@ typedef HWND(WINAPI* HtmlHelpFn)(HWND, LPCSTR, UINT, DWORD_PTR);
 
 HMODULE HelpModule;
 HtmlHelpFn HtmlHelpEntry;
+// Found with the viewer at the first request and kept for the later ones.
 char HelpFilePath[1024];
 
 bool FindHtmlHelp()

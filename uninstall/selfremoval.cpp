@@ -10,10 +10,8 @@
 
 namespace {
 
-enum { kPathSize = 1024, kNameTries = 64 };
-
-// Three paths of up to 1023 bytes appear 19 times in all: this holds them.
-char ScriptText[24 * 1024];
+// kScriptSize: three paths of up to 1023 bytes appear 19 times in all in a script.
+enum { kPathSize = 1024, kNameTries = 64, kScriptSize = 24 * 1024 };
 
 // A script of this run's own: "Uninstall_Kvx_<8 hex digits>.Bat", created
 // new (never one that is there already), name into name (kPathSize bytes).
@@ -167,9 +165,12 @@ bool StartSelfRemoval(const char* programPath)
     bool built = ToInterpreterText(programPath, oemProgram) && ToInterpreterText(folder, oemFolder) &&
                  (nt ? ToInterpreterText(ping, oemThird)
                      : ToInterpreterText(temporary, oemThird) && AppendText(oemThird, kPathSize, scriptName));
-    built = built && (nt ? BuildNtRemovalScript(ScriptText, sizeof ScriptText, oemProgram, oemFolder, oemThird)
-                         : BuildNinexRemovalScript(ScriptText, sizeof ScriptText, oemProgram, oemFolder, oemThird));
-    bool written = built && WriteScript(file, ScriptText);
+    // On the stack: this runs once, at the end of the run, a few frames
+    // below the entry point, far from the 1 MiB the stack has.
+    char text[kScriptSize];
+    built = built && (nt ? BuildNtRemovalScript(text, sizeof text, oemProgram, oemFolder, oemThird)
+                         : BuildNinexRemovalScript(text, sizeof text, oemProgram, oemFolder, oemThird));
+    bool written = built && WriteScript(file, text);
     if (!nt) {
         written = CloseHandle(file) && written;
         file = INVALID_HANDLE_VALUE;
