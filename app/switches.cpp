@@ -165,7 +165,7 @@ RunFlags ReadSwitches(const char* line, const char* sfxcmd)
         case kSwitchWarning:
             AddPerformedAction(flags, action);
             break;
-        case kSwitchNoRestart:  // the program never restarts Windows itself
+        case kSwitchNoRestart:  // a silent run never restarts Windows, so nothing to stop
             break;
         case kSwitchOther:
             if (!flags.Unknown) {

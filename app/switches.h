@@ -9,7 +9,7 @@ enum SwitchAction {
     kSwitchWait,       // "wait": pause 2 seconds
     kSwitchWarning,    // "warning": tell the user to delete the program by hand
     kSwitchLog,        // "log", "log=<file>" or log="<file>": write the run's log
-    kSwitchNoRestart,  // "norestart": deployment tools add it; the program never restarts Windows
+    kSwitchNoRestart,  // "norestart": deployment tools add it; a silent run never restarts Windows
     kSwitchOther,      // any other word, the empty one included: a command line not understood
 };
 

@@ -1,8 +1,9 @@
 /* Times one uninstall run as a person sees it: "interactive.exe <program>"
    starts it without a switch, answers its confirmation with Yes and waits
-   for its end; "interactive.exe <program> /s" starts it silent. Prints the
-   milliseconds from the answer (silent: from the start) to the end, and
-   whether a progress window was seen. */
+   for its completion message, which it answers with OK; "interactive.exe
+   <program> /s" starts it silent. Prints the milliseconds from the answer
+   (silent: from the start) to the completion message (silent: the end),
+   and whether a progress window was seen. */
 #include <windows.h>
 #include <stdio.h>
 #include <string.h>
@@ -13,6 +14,7 @@ typedef struct {
     DWORD Pid;
     HWND Box;      /* the confirmation */
     HWND Progress; /* the progress window */
+    HWND Done;     /* the completion message */
 } Search;
 
 static BOOL CALLBACK FindWindows(HWND w, LPARAM lp)
@@ -25,6 +27,8 @@ static BOOL CALLBACK FindWindows(HWND w, LPARAM lp)
     if (GetDlgItem(w, PROGRESS_BAR_ID)) s->Progress = w;
     else if (GetDlgItem(w, IDYES) && GetWindowTextA(w, title, sizeof title) && !strcmp(title, "Uninstall Quonzel"))
         s->Box = w;
+    else if (GetWindowTextA(w, title, sizeof title) && !strcmp(title, "Uninstall completed"))
+        s->Done = w;
     return TRUE;
 }
 
@@ -40,7 +44,7 @@ int main(int argc, char** argv)
     QueryPerformanceFrequency(&frequency);
     QueryPerformanceCounter(&start);
     if (!CreateProcessA(NULL, command, NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi)) return 3;
-    Search s = {pi.dwProcessId, NULL, NULL};
+    Search s = {pi.dwProcessId, NULL, NULL, NULL};
     while (!silent && !s.Box) {
         if (WaitForSingleObject(pi.hProcess, 1) == WAIT_OBJECT_0) return 4;  /* ended unasked */
         EnumWindows(FindWindows, (LPARAM)&s);
@@ -50,9 +54,16 @@ int main(int argc, char** argv)
         PostMessageA(s.Box, WM_COMMAND, IDYES, 0);
     }
     /* Looked for now and then only: the search must not slow the run down. */
-    while (WaitForSingleObject(pi.hProcess, 50) == WAIT_TIMEOUT)
-        if (!s.Progress) EnumWindows(FindWindows, (LPARAM)&s);
-    QueryPerformanceCounter(&end);
+    int told = 0;
+    while (WaitForSingleObject(pi.hProcess, 50) == WAIT_TIMEOUT) {
+        if (!s.Progress || !silent) EnumWindows(FindWindows, (LPARAM)&s);
+        if (s.Done && !told) {
+            QueryPerformanceCounter(&end);
+            told = 1;
+            PostMessageA(s.Done, WM_COMMAND, IDOK, 0);
+        }
+    }
+    if (!told) QueryPerformanceCounter(&end);
     printf("%.1f %d\n", (end.QuadPart - start.QuadPart) * 1000.0 / frequency.QuadPart, s.Progress != NULL);
     return 0;
 }

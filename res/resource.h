@@ -23,7 +23,13 @@
 #define IDS_STAGE_FILES       5119
 #define IDS_SETUP_NO_DIALOG   5120
 #define IDS_STAGE_HOLDERS     5121
-#define IDS_LAST_MESSAGE      IDS_STAGE_HOLDERS
+/* The end of an interactive uninstall */
+#define IDS_UNINSTALL_REMOVED 5122
+#define IDS_RESTART_NOW       5123
+#define IDS_FILES_LEFT        5124
+#define IDS_PROGRAM_HELD      5125
+#define IDS_NO_SCRIPT         5126
+#define IDS_LAST_MESSAGE      IDS_NO_SCRIPT
 /* The uninstall's stages in their order, as the progress window shows them:
    IDS_STAGE_ASSOCIATIONS, IDS_STAGE_INTEGRATION, IDS_STAGE_HOLDERS, IDS_STAGE_FILES */
 

@@ -8,7 +8,8 @@
 #   3. what setup changed: extensions and their previous owners, links and
 #      the program group, the entry in Wine's list of installed programs;
 #   4. an archive opened through the shell reaching the main program;
-#   5. uninstall from the list of installed programs, confirmed with Yes;
+#   5. uninstall from the list of installed programs, confirmed with Yes, the
+#      completion message closed with OK;
 #      then the folder must be gone and drive C and the registry as before
 #      setup.
 # Pictures and registry exports go to out/demo/. A failed step says which
@@ -307,6 +308,10 @@ wait_window "Uninstall Quonzel" 30 >/dev/null || fail "no confirmation box \"Uni
 shoot "Uninstall Quonzel" confirm.png
 say "  clicking Yes"
 click "Uninstall Quonzel" 6 || fail "no Yes button in the confirmation box"  # IDYES
+wait_window "Uninstall completed" 60 >/dev/null || fail "no completion message \"Uninstall completed\""
+shoot "Uninstall completed" removed.png
+say "  clicking OK"
+click "Uninstall completed" 1 || fail "no OK button in the completion message"  # IDOK
 wait_process "$app_pid" 30 || fail "the uninstall did not end"
 app_pid=
 # What uninstall must leave: checked all, each failure reported.

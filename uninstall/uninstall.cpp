@@ -376,7 +376,14 @@ bool ConfirmByItself() { return true; }
 void ShowNoRefusal(UninstallRefusal, const char*, const wchar_t*) {}
 void ShowNoStage(int) {}
 void ShowNoProgress(unsigned, unsigned) {}
-void ShowNoName(const char*) {}
+void ShowNoProgramLeft(const char*, ProgramLeftReason) {}
+bool ShowNoEnd(UninstallOutcome) { return false; }
+
+UninstallOutcome OutcomeOf(const RemovalCounts& counts)
+{
+    if (counts.Failed) return kOutcomeFilesLeft;
+    return counts.RestartNeeded ? kOutcomeRestartNeeded : kOutcomeRemoved;
+}
 void DoNothing() {}
 
 
@@ -495,26 +502,30 @@ UninstallEnd RunInEnteredFolder(Removal& r, const UninstallView& view, RemovalCo
     // Nothing else is left: until now a tool could start the uninstall again.
     if (listGone) RemoveUninstallEntry();
     if (counts) *counts = r.Counts;
-    if (r.Counts.RestartNeeded) view.ShowRestartNeeded();
     // Asked before the script starts: its interpreter does not hold the file.
     bool stays = ProgramFileWillStay(r.Install.Program);
+    // Where the program file stays its warning tells the end; a restart is
+    // still offered when files wait for it.
+    bool restart = (!stays || r.Counts.RestartNeeded) && view.ShowEnd(OutcomeOf(r.Counts));
+    UninstallEnd end = r.Counts.Failed ? kUninstallFailed : r.Counts.AtRestart ? kUninstallRestart : kUninstallDone;
     ReachChange("self-removal started", r.Install.Program, NULL);
     if (!StartSelfRemoval(r.Install.Program) || stays) {
         LogAction("left, the self-removal script cannot remove", r.Install.Program);
-        view.ShowProgramLeft(r.Install.Program);
-        return kUninstallProgramLeft;
+        view.ShowProgramLeft(r.Install.Program, stays ? kLeftHeld : kLeftNoScript);
+        end = kUninstallProgramLeft;
+    } else {
+        LogAction("left to the self-removal script", r.Install.Program, " and its folder");
     }
-    LogAction("left to the self-removal script", r.Install.Program, " and its folder");
-    if (r.Counts.Failed) return kUninstallFailed;
-    return r.Counts.AtRestart ? kUninstallRestart : kUninstallDone;
+    if (restart) view.Restart();
+    return end;
 }
 
 Removal TheRemoval;
 
 }  // namespace
 
-const UninstallView kNoUninstallView = {ConfirmByItself, ShowNoRefusal, DoNothing,  ShowNoStage, ShowNoProgress,
-                                        NULL,            DoNothing,     DoNothing, ShowNoName};
+const UninstallView kNoUninstallView = {ConfirmByItself, ShowNoRefusal, DoNothing, ShowNoStage,      ShowNoProgress,
+                                        NULL,            DoNothing,     ShowNoEnd, DoNothing, ShowNoProgramLeft};
 
 UninstallEnd RunUninstall(const UninstallView& view, RemovalCounts* counts)
 {

@@ -31,6 +31,17 @@ enum UninstallRefusal {
 // Stages are message ids, in this order: IDS_STAGE_ASSOCIATIONS,
 // IDS_STAGE_INTEGRATION, IDS_STAGE_HOLDERS (only where there is a Restart
 // Manager to ask), IDS_STAGE_FILES.
+// How a run that got to its end ended, for the person told of it.
+enum UninstallOutcome {
+    kOutcomeRemoved,        // everything listed is gone or goes with the self-removal script
+    kOutcomeRestartNeeded,  // a file keeps its name until the next restart
+    kOutcomeFilesLeft,      // a listed file could neither be removed nor scheduled
+};
+// Why the program file outlives the run.
+enum ProgramLeftReason {
+    kLeftHeld,      // another program holds it without delete sharing
+    kLeftNoScript,  // the self-removal script could not be started
+};
 struct UninstallView {
     bool (*Confirm)();  // before anything changes; false: the answer No
     // name: what the refusal is about, the program's path for the folder
@@ -42,13 +53,17 @@ struct UninstallView {
     // names: the programs holding listed files, one a line; true: close them.
     // NULL: nobody is asked, so the holders are not even looked for.
     bool (*AskToCloseHolders)(const char* names);
-    void (*Close)();              // before the closing messages
-    void (*ShowRestartNeeded)();  // a file keeps its name until the restart
-    // The program file outlives the run (no script, or others hold it).
-    void (*ShowProgramLeft)(const char* program);
+    void (*Close)();  // before the closing messages
+    // The end told, before the self-removal script starts (it waits for the
+    // program file only so long); with kOutcomeRestartNeeded a restart is
+    // offered. True: restart Windows once the script is started.
+    bool (*ShowEnd)(UninstallOutcome outcome);
+    void (*Restart)();  // after the script started, when ShowEnd asked for it
+    // The program file outlives the run; its warning is the end then.
+    void (*ShowProgramLeft)(const char* program, ProgramLeftReason why);
 };
-// Shows nothing, asks nothing (the confirmation is taken as given) and
-// closes no program: the silent run's view.
+// Shows nothing, asks nothing (the confirmation is taken as given), closes
+// no program and restarts nothing: the silent run's view.
 extern const UninstallView kNoUninstallView;
 
 // Asks through view, withdraws the integration, removes what Uninstall.lst

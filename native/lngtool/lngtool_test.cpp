@@ -202,7 +202,7 @@ TEST(LngtoolScript, ReadsEveryTextOfTheProgramsDialogsAndStringTable)
     EXPECT_EQ(perDialog["DONEDLG"], 11);
     EXPECT_EQ(perDialog["PROGRESSDLG"], 1);
     EXPECT_EQ(perDialog["INUSEDLG"], 5);
-    EXPECT_EQ(messages, 21);
+    EXPECT_EQ(messages, 26);
     EXPECT_EQ(scales, 5);
     EXPECT_EQ(directions, 1);
 
@@ -524,7 +524,7 @@ TEST(LngtoolCheck, ShippedTranslationsAreCompleteInTheirCodePages)
             translated += t.english != out;
         }
         // Archive type names and "OK" may stay as they are; nearly everything else differs.
-        EXPECT_EQ(translated, c.lang == std::string("de") ? 67 : 69) << c.lang;
+        EXPECT_EQ(translated, c.lang == std::string("de") ? 72 : 74) << c.lang;
     }
     // German needs room where English does not.
     std::string german = ReadBytes(kRoot + "/translations/de/uninstall.lng");
@@ -589,11 +589,11 @@ TEST(LngtoolCheck, BrokenFileIsReportedLineByLine)
     ASSERT_TRUE(by.count(23)) << summed.output;
     EXPECT_NE(by[23].find("the program shows the text empty"), std::string::npos) << by[23];
     EXPECT_EQ(summed.output.find("no translation of"), std::string::npos) << summed.output;
-    size_t sum = summed.output.find(path + ": 72 texts not translated yet, which the program shows in English: "
+    size_t sum = summed.output.find(path + ": 77 texts not translated yet, which the program shows in English: "
                                            "--list-untranslated lists them\n");
     ASSERT_NE(sum, std::string::npos) << summed.output;
     EXPECT_GT(sum, summed.output.find(path + ":26: ")) << "after the faults";
-    EXPECT_NE(summed.output.find(path + ": 19 findings, 72 untranslated, 2 warnings\n"), std::string::npos)
+    EXPECT_NE(summed.output.find(path + ": 19 findings, 77 untranslated, 2 warnings\n"), std::string::npos)
         << summed.output;
 }
 
@@ -621,7 +621,7 @@ TEST(LngtoolCheck, PitfallsAreReportedWithWhatTheProgramShows)
         EXPECT_EQ(std::count(by[e.first].begin(), by[e.first].end(), '\n'), 1) << by[e.first];
     }
     for (const auto& b : by) EXPECT_TRUE(expected.count(b.first)) << "unexpected: " << b.second;
-    EXPECT_NE(r.output.find(path + ": 5 findings, 76 untranslated, 1 warning\n"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(path + ": 5 findings, 81 untranslated, 1 warning\n"), std::string::npos) << r.output;
 
     // What the messages say the program shows is what its loader gives.
     std::string bytes = ReadBytes(path);
@@ -1595,7 +1595,7 @@ TEST(LngtoolUpdate, CommandRewritesTheFileAndKeepsTheOldOne)
     WriteBytes(lng, german);
     ToolRun r = RunTool("update " + changed.path + " " + lng + " -I " + kRoot);
     EXPECT_EQ(r.status, 0) << r.output;
-    EXPECT_NE(r.output.find("88 kept, 1 marked for review, 0 new, 0 gone"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("93 kept, 1 marked for review, 0 new, 0 gone"), std::string::npos) << r.output;
     EXPECT_EQ(ReadBytes(lng + ".bak"), german);
     std::string expected, error;
     lng::UpdateTally tally;
@@ -1718,7 +1718,7 @@ TEST(LngtoolModule, UntranslatedTextsKeepTheirEnglish)
     EXPECT_NE(script.find("CAPTION \"Quonzel-Einrichtung\""), std::string::npos);
     ToolRun check = RunTool("check " + kProgramScript + " " + lng);
     EXPECT_EQ(check.status, 0) << check.output;
-    EXPECT_NE(check.output.find(lng + ": no findings, 2 untranslated, 89 entries checked"), std::string::npos)
+    EXPECT_NE(check.output.find(lng + ": no findings, 2 untranslated, 94 entries checked"), std::string::npos)
         << check.output;
     remove(lng.c_str());
     remove(out.c_str());

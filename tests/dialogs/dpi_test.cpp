@@ -42,7 +42,6 @@ std::string CutText(HWND control)
     GetClassNameA(control, cls, sizeof cls);
     GetWindowTextA(control, text, sizeof text);
     LONG style = GetWindowLongA(control, GWL_STYLE);
-    const std::string kind = cls;
     if (!text[0] || !IsWindowVisible(control)) return "";
     if (lstrcmpiA(cls, "Static") == 0 && (style & SS_PATHELLIPSIS)) return "";  // cut with "..." by design
     if (lstrcmpiA(cls, "Static") != 0 && lstrcmpiA(cls, "Button") != 0) return "";
@@ -62,10 +61,11 @@ std::string CutText(HWND control)
         if (type == BS_AUTOCHECKBOX || type == BS_CHECKBOX || type == BS_AUTORADIOBUTTON || type == BS_RADIOBUTTON)
             room -= GetSystemMetrics(SM_CXMENUCHECK) + 4;  // the box and the gap after it
         else if (type == BS_GROUPBOX)
-            room -= 2 * GetSystemMetrics(SM_CXEDGE) + 8, height = need.bottom;
+            room -= 2 * GetSystemMetrics(SM_CXEDGE) + 8;  // its title sits on the frame: only the width counts
         else
             room -= 2 * GetSystemMetrics(SM_CXEDGE) + 2;
     }
+    if ((style & BS_TYPEMASK) == BS_GROUPBOX && lstrcmpiA(cls, "Button") == 0) height = need.bottom;
     if (need.right > room || need.bottom > height)
         why = std::string(cls) + " " + std::to_string(GetDlgCtrlID(control)) + " \"" + text + "\" needs " +
               std::to_string(need.right) + "x" + std::to_string(need.bottom) + ", has " + std::to_string(room) +

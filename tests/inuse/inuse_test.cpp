@@ -10,7 +10,7 @@
 namespace {
 
 const char kList[] = "kvxext.dll\r\nheld.dat\r\nfree.txt\r\nsub\\inner.txt\r\nsub\r\nuninstall.exe\r\nUninstall.lst\r\n";
-const char kRebootText[] = "You need to reboot Windows to uninstall Quonzel completely.";
+const char kRebootText[] = "You need to reboot Windows to uninstall Quonzel completely.\n\nRestart Windows now?";
 
 class InUse : public ::testing::Test {
 protected:
@@ -54,8 +54,8 @@ protected:
         // The question carries the message boxes' caption: a box found first may be it.
         return question ? question : inuse::FindInUseDialog(p.pid);
     }
-    // The run's end with the restart message (none in a silent run): the
-    // progress window is gone before it comes.
+    // The run's end with the offer to restart (none in a silent run),
+    // answered No: the progress window is gone before it comes.
     void ExpectRestartMessage(bool silent = false)
     {
         HWND box = installation::WaitForEndOrUninstallBox(p);
@@ -65,7 +65,7 @@ protected:
             ASSERT_TRUE(box);
             EXPECT_EQ(wintest::BoxText(box), kRebootText);
             EXPECT_EQ(inuse::FindProgressWindow(p.pid), (HWND)NULL);
-            wintest::PressButton(box, IDOK);
+            wintest::PressButton(box, IDNO);
         }
         EXPECT_EQ(wintest::WaitProcess(p), 3010) << "files wait for the restart";
         EXPECT_TRUE(installation::WaitScriptDone(install));
@@ -103,6 +103,8 @@ TEST_F(InUse, CloseEndsTheHoldersRemovesTheirFilesAndStartsThemAgain)
     EXPECT_FALSE(IsWindowEnabled(progress));
     EXPECT_EQ(inuse::ListedPrograms(question), (std::vector<std::string>{"Quonzel", "Windows Explorer"}));
     // Enter answers with the default button: the focus starts on it.
+    // (Once the question is active: it is shown before it is activated.)
+    EXPECT_TRUE(wintest::WaitUntil([&] { return inuse::FocusOnThreadOf(question) != NULL; }));
     EXPECT_EQ(inuse::FocusOnThreadOf(question), GetDlgItem(question, IDC_CLOSE_PROGRAMS));
     EXPECT_EQ(wintest::ControlText(question, IDC_CLOSE_PROGRAMS), "&Close them and continue");
     EXPECT_EQ(wintest::ControlText(question, IDC_REMOVE_AT_RESTART), "&Leave them, remove at restart");
@@ -113,7 +115,7 @@ TEST_F(InUse, CloseEndsTheHoldersRemovesTheirFilesAndStartsThemAgain)
     EXPECT_TRUE(wintest::WaitUntil([&] { return !IsWindow(progress) || IsWindowEnabled(progress); }));
 
     // No restart message: nothing is left for the restart.
-    EXPECT_EQ(installation::EndWithoutBox(p), "");
+    EXPECT_EQ(installation::EndAfterCompletion(p), "");
     EXPECT_EQ(wintest::WaitProcess(p), 0);
     ASSERT_TRUE(installation::WaitScriptDone(install));
     for (const char* f : {"held.dat", "kvxext.dll", "free.txt", "sub", "held.dat.0.tmp", "kvxext.dll.0.tmp"})
@@ -201,7 +203,7 @@ TEST_F(InUse, EightProgramsAreEachALineOfTheListAndAllReachable)
     EXPECT_GE(last.top, 0);
     EXPECT_LE(last.bottom, client.bottom);
     wintest::PressButton(question, IDC_CLOSE_PROGRAMS);
-    EXPECT_EQ(installation::EndWithoutBox(p), "");
+    EXPECT_EQ(installation::EndAfterCompletion(p), "");
     EXPECT_EQ(wintest::WaitProcess(p), 0);
     ASSERT_TRUE(installation::WaitScriptDone(install));
     for (const wintest::Process& h : others) EXPECT_FALSE(Running(h));

@@ -115,7 +115,7 @@ TEST_F(Progress, FollowsTenThousandFilesToTheEnd)
     EXPECT_FALSE(wintest::FileExists(In("d499\\f19.txt")));
     SetEvent(gate);
 
-    EXPECT_EQ(installation::EndWithoutBox(p), "");
+    EXPECT_EQ(installation::EndAfterCompletion(p), "");
     EXPECT_EQ(wintest::WaitProcess(p), 0);
     EXPECT_FALSE(IsWindow(window));
     CloseHandle(gate);
@@ -169,7 +169,7 @@ TEST_F(Progress, AnswersWhileADeleteWaits)
     EXPECT_TRUE(wintest::FileExists(In("d10\\f0.txt")));
 
     SetEvent(resume);
-    EXPECT_EQ(installation::EndWithoutBox(p), "");
+    EXPECT_EQ(installation::EndAfterCompletion(p), "");
     EXPECT_EQ(wintest::WaitProcess(p), 0);
     CloseHandle(paused);
     CloseHandle(resume);
@@ -251,10 +251,11 @@ TEST_F(Progress, WindowsSpeakTheLanguageFile)
         EXPECT_EQ(GetWindowLongPtrA(question, GWL_EXSTYLE) & rtl, c.mirrored ? rtl : 0);
         wintest::PressButton(question, IDC_REMOVE_AT_RESTART);
         ASSERT_TRUE(wintest::WaitWindowGone(question));
+        // The offer to restart, in the language too; No keeps it for later.
         box = inuse::WaitForMessageBox(p.pid);
         ASSERT_TRUE(box);
         EXPECT_EQ(inuse::FindProgressWindow(p.pid), (HWND)NULL);
-        wintest::PressButton(box, IDOK);
+        wintest::PressButton(box, IDNO);
         EXPECT_EQ(wintest::WaitProcess(p), 3010) << "held.dat waits for the restart";
         ASSERT_TRUE(installation::WaitScriptDone(install));
         wintest::RemoveTree(install.root);

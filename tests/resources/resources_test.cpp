@@ -156,6 +156,12 @@ const ExpectedString kEnglishStrings[] = {
     {IDS_FOLDER_UNUSABLE, "Cannot uninstall Quonzel from %s: the name of its folder cannot be used. Nothing was changed."},
     {IDS_SETUP_UNUSABLE, "Cannot set up Quonzel in %s: the name of its folder cannot be used. Nothing was changed."},
     {IDS_SETUP_NO_DIALOG, "Cannot show the setup dialog: %s\nNothing was changed."},
+    {IDS_STAGE_HOLDERS, "Looking for programs that use files of Quonzel..."},
+    {IDS_UNINSTALL_REMOVED, "Quonzel was removed from this computer."},
+    {IDS_RESTART_NOW, "Restart Windows now?"},
+    {IDS_FILES_LEFT, "Quonzel was removed, but some of its files could not be deleted."},
+    {IDS_PROGRAM_HELD, "Another program is using it."},
+    {IDS_NO_SCRIPT, "The helper that deletes it could not be started."},
 };
 
 // Texts of the German test module, UTF-8; 5107 is missing on purpose.
@@ -173,6 +179,7 @@ const ExpectedString kGermanStrings[] = {
     {IDS_HOME_PAGE, "https://www.quonzel.example/de/"},
     {IDS_LINK_DESCRIPTION, "KVX-, ZIP- und andere Archivformate verarbeiten"},
     {IDS_REBOOT_NEEDED, "Sie m\xc3\xbcssen Windows neu starten, um Quonzel vollst\xc3\xa4ndig zu deinstallieren."},
+    {IDS_RESTART_NOW, "Windows jetzt neu starten?"},
 };
 
 struct ImageKind {

@@ -191,11 +191,17 @@ HWND WaitForUninstallBox(DWORD pid, DWORD timeoutMs)
     return wintest::WaitForDialog(pid, "Uninstall Quonzel", timeoutMs);
 }
 
+HWND WaitForCompletionBox(DWORD pid, DWORD timeoutMs)
+{
+    return wintest::WaitForDialog(pid, "Uninstall completed", timeoutMs);
+}
+
 HWND WaitForEndOrUninstallBox(const wintest::Process& p, DWORD timeoutMs)
 {
     HWND box = NULL;
     (void)wintest::WaitUntil([&] {
         box = WaitForUninstallBox(p.pid, 0);
+        if (!box) box = WaitForCompletionBox(p.pid, 0);
         return box != NULL || WaitForSingleObject(p.handle, 0) == WAIT_OBJECT_0;
     }, timeoutMs);
     return box;
@@ -208,6 +214,18 @@ std::string EndWithoutBox(const wintest::Process& p)
     std::string text = "box: " + wintest::BoxText(box);
     wintest::PressButton(box, IDOK);
     return text;
+}
+
+std::string EndAfterCompletion(const wintest::Process& p)
+{
+    HWND box = WaitForEndOrUninstallBox(p);
+    if (!box) return "no completion message";
+    std::string text = wintest::BoxText(box);
+    const bool completion = wintest::WindowText(box) == "Uninstall completed";
+    wintest::PressButton(box, IDOK);
+    if (!completion || text != "Quonzel was removed from this computer.") return "box: " + text;
+    if (!wintest::WaitWindowGone(box)) return "the completion message stays";
+    return EndWithoutBox(p);
 }
 
 namespace {

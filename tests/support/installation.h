@@ -53,13 +53,20 @@ void ExpectRemovedBesidesScriptWork(const Installation& i);
 
 // Message box "Uninstall Quonzel" of a process (pid 0: of any process).
 HWND WaitForUninstallBox(DWORD pid, DWORD timeoutMs = 15000);
-// Waits until the program ends or shows that box (it cannot end while the
-// box is up): the box, or NULL once the program has ended without one.
+// The completion message of an interactive uninstall, "Uninstall completed".
+HWND WaitForCompletionBox(DWORD pid, DWORD timeoutMs = 15000);
+// Waits until the program ends or shows that box or the completion message
+// (it cannot end while a box is up): the box, or NULL once the program has
+// ended without one.
 HWND WaitForEndOrUninstallBox(const wintest::Process& p, DWORD timeoutMs = 30000);
-// For a run that should end without a message: waits for that end or the
+// For a run that should end without a message: waits for that end or a
 // box, which is answered with OK so that the run can end. "" when no box
 // came, else the box's text.
 std::string EndWithoutBox(const wintest::Process& p);
+// For an interactive run that should end with the completion message
+// alone: it is answered with OK. "" when it came and nothing else, else
+// what came instead.
+std::string EndAfterCompletion(const wintest::Process& p);
 
 // The registry that setup and uninstall touch, as a text for comparisons.
 std::string RegistrySnapshot();

@@ -39,8 +39,10 @@ public:
     std::string blockedWininit;
 };
 
-// A deployment tool's run: silent, every message box it meets answered
-// with answer (the program waits for it); the whole exit code.
+// A deployment tool's run: silent, the first message box it meets
+// answered with answer (the program waits for it), a later question (the
+// offer to restart) with No, for a test never restarts Windows, and any
+// other box with OK; the whole exit code.
 int RunAsDeployment(const installation::Installation& i, const std::string& switches, int answer,
                     std::vector<std::string>* boxes)
 {
@@ -48,7 +50,7 @@ int RunAsDeployment(const installation::Installation& i, const std::string& swit
     if (!p.handle) return -2;
     while (HWND box = installation::WaitForEndOrUninstallBox(p)) {
         boxes->push_back(wintest::BoxText(box));
-        wintest::PressButton(box, answer);
+        wintest::PressButton(box, boxes->size() == 1 ? answer : GetDlgItem(box, IDNO) ? IDNO : IDOK);
         if (!wintest::WaitWindowGone(box)) return -3;
     }
     return wintest::WaitProcess(p);
@@ -69,7 +71,8 @@ void NoArrangement(ExitCodes&, const installation::Installation&) {}
 
 TEST_F(ExitCodes, EachEndOfTheUninstallHasItsCode)
 {
-    const std::string kRestartText = "You need to reboot Windows to uninstall Quonzel completely.";
+    const std::string kRestartText =
+        "You need to reboot Windows to uninstall Quonzel completely.\n\nRestart Windows now?";
     std::vector<Case> cases = {
         {"done", "a.txt\r\nuninstall.exe\r\nUninstall.lst\r\n", NoArrangement, " /s", IDOK, kDone, {}, false},
         // A loaded module can be renamed, not deleted: the folder waits for the restart.

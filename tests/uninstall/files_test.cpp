@@ -348,10 +348,10 @@ TEST_F(UninstallFiles, LanguageModuleIsReleasedBeforeThePassesAndDeletedByThem)
     // The module's file is gone by now; its texts are still the run's.
     ASSERT_TRUE(wintest::WaitWindowGone(box));
     box = wintest::WaitForDialog(p.pid, "Quonzel deinstallieren", 30000);
-    ASSERT_TRUE(box) << "the restart message with the module's caption";
-    EXPECT_EQ(wintest::BoxText(box),
-              "Sie m\xfcssen Windows neu starten, um Quonzel vollst\xe4ndig zu deinstallieren.");
-    wintest::PressButton(box, IDOK);
+    ASSERT_TRUE(box) << "the offer to restart with the module's caption";
+    EXPECT_EQ(wintest::BoxText(box), "Sie m\xfcssen Windows neu starten, um Quonzel vollst\xe4ndig zu "
+                                     "deinstallieren.\n\nWindows jetzt neu starten?");
+    wintest::PressButton(box, IDNO);
     ASSERT_EQ(wintest::WaitProcess(p), 3010);
     ASSERT_TRUE(installation::WaitScriptDone(install));
     EXPECT_FALSE(wintest::FileExists(installation::In(install, "kvxlng.dll")));

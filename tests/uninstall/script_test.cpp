@@ -152,9 +152,17 @@ TEST_F(UninstallScript, InterpreterThatCannotStartLeavesNoScriptAndTellsTheUser)
         wintest::StartProcess(wintest::Quote(install.program), install.folder, {"COMSPEC=" + missing});
     ASSERT_TRUE(p.handle);
     ASSERT_TRUE(inuse::ConfirmUninstall(p));
+    // The rest is gone, as told before the script is tried; then the warning.
+    HWND done = installation::WaitForCompletionBox(p.pid, 30000);
+    ASSERT_TRUE(done) << "no word about the end";
+    EXPECT_EQ(wintest::BoxText(done), "Quonzel was removed from this computer.");
+    wintest::PressButton(done, IDOK);
+    ASSERT_TRUE(wintest::WaitWindowGone(done));
     HWND box = installation::WaitForEndOrUninstallBox(p);
     ASSERT_TRUE(box) << "no word about the program file left";
-    EXPECT_EQ(wintest::BoxText(box), "Uninstall completed\nYou should delete " + install.program + " manually");
+    EXPECT_EQ(wintest::BoxText(box), "Uninstall completed\nYou should delete " + install.program +
+                                         " manually\nThe helper that deletes it could not be started.");
+    EXPECT_EQ(boxicon::ShownIcon(box), "warning");
     wintest::PressButton(box, IDOK);
     ASSERT_EQ(wintest::WaitProcess(p), 1603) << "the program file is left";
     EXPECT_EQ(installation::Scripts(), std::vector<std::string>{});
@@ -206,8 +214,10 @@ TEST_F(UninstallScript, ProgramFileHeldByOthersIsReportedByTheProgramBeforeItEnd
     ASSERT_TRUE(inuse::ConfirmUninstall(p));
     HWND box = installation::WaitForEndOrUninstallBox(p);
     ASSERT_TRUE(box) << "the program ended without a word";
-    EXPECT_EQ(wintest::BoxText(box), "Uninstall completed\nYou should delete " + install.program + " manually");
-    EXPECT_NE(boxicon::ShownIcon(box), "error");
+    // No completion message first: this warning is the end.
+    EXPECT_EQ(wintest::BoxText(box),
+              "Uninstall completed\nYou should delete " + install.program + " manually\nAnother program is using it.");
+    EXPECT_EQ(boxicon::ShownIcon(box), "warning");
     wintest::PressButton(box, IDOK);
     ASSERT_EQ(wintest::WaitProcess(p), 1603) << "the program file outlives the run";
     EXPECT_FALSE(wintest::FileExists(installation::In(install, "Quonzel.exe")));
