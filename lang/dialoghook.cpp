@@ -1,7 +1,5 @@
 #include "lang/dialoghook.h"
 
-#include <commctrl.h>
-#include <prsht.h>
 
 #include "lang/dialogscale.h"
 #include "lang/language.h"
@@ -59,7 +57,7 @@ static void ScaleChild(HWND child, const RECT& wr, int fx, int fy, int w, int h)
     (void)SetWindowPos(child, NULL, x, y, cx, cy, SWP_NOZORDER | SWP_NOOWNERZORDER);
 }
 
-void TranslateDialog(HWND dialog, const char* templateName, bool propertySheetPage)
+void TranslateDialog(HWND dialog, const char* templateName)
 {
     int w = 100, h = 100;
     bool scaled = ReadDialogScale(templateName, &w, &h);
@@ -69,11 +67,11 @@ void TranslateDialog(HWND dialog, const char* templateName, bool propertySheetPa
     // The non-client widths, each plus one.
     int fx = (wr.right - wr.left + 1) - cr.right;
     int fy = (wr.bottom - wr.top + 1) - cr.bottom;
-    if (scaled && !propertySheetPage) {
+    if (scaled) {
         (void)SetWindowPos(dialog, NULL, 0, 0, ScaleLength(cr.right, w) + fx, ScaleLength(cr.bottom, h) + fy,
                            SWP_NOZORDER | SWP_NOMOVE | SWP_NOOWNERZORDER);
     }
-    if (!propertySheetPage) TranslateWindowText(dialog, templateName);
+    TranslateWindowText(dialog, templateName);
     fy -= GetSystemMetrics(SM_CYDLGFRAME);
     HWND first = GetWindow(dialog, GW_CHILD);
     HWND child = first;
@@ -85,41 +83,23 @@ void TranslateDialog(HWND dialog, const char* templateName, bool propertySheetPa
     }
 }
 
-static void MirrorPropertySheet(HWND page)
-{
-    HWND sheet = GetParent(page);
-    if (!sheet) return;
-    HWND tab = (HWND)SendMessageA(sheet, PSM_GETTABCONTROL, 0, 0);
-    MirrorWindow(sheet);
-    if (tab) {
-        MirrorWindow(tab);
-        (void)InvalidateRect(tab, NULL, TRUE);
-    }
-}
-
-void TranslateDialogMessage(HWND window, UINT message, WPARAM, LPARAM, const char* templateName,
-                            bool propertySheetPage)
+void TranslateDialogMessage(HWND window, UINT message, WPARAM, LPARAM, const char* templateName)
 {
     switch (message) {
     case WM_SETFONT:
-        if (propertySheetPage && IsRightToLeft()) MirrorPropertySheet(window);
         MirrorWindow(window);
         break;
     case WM_INITDIALOG:
-        TranslateDialog(window, templateName, propertySheetPage);
+        TranslateDialog(window, templateName);
         break;
     }
 }
 
-const char* RequestedHelpTopic(UINT message, WPARAM wParam, LPARAM lParam, const char* helpTopic,
-                               bool propertySheetPage)
+const char* RequestedHelpTopic(UINT message, WPARAM wParam, LPARAM, const char* helpTopic)
 {
     switch (message) {
     case WM_HELP:
         return helpTopic;
-    case WM_NOTIFY:
-        if (propertySheetPage && lParam && ((const NMHDR*)lParam)->code == (UINT)PSN_HELP) return helpTopic;
-        return NULL;
     case WM_COMMAND:
         return LOWORD(wParam) == IDHELP ? helpTopic : NULL;
     }

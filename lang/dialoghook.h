@@ -5,16 +5,14 @@
 
 // Translates and scales the dialog at WM_INITDIALOG and mirrors it when it
 // gets its font. Never consumes a message.
-void TranslateDialogMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, const char* templateName,
-                            bool propertySheetPage);
-// helpTopic when the message asks for help (F1, the Help button, a property
-// sheet's Help on a page), else NULL; helpTopic may be NULL (no help).
-const char* RequestedHelpTopic(UINT message, WPARAM wParam, LPARAM lParam, const char* helpTopic,
-                               bool propertySheetPage);
+void TranslateDialogMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, const char* templateName);
+// helpTopic when the message asks for help (F1, the Help button), else
+// NULL; helpTopic may be NULL (no help).
+const char* RequestedHelpTopic(UINT message, WPARAM wParam, LPARAM lParam, const char* helpTopic);
 
-// Translates the caption (not on a property-sheet page) and the controls'
-// texts, and applies the dialog's scaling entry.
-void TranslateDialog(HWND dialog, const char* templateName, bool propertySheetPage);
+// Translates the caption and the controls' texts, and applies the dialog's
+// scaling entry.
+void TranslateDialog(HWND dialog, const char* templateName);
 // The dialog's width and height percentages; true unless both are 100.
 bool ReadDialogScale(const char* templateName, int* width, int* height);
 // Adds WS_EX_LAYOUTRTL when the user interface is right to left.

@@ -4,10 +4,10 @@
 #include "setupui/help.h"
 
 BOOL CommonDialogHook(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                      const char* helpTopic, const char* templateName, bool propertySheetPage)
+                      const char* helpTopic, const char* templateName)
 {
-    TranslateDialogMessage(window, message, wParam, lParam, templateName, propertySheetPage);
-    const char* topic = RequestedHelpTopic(message, wParam, lParam, helpTopic, propertySheetPage);
+    TranslateDialogMessage(window, message, wParam, lParam, templateName);
+    const char* topic = RequestedHelpTopic(message, wParam, lParam, helpTopic);
     if (topic) ShowHelp(window, topic);
     return FALSE;
 }

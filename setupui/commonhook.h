@@ -6,4 +6,4 @@
 // (helpTopic may be NULL: no help). Never consumes a message: the result is
 // always FALSE and the dialog goes on with its own handling.
 BOOL CommonDialogHook(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                      const char* helpTopic, const char* templateName, bool propertySheetPage);
+                      const char* helpTopic, const char* templateName);

@@ -43,7 +43,7 @@ void SaveMenuItems(HWND window)
 
 INT_PTR CALLBACK ContextItemsDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    (void)CommonDialogHook(window, message, wParam, lParam, "HELPContextItems", kContextItemsDialog, false);
+    (void)CommonDialogHook(window, message, wParam, lParam, "HELPContextItems", kContextItemsDialog);
     switch (message) {
     case WM_HELP:
         return TRUE;

@@ -51,7 +51,7 @@ void InitDoneDialog(HWND window, const SetupRun* run)
 
 INT_PTR CALLBACK DoneDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    (void)CommonDialogHook(window, message, wParam, lParam, NULL, kDoneDialog, false);
+    (void)CommonDialogHook(window, message, wParam, lParam, NULL, kDoneDialog);
     switch (message) {
     case WM_INITDIALOG:
         InitDoneDialog(window, (const SetupRun*)lParam);

@@ -59,7 +59,7 @@ bool RunQuestion(HWND owner, const char* names);
 // focused label would be read as one.
 INT_PTR CALLBACK ProgressDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    (void)CommonDialogHook(window, message, wParam, lParam, NULL, kProgressDialog, false);
+    (void)CommonDialogHook(window, message, wParam, lParam, NULL, kProgressDialog);
     switch (message) {
     case WM_ACTIVATE:
         if (LOWORD(wParam) != WA_INACTIVE) (void)SetFocus(window);
@@ -119,7 +119,7 @@ void FillProgramList(HWND list, const char* names)
 
 INT_PTR CALLBACK InUseDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    (void)CommonDialogHook(window, message, wParam, lParam, NULL, kInUseDialog, false);
+    (void)CommonDialogHook(window, message, wParam, lParam, NULL, kInUseDialog);
     switch (message) {
     case WM_INITDIALOG:
         FillProgramList(GetDlgItem(window, IDC_INUSE_PROGRAMS), (const char*)lParam);

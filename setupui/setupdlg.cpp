@@ -61,7 +61,7 @@ void RunSetupSilently(SetupRun& run)
 
 INT_PTR CALLBACK SetupDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    (void)CommonDialogHook(window, message, wParam, lParam, "HELPIntegrationSettings", kSetupDialog, false);
+    (void)CommonDialogHook(window, message, wParam, lParam, "HELPIntegrationSettings", kSetupDialog);
     switch (message) {
     case WM_INITDIALOG:
         InitSetupDialog(window, (SetupRun*)lParam);

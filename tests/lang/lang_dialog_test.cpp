@@ -25,11 +25,10 @@ std::vector<std::pair<HWND, std::string>> HelpRequests;
 
 // What the setup dialogs' common hook does with each message, the help
 // viewer left out: it belongs to the layer above.
-void PassToHook(HWND window, UINT message, WPARAM wParam, LPARAM lParam, const char* topic, const char* name,
-                bool page)
+void PassToHook(HWND window, UINT message, WPARAM wParam, LPARAM lParam, const char* topic, const char* name)
 {
-    TranslateDialogMessage(window, message, wParam, lParam, name, page);
-    const char* requested = RequestedHelpTopic(message, wParam, lParam, topic, page);
+    TranslateDialogMessage(window, message, wParam, lParam, name);
+    const char* requested = RequestedHelpTopic(message, wParam, lParam, topic);
     if (requested) HelpRequests.push_back({window, requested});
 }
 
@@ -79,7 +78,6 @@ Shot TakeShot(HWND dialog)
 struct HookArgs {
     const char* topic = nullptr;
     const char* name = "LANGTEST";
-    bool page = false;
     void (*prepare)(HWND) = nullptr;  // runs in WM_INITDIALOG before the hook
 };
 HookArgs Args;
@@ -92,7 +90,7 @@ INT_PTR CALLBACK TestDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         if (Args.prepare) Args.prepare(dialog);
         Before = TakeShot(dialog);
     }
-    PassToHook(dialog, message, wParam, lParam, Args.topic, Args.name, Args.page);
+    PassToHook(dialog, message, wParam, lParam, Args.topic, Args.name);
     if (message == WM_INITDIALOG) {
         AfterInit = TakeShot(dialog);
         return TRUE;
@@ -104,19 +102,6 @@ HWND OpenDialog(const char* templateName, const char* context = nullptr)
 {
     Args.name = context ? context : templateName;
     return CreateDialogParamA(GetModuleHandleA(NULL), templateName, NULL, TestDialogProc, 0);
-}
-
-void Pump(DWORD ms)
-{
-    DWORD start = GetTickCount();
-    do {
-        MSG m;
-        while (PeekMessageA(&m, NULL, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&m);
-            DispatchMessageA(&m);
-        }
-        Sleep(5);
-    } while (GetTickCount() - start < ms);
 }
 
 std::string TextOf(HWND w)
@@ -497,7 +482,7 @@ TEST_F(DialogHook, HelpMessagesOpenTheTopic)
     SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, IDHELP), 0);
     NMHDR notify = {dialog, 0, (UINT)PSN_HELP};
-    SendMessageA(dialog, WM_NOTIFY, 0, (LPARAM)&notify);  // not a property-sheet page
+    SendMessageA(dialog, WM_NOTIFY, 0, (LPARAM)&notify);  // a property sheet's Help: no page here
     EXPECT_TRUE(HelpRequests.empty());
 }
 
@@ -514,6 +499,19 @@ TEST_F(DialogHook, WithoutTopicHelpDoesNothing)
 #ifdef QZ_KEYBOARD_TESTS
 // Real key presses reach whichever window has the focus on the display, so
 // these run alone (a serial test of their own).
+
+void Pump(DWORD ms)
+{
+    DWORD start = GetTickCount();
+    do {
+        MSG m;
+        while (PeekMessageA(&m, NULL, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&m);
+            DispatchMessageA(&m);
+        }
+        Sleep(5);
+    } while (GetTickCount() - start < ms);
+}
 
 // Brings the dialog to the front with the focus on its control 101 and
 // presses F1 there; the count of key events the system took.
@@ -554,82 +552,6 @@ TEST_F(DialogHook, F1KeyWithoutTopicDoesNothing)
     ASSERT_EQ(PressF1In(dialog), 2u);
     Pump(500);
     EXPECT_TRUE(HelpRequests.empty());
-}
-
-#else
-
-// A property-sheet page: the sheet's Help button, the sheet's mirroring,
-// and no caption translation or resizing of the page itself.
-HWND Page;
-INT_PTR CALLBACK PageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_INITDIALOG) {
-        Page = page;
-        Before = TakeShot(page);
-    }
-    PassToHook(page, message, wParam, lParam, "HELPPage", "LANGPAGE", true);
-    if (message == WM_INITDIALOG) {
-        AfterInit = TakeShot(page);
-        return TRUE;
-    }
-    return FALSE;
-}
-
-HWND OpenSheet()
-{
-    PROPSHEETPAGEA page = {};
-    page.dwSize = sizeof page;
-    page.dwFlags = PSP_HASHELP;
-    page.hInstance = GetModuleHandleA(NULL);
-    page.pszTemplate = "LANGPAGE";
-    page.pfnDlgProc = PageProc;
-    PROPSHEETHEADERA header = {};
-    header.dwSize = sizeof header;
-    header.dwFlags = PSH_PROPSHEETPAGE | PSH_MODELESS | PSH_HASHELP;
-    header.hInstance = GetModuleHandleA(NULL);
-    header.pszCaption = "Sheet";
-    header.nPages = 1;
-    header.ppsp = &page;
-    Page = NULL;
-    return (HWND)PropertySheetA(&header);
-}
-
-TEST_F(DialogHook, PropertyPageGetsItsControlsTranslatedAndTheSheetMirrored)
-{
-    UseLanguage({"50a17ae8=\"RTL\"", langfiles::Entry("Select &all", "LANGPAGE", 1, "&Alle"),
-                 langfiles::Entry("Page caption", "LANGPAGE", 1, "Seite"), Scale("LANGPAGE", "100*101")});
-    dialog = OpenSheet();
-    ASSERT_TRUE(dialog);
-    ASSERT_TRUE(Page);
-    EXPECT_EQ(wintest::ControlText(Page, 101), "&Alle");
-    EXPECT_EQ(TextOf(Page), "Page caption");
-    EXPECT_TRUE(EqualRect(&AfterInit.wr, &Before.wr));  // the page is not resized
-    ASSERT_EQ(AfterInit.children.size(), Before.children.size());
-    for (size_t i = 0; i < Before.children.size(); ++i) {
-        const RECT& a = AfterInit.children[i].rect;
-        const RECT& b = Before.children[i].rect;
-        EXPECT_EQ(a.right - a.left, b.right - b.left + 1);  // its controls are
-    }
-    EXPECT_NE(GetWindowLongA(Page, GWL_EXSTYLE) & WS_EX_LAYOUTRTL, 0);
-    EXPECT_NE(GetWindowLongA(dialog, GWL_EXSTYLE) & WS_EX_LAYOUTRTL, 0);
-    HWND tab = (HWND)SendMessageA(dialog, PSM_GETTABCONTROL, 0, 0);
-    ASSERT_TRUE(tab);
-    EXPECT_NE(GetWindowLongA(tab, GWL_EXSTYLE) & WS_EX_LAYOUTRTL, 0);
-}
-
-TEST_F(DialogHook, SheetHelpButtonOpensThePageTopic)
-{
-    dialog = OpenSheet();
-    ASSERT_TRUE(dialog);
-    ASSERT_TRUE(Page);
-    EXPECT_EQ(GetWindowLongA(dialog, GWL_EXSTYLE) & WS_EX_LAYOUTRTL, 0);
-    HWND help = GetDlgItem(dialog, IDHELP);
-    ASSERT_TRUE(help);
-    SendMessageA(help, BM_CLICK, 0, 0);
-    Pump(50);
-    ASSERT_EQ(HelpRequests.size(), 1u);
-    EXPECT_EQ(HelpRequests[0].first, Page);
-    EXPECT_EQ(HelpRequests[0].second, "HELPPage");
 }
 
 #endif  // QZ_KEYBOARD_TESTS
