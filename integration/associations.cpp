@@ -214,11 +214,11 @@ static void TakeOverExtension(const char* ext, const char* shellNewKey, const ch
     }
 }
 
-static void GiveBackExtension(const char* ext, const char* recordKey, bool native)
+static void GiveBackExtension(const char* ext, const char* recordKey, bool native, bool forget)
 {
     // What the product does not own is not the product's to give back, but
     // its New-menu entry there names a template that goes with it.
-    if (!GiveBackIfProducts(ext, EarlierRecord{recordKey, false})) WithdrawNewMenuEntry(ext);
+    if (!GiveBackIfProducts(ext, EarlierRecord{recordKey, false}, forget)) WithdrawNewMenuEntry(ext);
     if (!native)
         return;
     // All hundred, whichever platform family wrote them; each goes back on
@@ -228,7 +228,7 @@ static void GiveBackExtension(const char* ext, const char* recordKey, bool nativ
     for (int n = 0; n < 100; ++n) {
         char volume[8];
         (void)FormatVolume(volume, sizeof volume, n);
-        (void)GiveBackIfProducts(volume, earlier);
+        (void)GiveBackIfProducts(volume, earlier, forget);
     }
 }
 
@@ -246,10 +246,10 @@ void AssociateExtension(const char* ext, const ExtensionChoice& choice)
     if (choice.TakeOver)
         TakeOverExtension(ext, shellNewKey, recordKey, choice);
     else
-        GiveBackExtension(ext, recordKey, choice.TypeRow == kTypeNative);
+        GiveBackExtension(ext, recordKey, choice.TypeRow == kTypeNative, choice.ForgetOwner);
 }
 
-void ApplyAssociations(const SetupOptions* options)
+void ApplyAssociations(const SetupOptions* options, bool forgetOwners)
 {
     bool shell = options->Flag[kFlagShellIntegration] != 0;
     for (int i = 0; i < kArchiveTypeCount; ++i) {
@@ -264,7 +264,7 @@ void ApplyAssociations(const SetupOptions* options)
                 *dot = 0;
             else if (!whole)
                 break;  // no extension is that long: the list is malformed
-            AssociateExtension(ext, ExtensionChoice{associate, shell, i});
+            AssociateExtension(ext, ExtensionChoice{associate, shell, i, forgetOwners && !associate});
             rest += strlen(ext);
         }
     }

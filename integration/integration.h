@@ -12,12 +12,14 @@ void RegisterUninstallEntry();
 void RegisterUninstallEntryFor(const char* program);
 
 // Archive associations with their backup records, and New-menu templates.
-void ApplyAssociations(const SetupOptions* options);
+// forgetOwners (the uninstall): each record goes with its give-back.
+void ApplyAssociations(const SetupOptions* options, bool forgetOwners = false);
 // What setup does with one extension of an archive type.
 struct ExtensionChoice {
     bool TakeOver;      // false: give it back to its previous owner
     bool NewMenuEntry;  // shell integration chosen: the New menu offers the type's template
     int TypeRow;        // its row of ArchiveTypeTable: kTypeNative and kTypeZip have classes of their own
+    bool ForgetOwner;   // given back for good: the owner's record goes once the extension is the owner's again
 };
 void AssociateExtension(const char* ext, const ExtensionChoice& choice);
 // True where the New menu takes the template bytes (Data) rather than a file
@@ -55,8 +57,10 @@ bool KeepPreviousOwner(const char* ext, const EarlierRecord& earlier, bool* tree
 // Gives an extension the product owns back to its recorded owner, or takes
 // away what the product wrote where the extension had none.
 void RestorePreviousOwner(const char* ext, const EarlierRecord& earlier);
-// RestorePreviousOwner while the extension is the product's; false when it is not.
-bool GiveBackIfProducts(const char* ext, const EarlierRecord& earlier);
+// RestorePreviousOwner while the extension is the product's; false when it is
+// not. forget: the record is deleted once the extension no longer names the
+// product (a give-back that did not end keeps it).
+bool GiveBackIfProducts(const char* ext, const EarlierRecord& earlier, bool forget = false);
 // The record notes that the product wrote the extension's New-menu entry, so
 // that the entry goes even when another program owns the extension by then.
 void MarkNewMenuEntryWritten(const char* ext);

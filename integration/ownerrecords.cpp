@@ -237,12 +237,16 @@ bool IsUnfinishedRecordKey(HKEY record)
 // The extension still names one of the product's classes: the give-back
 // from its record did not end (or could not be made), and the record is
 // all that knows the owner's values.
-bool IsRecordStillNeeded(const char* ext)
+bool NamesAnyProductClass(const char* ext)
 {
     char cls[kClassSize];
-    if (ext[0] != '.') return false;
     (void)GetRegString(HKEY_CLASSES_ROOT, ext, "", cls, "", sizeof cls);
-    if (!IsAnyProductClass(cls)) return false;
+    return IsAnyProductClass(cls);
+}
+
+bool IsRecordStillNeeded(const char* ext)
+{
+    if (ext[0] != '.' || !NamesAnyProductClass(ext)) return false;
     LogAction("record kept, the extension still names the product", ext);
     return true;
 }
@@ -342,7 +346,9 @@ static void LogGivenBack(const char* ext)
 }
 
 // RestorePreviousOwner through the extension's key as for RemoveProductValues.
-static void RestorePreviousOwnerThrough(HKEY extKey, const char* ext, const EarlierRecord& earlier)
+// forget: the record goes too, through the handle its Exist is read with,
+// once the extension no longer names the product.
+static void RestorePreviousOwnerThrough(HKEY extKey, const char* ext, const EarlierRecord& earlier, bool forget)
 {
     RecordKeys keys;
     char shellNewKey[kKeySize];
@@ -352,7 +358,14 @@ static void RestorePreviousOwnerThrough(HKEY extKey, const char* ext, const Earl
     }
     bool treeRecorded;
     DWORD existed = 1;
-    bool recorded = ReadRecordExist(keys, &existed);
+    LONG error;
+    HKEY record = forget ? OpenKeyForChange(HKEY_LOCAL_MACHINE, keys.Record, &error) : NULL;
+    bool recorded = record ? ReadKeyDword(record, "Exist", &existed, 1) : ReadRecordExist(keys, &existed);
+    if (!recorded) {
+        // An adoption writes the record anew: this handle's key would be gone.
+        (void)CloseKey(record);
+        record = NULL;
+    }
     if (!recorded && AdoptEarlierRecord(ext, earlier, &treeRecorded)) {
         recorded = true;
         (void)ReadRecordExist(keys, &existed);  // what the adoption wrote
@@ -362,14 +375,19 @@ static void RestorePreviousOwnerThrough(HKEY extKey, const char* ext, const Earl
     else
         RemoveProductValues(extKey, ext, shellNewKey);
     LogGivenBack(ext);
+    // A give-back that did not end keeps the record (see DeletePreviousOwnerRecords).
+    if (record && !NamesAnyProductClass(ext))
+        DeleteRecordThrough(record, keys);
+    else
+        (void)CloseKey(record);
 }
 
 void RestorePreviousOwner(const char* ext, const EarlierRecord& earlier)
 {
-    RestorePreviousOwnerThrough(NULL, ext, earlier);
+    RestorePreviousOwnerThrough(NULL, ext, earlier, false);
 }
 
-bool GiveBackIfProducts(const char* ext, const EarlierRecord& earlier)
+bool GiveBackIfProducts(const char* ext, const EarlierRecord& earlier, bool forget)
 {
     // One handle reads the class and takes the product's values away.
     LONG error;
@@ -377,14 +395,14 @@ bool GiveBackIfProducts(const char* ext, const EarlierRecord& earlier)
     if (!key) {
         // Rights to read it only, or no key: asked by name.
         if (error == ERROR_FILE_NOT_FOUND || !IsAssociatedWithProduct(ext)) return false;
-        RestorePreviousOwner(ext, earlier);
+        RestorePreviousOwnerThrough(NULL, ext, earlier, forget);
         return true;
     }
     if (!KeyNamesProductClass(key)) {
         (void)CloseKey(key);
         return false;
     }
-    RestorePreviousOwnerThrough(key, ext, earlier);
+    RestorePreviousOwnerThrough(key, ext, earlier, forget);
     return true;
 }
 

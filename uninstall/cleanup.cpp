@@ -36,7 +36,7 @@ void RemoveIntegration(const UninstallView& view)
     // Every option off: the setup steps themselves withdraw what they made.
     SetupOptions options;
     memset(&options, 0, sizeof options);
-    ApplyAssociations(&options);
+    ApplyAssociations(&options, true);
     GiveBackRecoveryExtension();
     SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_FLUSH, NULL, NULL);
     view.ShowStage(IDS_STAGE_INTEGRATION);

@@ -624,7 +624,7 @@ TEST_F(Associations, ARecordStaysWhileItsExtensionStillNamesTheProduct)
     ApplyAssociations(&setup);
     ASSERT_EQ(wintest::ReadString(CR, ".zip", ""), "Quonzel.ZIP");
     // .arj given back alone: its record goes, the one of .zip stays whole.
-    AssociateExtension(".arj", ExtensionChoice{false, true, kArj});
+    AssociateExtension(".arj", ExtensionChoice{false, true, kArj, false});
     DeletePreviousOwnerRecords();
     EXPECT_FALSE(wintest::KeyExists(LM, Record(".arj")));
     ExpectValue(LM, Record(".zip"), "Exist", REG_DWORD, DwordBytes(1));
