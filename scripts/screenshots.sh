@@ -4,8 +4,9 @@
 #   docs/screenshots/setup.png         the setup dialog on a first setup
 #   docs/screenshots/contextitems.png  "Context menu items..." opened from it
 #   docs/screenshots/done.png          the completion dialog after OK
-#   docs/screenshots/inuse.png         the uninstall's question about a program holding a file
+#   docs/screenshots/inuse.png         the uninstall's question about eight programs holding files
 #   docs/screenshots/progress.png      the uninstall's progress window
+#   docs/screenshots/removed.png       the uninstall's completion message
 # The dialogs are driven with the keyboard (the dialogs' own accelerators).
 #   scripts/screenshots.sh
 #   QZ_BUILD  build folder (default: build/ of this tree)
@@ -101,10 +102,10 @@ key Return
 wait "$run"
 say "done"
 
-# The uninstall as a person sees it. A program holding a listed file is
-# reported by the stand-in Restart Manager of the tests (Wine's is stubs),
-# so the question about it comes up; then the progress window over a
-# large list, which stays up for seconds.
+# The uninstall as a person sees it. Eight programs holding listed files
+# are reported by the stand-in Restart Manager of the tests (Wine's is
+# stubs), so the question about them comes up; then the progress window
+# over a large list, which stays up for seconds, and the completion message.
 doubles=$build/tests/doubles
 cmake --build "$build" --target rstrtmgr_double holder >/dev/null 2>&1 || say "warning: could not rebuild the stand-ins"
 system=$WINEPREFIX/drive_c/windows/system32
@@ -126,15 +127,26 @@ for d in range(1000):
         open(os.path.join(root, folder, "f%02d.txt" % f), "wb").close()
         names.append(folder + "\\f%02d.txt" % f)
     names.append(folder)
-open(os.path.join(root, "kvxext.dll"), "wb").close()
-names += ["kvxext.dll", "Quonzel.exe", "uninstall.exe", "Uninstall.lst"]
+held = ["kvxext.dll"] + ["held%d.dat" % i for i in range(1, 8)]
+for name in held:
+    open(os.path.join(root, name), "wb").close()
+names += held + ["Quonzel.exe", "uninstall.exe", "Uninstall.lst"]
 open(os.path.join(root, "Uninstall.lst"), "wb").write("".join(n + "\r\n" for n in names).encode())
 PY
-wine "$doubles/holder.exe" "$install_win\\kvxext.dll" "$rmdir_win\\holder.log" </dev/null >>"$work/wine.log" 2>&1 &
-for _ in $(seq 200); do grep -q '^holds' "$rmdir/holder.log" 2>/dev/null && break; sleep 0.05; done
-holder_pid=$(sed -n 's/^pid \([0-9]*\).*/\1/p' "$rmdir/holder.log" | head -n1)
-[ -n "$holder_pid" ] || die "the stand-in holder did not start"
-printf '%s\tWindows Explorer\t%s\\kvxext.dll\t\r\n' "$holder_pid" "$install_win" >"$rmdir/holders.txt"
+# One holder per file, each reported under a program's name.
+holders=("kvxext.dll:Windows Explorer" "held1.dat:Quonzel" "held2.dat:OtherDisc Burner"
+  "held3.dat:OtherArc Archive Manager with a rather long product name, version 12.4 (64-bit)"
+  "held4.dat:Text Viewer" "held5.dat:Picture Viewer" "held6.dat:Console" "held7.dat:Mail")
+: >"$rmdir/holders.txt"
+for entry in "${holders[@]}"; do
+  file=${entry%%:*} name=${entry#*:}
+  log="$rmdir/holder-$file.log"
+  wine "$doubles/holder.exe" "$install_win\\$file" "$(winepath -w "$log" 2>/dev/null)" </dev/null >>"$work/wine.log" 2>&1 &
+  for _ in $(seq 200); do grep -q '^holds' "$log" 2>/dev/null && break; sleep 0.05; done
+  holder_pid=$(sed -n 's/^pid \([0-9]*\).*/\1/p' "$log" | head -n1)
+  [ -n "$holder_pid" ] || die "the stand-in holder of $file did not start"
+  printf '%s\t%s\t%s\\%s\t\r\n' "$holder_pid" "$name" "$install_win" "$file" >>"$rmdir/holders.txt"
+done
 (cd "$install" && QZ_RMDOUBLE="$rmdir_win" wine uninstall.exe </dev/null >>"$work/wine.log" 2>&1) &
 run=$!
 wait_window "Uninstall Quonzel" >/dev/null || die "the confirmation did not appear"
@@ -146,5 +158,8 @@ shoot inuse.png "Uninstall Quonzel"
 key Return  # close them and continue
 wait_window "Uninstalling Quonzel" >/dev/null || die "the progress window did not appear"
 shoot progress.png "Uninstalling Quonzel"
+wait_window "Uninstall completed" >/dev/null || die "the completion message did not appear"
+shoot removed.png "Uninstall completed"
+key Return  # OK
 wait "$run"
 say "done with the uninstall"

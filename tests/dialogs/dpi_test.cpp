@@ -1,8 +1,8 @@
 // The dialogs at 96 and 192 DPI, as a DPI-aware program shows them: no text
 // cut (each measured with its control's own font), the bold closing line as
-// tall as the scale asks, and the program itself drawn at the system's DPI
-// rather than stretched. Each scale runs in a child process of this test
-// started after the prefix's DPI was set: a process reads it once.
+// tall as the scale asks, and the program itself laid out at the system's
+// DPI. Each scale runs in a child process of this test started after the
+// prefix's DPI was set: a process reads it once.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <commctrl.h>
@@ -216,9 +216,10 @@ TEST(DpiChild, NoTextIsCutAndTheBoldLineScales)
     DeleteObject(run.BoldFont);
 }
 
-// The child above at each scale; and the program, aware of the system's
-// DPI by its manifest, draws its setup dialog twice as large at 192 DPI
-// (an unaware one would be given 96 DPI and, on Windows, stretched).
+// The child above at each scale; and the program draws its setup dialog
+// twice as large at 192 DPI. Wine gives every program the system's DPI,
+// aware or not, where Windows would stretch an unaware one's bitmap: the
+// manifest's declaration itself is read by resources_test.
 TEST(Dpi, DialogsAtEachScale)
 {
     if (ChildDpi()) GTEST_SKIP();
