@@ -7,20 +7,20 @@
 #include "util/text.h"
 
 const ArchiveType ArchiveTypeTable[kArchiveTypeCount] = {
-    {"KVX", ".kvx", ".kvx", IDC_TYPE_KVX},
-    {"ZIP", ".zip", ".zip", IDC_TYPE_ZIP},
-    {"CAB", ".cab", ".cab", IDC_TYPE_CAB},
-    {"ARJ", ".arj", ".arj", IDC_TYPE_ARJ},
-    {"LZH", ".lzh.lha", ".lzh", IDC_TYPE_LZH},
-    {"ACE", ".ace", ".ace", IDC_TYPE_ACE},
-    {"7-Zip", ".7z", ".7z", IDC_TYPE_7Z},
-    {"TAR", ".tar", ".tar", IDC_TYPE_TAR},
-    {"GZip", ".gz.tgz", ".gz", IDC_TYPE_GZ},
-    {"UUE", ".uue.xxe.uu", ".uue", IDC_TYPE_UUE},
-    {"BZ2", ".bz2.tbz2.bz.tbz", ".bz2", IDC_TYPE_BZ2},
-    {"JAR", ".jar", ".jar", IDC_TYPE_JAR},
-    {"ISO", ".iso", ".iso", IDC_TYPE_ISO},
-    {"Z", ".z.taz", ".z", IDC_TYPE_Z},
+    {".kvx", ".kvx", IDC_TYPE_KVX},
+    {".zip", ".zip", IDC_TYPE_ZIP},
+    {".cab", ".cab", IDC_TYPE_CAB},
+    {".arj", ".arj", IDC_TYPE_ARJ},
+    {".lzh.lha", ".lzh", IDC_TYPE_LZH},
+    {".ace", ".ace", IDC_TYPE_ACE},
+    {".7z", ".7z", IDC_TYPE_7Z},
+    {".tar", ".tar", IDC_TYPE_TAR},
+    {".gz.tgz", ".gz", IDC_TYPE_GZ},
+    {".uue.xxe.uu", ".uue", IDC_TYPE_UUE},
+    {".bz2.tbz2.bz.tbz", ".bz2", IDC_TYPE_BZ2},
+    {".jar", ".jar", IDC_TYPE_JAR},
+    {".iso", ".iso", IDC_TYPE_ISO},
+    {".z.taz", ".z", IDC_TYPE_Z},
 };
 
 namespace {

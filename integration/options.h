@@ -29,7 +29,6 @@ struct SetupOptions {
 };
 
 struct ArchiveType {
-    const char* Name;
     const char* Extensions;     // ".gz.tgz": all extensions, each with its dot
     const char* MainExtension;  // names the type's settings key
     int CheckBoxId;

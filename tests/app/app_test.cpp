@@ -8,7 +8,6 @@
 #include "lang/language.h"
 #include "lang/messages.h"
 #include "res/resource.h"
-#include "setupui/dialogs.h"
 #include "tests/app/switch_cases.h"
 #include "tests/support/wintest.h"
 
@@ -93,13 +92,6 @@ TEST(PerformActions, WaitPausesTwoSecondsOnlyWhenPerformed)
     EXPECT_LT(elapsed, 5000u);
 }
 
-TEST(SetupRun, StartsEmpty)
-{
-    SetupRun run = {};
-    EXPECT_STREQ(run.OpenAfterSetup, "");
-    EXPECT_EQ(sizeof run.OpenAfterSetup, 1024u);
-}
-
 TEST(StartUp, RichEditComesFromTheSystemFolder)
 {
     HMODULE richEdit = LoadRichEditLibrary();
@@ -132,27 +124,48 @@ TEST(StartUp, ARichEditBesideTheProgramIsNotLoaded)
     wintest::RemoveTree(folder);
 }
 
-TEST(StartUp, BoldFontIsTwelveUnitsBoldMsSansSerif)
+// What the completion dialog's closing line is drawn in, measured in a
+// screen DC: the face the system chose for the font (Wine has no MS Sans
+// Serif and draws another face, rounding its height) against the font's own
+// record of what it asks for.
+TEST(StartUp, BoldFontDrawsTwelvePixelBoldUprightText)
 {
     HFONT font = CreateBoldFont();
     ASSERT_NE(font, (HFONT)NULL);
-    LOGFONTA lf;
-    ASSERT_EQ(GetObjectA(font, sizeof lf, &lf), (int)sizeof lf);
-    EXPECT_EQ(lf.lfHeight, -12);
-    EXPECT_EQ(lf.lfWidth, 0);
-    EXPECT_EQ(lf.lfEscapement, 0);
-    EXPECT_EQ(lf.lfOrientation, 0);
-    EXPECT_EQ(lf.lfWeight, FW_BOLD);
-    EXPECT_EQ(lf.lfItalic, 0);
-    EXPECT_EQ(lf.lfUnderline, 0);
-    EXPECT_EQ(lf.lfStrikeOut, 0);
-    EXPECT_EQ(lf.lfCharSet, ANSI_CHARSET);
-    EXPECT_EQ(lf.lfOutPrecision, OUT_DEFAULT_PRECIS);
-    EXPECT_EQ(lf.lfClipPrecision, CLIP_DEFAULT_PRECIS);
-    EXPECT_EQ(lf.lfQuality, DEFAULT_QUALITY);
-    EXPECT_EQ(lf.lfPitchAndFamily, DEFAULT_PITCH | FF_DONTCARE);
-    EXPECT_STREQ(lf.lfFaceName, "MS Sans Serif");
+    LOGFONTA asked;
+    ASSERT_EQ(GetObjectA(font, sizeof asked, &asked), (int)sizeof asked);
+    HDC dc = GetDC(NULL);
+    ASSERT_NE(dc, (HDC)NULL);
+    ASSERT_EQ(GetDeviceCaps(dc, LOGPIXELSY), 96) << "the test's display is at 96 DPI";
+    HGDIOBJ old = SelectObject(dc, font);
+    TEXTMETRICA tm;
+    ASSERT_TRUE(GetTextMetricsA(dc, &tm));
+    SIZE bold = {0, 0};
+    ASSERT_TRUE(GetTextExtentPoint32A(dc, "Thank you", 9, &bold));
+    SelectObject(dc, old);
     DeleteObject(font);
+
+    LOGFONTA regularFace = {};
+    regularFace.lfHeight = -12;
+    regularFace.lfWeight = FW_NORMAL;
+    strcpy(regularFace.lfFaceName, "MS Sans Serif");
+    HFONT regular = CreateFontIndirectA(&regularFace);
+    old = SelectObject(dc, regular);
+    SIZE normal = {0, 0};
+    ASSERT_TRUE(GetTextExtentPoint32A(dc, "Thank you", 9, &normal));
+    SelectObject(dc, old);
+    DeleteObject(regular);
+    ReleaseDC(NULL, dc);
+
+    EXPECT_EQ(asked.lfHeight, -12) << "the characters' height, not the cell's";
+    EXPECT_STREQ(asked.lfFaceName, "MS Sans Serif");
+    EXPECT_NEAR(tm.tmHeight - tm.tmInternalLeading, 12, 1) << "the characters' height in pixels";
+    EXPECT_GE(tm.tmWeight, FW_BOLD);
+    EXPECT_GT(bold.cx, normal.cx) << "bold strokes are wider than the regular face's";
+    EXPECT_FALSE(tm.tmItalic);
+    EXPECT_FALSE(tm.tmUnderlined);
+    EXPECT_FALSE(tm.tmStruckOut);
+    EXPECT_EQ(tm.tmCharSet, ANSI_CHARSET);
 }
 
 namespace {

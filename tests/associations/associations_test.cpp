@@ -443,6 +443,31 @@ TEST_F(Associations, EveryExtensionOfAChosenTypeIsTakenOver)
     for (const std::string& e : AllExtensions()) EXPECT_FALSE(wintest::KeyExists(CR, e)) << e;
 }
 
+// Each archive type, chosen alone, takes over its extensions and no other.
+TEST_F(Associations, EachTypeChosenAloneTakesOverExactlyItsOwnExtensions)
+{
+    const struct {
+        const char* name;  // the label of its check box
+        std::vector<std::string> extensions;
+    } types[kArchiveTypeCount] = {
+        {"KVX", {".kvx"}},  {"ZIP", {".zip"}},           {"CAB", {".cab"}},
+        {"ARJ", {".arj"}},  {"LZH", {".lzh", ".lha"}},   {"ACE", {".ace"}},
+        {"7-Zip", {".7z"}}, {"TAR", {".tar"}},           {"GZip", {".gz", ".tgz"}},
+        {"UUE", {".uue", ".xxe", ".uu"}},                {"BZ2", {".bz2", ".tbz2", ".bz", ".tbz"}},
+        {"JAR", {".jar"}},  {"ISO", {".iso"}},           {"Z", {".z", ".taz"}},
+    };
+    for (int row = 0; row < kArchiveTypeCount; ++row) {
+        SetupOptions one = Options({row});
+        ApplyAssociations(&one);
+        std::vector<std::string> taken;
+        for (const std::string& e : AllExtensions())
+            if (wintest::KeyExists(CR, e)) taken.push_back(e);
+        EXPECT_EQ(taken, types[row].extensions) << types[row].name;
+        SetupOptions giveBack = NoOptions();
+        ApplyAssociations(&giveBack);
+    }
+}
+
 // Nothing is cut: values of any length come back whole, also from a New-menu
 // entry that setup replaced.
 TEST_F(Associations, LongValuesComeBackWhole)

@@ -124,6 +124,19 @@ TEST_F(SilentSetupTest, InteractiveSetupOpensTheProgramGroupAfterTheCompletionDi
     EXPECT_NE(lines[0].find("\\Quonzel\""), std::string::npos) << lines[0];
 }
 
+TEST_F(SilentSetupTest, InteractiveSetupCancelledOpensNothing)
+{
+    proc = setupdriver::StartSetup(install, "/setup", "", {"sfxcmd="});
+    HWND setup = setupdriver::WaitForSetupDialog(proc.pid);
+    ASSERT_TRUE(setup);
+    ASSERT_TRUE(setupdriver::IsChecked(setup, IDC_PROGRAM_GROUP));
+    setupdriver::PressEscape(setup);
+    EXPECT_EQ(wintest::WaitProcess(proc, 15000), 0);
+    // A folder opened would have started the viewer before the program ended.
+    EXPECT_TRUE(wintest::WaitNoProcessOf(folderViewer));
+    EXPECT_TRUE(setupdriver::LogLines(folderViewer).empty());
+}
+
 // The system's text for error, as the program should name the cause.
 std::string SystemText(DWORD error)
 {

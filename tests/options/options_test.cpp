@@ -58,22 +58,6 @@ protected:
 
 }  // namespace
 
-TEST(ArchiveTypes, TableHoldsTheFourteenTypesInOrder)
-{
-    const char* const lists[kArchiveTypeCount] = {".kvx", ".zip", ".cab", ".arj", ".lzh.lha", ".ace", ".7z",
-                                                  ".tar", ".gz.tgz", ".uue.xxe.uu", ".bz2.tbz2.bz.tbz", ".jar",
-                                                  ".iso", ".z.taz"};
-    const char* const names[kArchiveTypeCount] = {"KVX", "ZIP", "CAB", "ARJ", "LZH", "ACE", "7-Zip",
-                                                  "TAR", "GZip", "UUE", "BZ2", "JAR", "ISO", "Z"};
-    for (int i = 0; i < kArchiveTypeCount; ++i) {
-        EXPECT_STREQ(ArchiveTypeTable[i].Name, names[i]);
-        EXPECT_STREQ(ArchiveTypeTable[i].Extensions, lists[i]);
-        EXPECT_STREQ(ArchiveTypeTable[i].MainExtension, kMainExtensions[i]);
-        EXPECT_EQ(ArchiveTypeTable[i].CheckBoxId, IDC_TYPE_FIRST + i);
-        EXPECT_EQ(strncmp(lists[i], kMainExtensions[i], strlen(kMainExtensions[i])), 0);
-    }
-}
-
 TEST_F(SetupChoices, FirstSetupWithoutProductKeyGivesTheDefaults)
 {
     ASSERT_FALSE(wintest::KeyExists(HKEY_CURRENT_USER, kProduct));

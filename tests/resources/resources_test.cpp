@@ -85,7 +85,7 @@ const Expected kContextItemsControls[] = {
     {IDC_ITEM_OPEN_SFX, "Button", kCheck, 16, 69, 210, 12, "Open with Quonzel (for SFX archives)"},
     {IDC_ITEM_ADD_TO, "Button", kCheck, 16, 81, 210, 12, "&Add to archive..."},
     {IDC_ITEM_ADD_ARCHIVE, "Button", kCheck, 16, 93, 210, 12, "Add &to <archive name>"},
-    {IDC_ITEM_EMAIL_ARCHIVE, "Button", kCheck, 16, IDC_ITEM_OPEN_SFX, 210, 12, "Compress to <archive name> and email"},
+    {IDC_ITEM_EMAIL_ARCHIVE, "Button", kCheck, 16, 105, 210, 12, "Compress to <archive name> and email"},
     {IDC_ITEM_EMAIL_OPTIONS, "Button", kCheck, 16, 117, 210, 12, "Compress and email..."},
     {IDC_ITEM_TEST, "Button", kCheck, 16, 129, 210, 12, "Test a&rchive"},
     {IDC_ITEM_CONVERT, "Button", kCheck, 16, 141, 210, 12, "Con&vert archive..."},
