@@ -106,7 +106,7 @@ void FillProgramList(HWND list, const char* names)
         name[kept] = 0;
         if (dc && width > 0) {
             RECT r = {0, 0, width, client.bottom};
-            (void)DrawTextA(dc, name, (int)kept, &r,
+            (void)DrawTextA(dc, name, -1, &r,
                             DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS | DT_MODIFYSTRING | DT_CALCRECT);
         }
         if (name[0]) (void)SendMessageA(list, LB_ADDSTRING, 0, (LPARAM)name);
