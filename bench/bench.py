@@ -507,10 +507,49 @@ def case_uninstall(exe, baseline, floor, checked, notifying, peers, runs):
     return verdict("uninstall", main_ratio, UNINSTALL_BUDGET, details) and ok
 
 
-def case_progress(exe, baseline, interactive, runs):
+def first_removal(st, exe, interactive_win, rm_double):
+    """One interactive run of 100,000 files with the stand-in Restart
+    Manager in the system folder, logging each registration as in the tests:
+    (seconds from Yes to the first removal, seconds from there to the
+    completion message)."""
+    tree = os.path.join(BENCH, "tree-progress-100k")
+    names = [n for n, _ in workload.contents_first(200)]
+    system = os.path.join(DRIVE_C, "windows", "syswow64", "rstrtmgr.dll")
+    saved = system + ".bench"
+    folder = os.path.join(BENCH, "rmdouble")
+    env = dict(os.environ, QZ_RMDOUBLE="C:\\bench\\rmdouble")
+    try:
+        workload.write_tree(tree, exe, 200)
+        prepare = tree_restorer(st, tree, names)
+        prepare()
+        os.makedirs(folder, exist_ok=True)
+        open(os.path.join(folder, "holders.txt"), "wb").close()
+        shutil.move(system, saved)
+        shutil.copy2(rm_double, system)
+        first = st.win + "\\" + names[0]
+        out = subprocess.run(["wine", interactive_win, st.win + "\\uninstall.exe", "/first", first],
+                             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+                             env=env)
+        fields = out.stdout.split()
+        if out.returncode != 0 or len(fields) != 3 or fields[1] != "1":
+            raise RuntimeError("100,000 files: starter exit code %d, output %r" % (out.returncode, out.stdout))
+        if any(os.path.lexists(os.path.join(st.folder, *n.split("\\"))) for n in names):
+            raise RuntimeError("100,000 files: listed entries left")
+        registered = sum(1 for l in open(os.path.join(folder, "calls.log"), "rb") if l.startswith(b"file "))
+        total, gone = float(fields[0]) / 1000.0, float(fields[2]) / 1000.0
+        return gone, total - gone, registered
+    finally:
+        if os.path.exists(saved):
+            shutil.move(saved, system)
+        remove_paths([tree, folder])
+
+
+def case_progress(exe, baseline, interactive, rm_double, runs):
     """The interactive uninstall with its progress window against a silent
     run on the same 10,000-file tree, both timed by a Windows-side starter:
-    from the answer to the confirmation (silent: from the start) to the end."""
+    from the answer to the confirmation (silent: from the start) to the end.
+    Beside it, at 100,000 files with the stand-in Restart Manager, the time
+    from Yes to the first removal against the removal's own."""
     st = SetupState(exe, "progress")
     st.discover()
     wine("reg", "add", "HKCU\\Environment", "/v", "COMSPEC", "/d", "C:\\bench\\nop.exe", "/f")
@@ -539,6 +578,8 @@ def case_progress(exe, baseline, interactive, runs):
                     raise RuntimeError("%s: listed entries left" % side)
                 if r > 0:
                     times[side].append(float(fields[0]) / 1000.0)
+        remove_paths([tree])
+        before, removal, registered = first_removal(st, exe, "C:\\bench\\interactive.exe", rm_double)
     finally:
         wine("reg", "delete", "HKCU\\Environment", "/v", "COMSPEC", "/f", check=False)
         st.reset()
@@ -546,7 +587,10 @@ def case_progress(exe, baseline, interactive, runs):
     w, q = statistics.median(times["window"]), statistics.median(times["silent"])
     return verdict("progress", w / q, "1.05", [
         "10,000 files: with the progress window median %.1f ms, silent median %.1f ms, %d runs each" % (
-            w * 1000, q * 1000, len(times["window"]))])
+            w * 1000, q * 1000, len(times["window"])),
+        "100,000 files, the stand-in Restart Manager (tests/doubles/rstrtmgr.c, %d files registered and logged): "
+        "from Yes to the first removal %.2f s, from there to the completion message %.2f s, 1 run; %.3f of the "
+        "removal's time (goal 0.10)" % (registered, before, removal, before / removal)])
 
 
 def case_log(exe, baseline, runs):
@@ -652,6 +696,7 @@ def main():
     ap.add_argument("--checked-floor", required=True, help="the removal that checks each entry, least done")
     ap.add_argument("--notifying-floor", required=True, help="the floor with the registry call and notification")
     ap.add_argument("--interactive", required=True, help="the starter that answers the confirmation")
+    ap.add_argument("--rm-double", required=True, help="the stand-in Restart Manager of the tests")
     ap.add_argument("--peers", required=True, help="folder for the NSIS scripts and installers")
     ap.add_argument("--rc", required=True)
     ap.add_argument("--runs", type=float, default=1.0, help="scale of the number of runs")
@@ -672,7 +717,7 @@ def main():
             elif case == "uninstall":
                 ok &= case_uninstall(a.exe, a.baseline, a.floor, a.checked_floor, a.notifying_floor, a.peers, n(5))
             elif case == "progress":
-                ok &= case_progress(a.exe, a.baseline, a.interactive, n(5))
+                ok &= case_progress(a.exe, a.baseline, a.interactive, a.rm_double, n(5))
             elif case == "log":
                 ok &= case_log(a.exe, a.baseline, n(5))
             elif case == "language":

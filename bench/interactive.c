@@ -3,7 +3,10 @@
    for its completion message, which it answers with OK; "interactive.exe
    <program> /s" starts it silent. Prints the milliseconds from the answer
    (silent: from the start) to the completion message (silent: the end),
-   and whether a progress window was seen. */
+   and whether a progress window was seen. "interactive.exe <program> /first
+   <file>" runs it as a person does and prints a third figure: the
+   milliseconds from the answer until <file> (the first the removal takes)
+   is gone. */
 #include <windows.h>
 #include <stdio.h>
 #include <string.h>
@@ -35,7 +38,8 @@ static BOOL CALLBACK FindWindows(HWND w, LPARAM lp)
 int main(int argc, char** argv)
 {
     char command[2048];
-    int silent = argc > 2;
+    const char* first = argc > 3 && !strcmp(argv[2], "/first") ? argv[3] : NULL;
+    int silent = argc > 2 && !first;
     if (argc < 2) return 2;
     snprintf(command, sizeof command, "\"%s\"%s", argv[1], silent ? " /s" : "");
     STARTUPINFOA si = {sizeof si};
@@ -53,6 +57,16 @@ int main(int argc, char** argv)
         QueryPerformanceCounter(&start);
         PostMessageA(s.Box, WM_COMMAND, IDYES, 0);
     }
+    /* The file is looked at without the server: a stat of its Unix name. */
+    double firstMs = -1;
+    while (first && GetFileAttributesA(first) != INVALID_FILE_ATTRIBUTES &&
+           WaitForSingleObject(pi.hProcess, 5) == WAIT_TIMEOUT) {
+    }
+    if (first) {
+        LARGE_INTEGER gone;
+        QueryPerformanceCounter(&gone);
+        firstMs = (gone.QuadPart - start.QuadPart) * 1000.0 / frequency.QuadPart;
+    }
     /* Looked for now and then only: the search must not slow the run down. */
     int told = 0;
     while (WaitForSingleObject(pi.hProcess, 50) == WAIT_TIMEOUT) {
@@ -64,6 +78,8 @@ int main(int argc, char** argv)
         }
     }
     if (!told) QueryPerformanceCounter(&end);
-    printf("%.1f %d\n", (end.QuadPart - start.QuadPart) * 1000.0 / frequency.QuadPart, s.Progress != NULL);
+    printf("%.1f %d", (end.QuadPart - start.QuadPart) * 1000.0 / frequency.QuadPart, s.Progress != NULL);
+    if (first) printf(" %.1f", firstMs);
+    printf("\n");
     return 0;
 }

@@ -36,6 +36,9 @@ for ref in floor checkedfloor notifyfloor; do
 done
 i686-w64-mingw32-gcc-posix -Os -s -o "$bin/interactive.exe" "$here/interactive.c" ||
   { echo "bench: interactive.c does not build" >&2; exit 1; }
+# The tests' stand-in Restart Manager, for the progress case's 100,000 files.
+i686-w64-mingw32-gcc-posix -Os -s -shared -static-libgcc -Wl,--kill-at -o "$bin/rstrtmgr.dll" \
+  "$root/tests/doubles/rstrtmgr.c" || { echo "bench: the stand-in Restart Manager does not build" >&2; exit 1; }
 
 . "$root/scripts/xvfb.sh"
 cleanup() {
@@ -49,4 +52,4 @@ start_bench_server "$bin/desktop.exe"
 
 python3 "$here/bench.py" --exe "$build/uninstall.exe" --baseline "$bin/baseline.exe" \
   --floor "$bin/floor.exe" --checked-floor "$bin/checkedfloor.exe" --notifying-floor "$bin/notifyfloor.exe" \
-  --interactive "$bin/interactive.exe" --peers "$QZ_BENCH_DIR/peers" --rc "$root/res/uninstall.rc" --runs "${QZ_BENCH_RUNS:-1}" "$@"
+  --interactive "$bin/interactive.exe" --rm-double "$bin/rstrtmgr.dll" --peers "$QZ_BENCH_DIR/peers" --rc "$root/res/uninstall.rc" --runs "${QZ_BENCH_RUNS:-1}" "$@"
