@@ -9,6 +9,7 @@ start_xvfb() {
     [ -s "$fdfile" ] && break
     sleep 0.05
   done
+  [ -s "$fdfile" ] || { rm -f "$fdfile"; return 1; }
   export DISPLAY=":$(head -n1 "$fdfile")"
   rm -f "$fdfile"
 }

@@ -28,9 +28,16 @@ wine_prefix "$work/prefix" "$arch"
 
 cleanup() {
   wineserver -k >/dev/null 2>&1
+  stop_xvfb
   if [ "${QZ_KEEP_PREFIX:-0}" = 1 ]; then echo "wine-run: prefix kept in $work" >&2; else rm -rf "$work"; fi
 }
 trap cleanup EXIT
+# An X display of its own: Wine takes the X input focus for its windows, and
+# on a display shared with other tests' Wine servers their windows take it
+# away again, leaving a dialog without an active window or focus.
+# shellcheck source=scripts/xvfb.sh
+. "$here/../scripts/xvfb.sh"
+start_xvfb || { echo "wine-run: FAILED: no X display of its own" >&2; exit 90; }
 
 log="$work/stderr"
 desktop="$work/desktop.log"
