@@ -75,10 +75,15 @@ def remove_paths(paths):
 
 # ---------------------------------------------------------------- timing
 
+# A word that is no switch runs nothing and ends with 1639 (a command line
+# not understood), of which Wine's Unix exit status keeps the low byte.
+NOTHING_EXIT = 1639 & 0xFF
+
+
 class Side:
-    def __init__(self, label, argv, prepare=None, check=None, memory=False, timed=True):
+    def __init__(self, label, argv, prepare=None, check=None, memory=False, timed=True, exit_code=0):
         self.label, self.argv, self.prepare, self.check = label, argv, prepare, check
-        self.memory, self.timed = memory, timed
+        self.memory, self.timed, self.exit_code = memory, timed, exit_code
         self.times = []
         self.peaks = []
 
@@ -123,7 +128,7 @@ def measure(sides, runs, warmup=1):
             if s.prepare:
                 s.prepare()
             t, rc, peak = run_side(s, memory)
-            if rc != 0:
+            if rc != s.exit_code:
                 raise RuntimeError("%s: exit code %d" % (s.label, rc))
             if s.check:
                 s.check()
@@ -184,7 +189,7 @@ def case_startup(exe, baseline, peers, runs):
     shutil.copy2(exe, folder)
     shutil.copy2(baseline, os.path.join(folder, "baseline.exe"))
     shutil.copy2(nsis.empty_installer(peers), os.path.join(folder, "empty.exe"))
-    prog = Side("uninstall.exe /nothing", ["C:\\bench\\start\\uninstall.exe", "/nothing"])
+    prog = Side("uninstall.exe /nothing", ["C:\\bench\\start\\uninstall.exe", "/nothing"], exit_code=NOTHING_EXIT)
     wait = Side("uninstall.exe /wait", ["C:\\bench\\start\\uninstall.exe", "/wait"])
     empty = Side("empty NSIS installer", ["C:\\bench\\start\\empty.exe"])
     base = Side("baseline.exe", ["C:\\bench\\start\\baseline.exe"])
@@ -671,8 +676,8 @@ def case_language(exe, rc, runs):
              lambda: with_lng.reset([lng_file]), with_lng.check_installed)
     b = Side("without", [without.win + "\\uninstall.exe", "/setup", "/s"],
              without.reset, without.check_installed)
-    c = Side("with, start-up only", [with_lng.win + "\\uninstall.exe", "/nothing"])
-    d = Side("without, start-up only", [without.win + "\\uninstall.exe", "/nothing"])
+    c = Side("with, start-up only", [with_lng.win + "\\uninstall.exe", "/nothing"], exit_code=NOTHING_EXIT)
+    d = Side("without, start-up only", [without.win + "\\uninstall.exe", "/nothing"], exit_code=NOTHING_EXIT)
     measure([a, b], runs, warmup=1)
     measure([c, d], runs, warmup=2)
     with_lng.reset([lng_file])
