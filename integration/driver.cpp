@@ -1,12 +1,14 @@
 // Turns the confirmed setup choices into system state, and enters the
 // product in the list of installed programs.
 #include "integration/integration.h"
+#include "integration/listedsize.h"
 #include "lang/messages.h"
 #include "registry/registry.h"
 #include "res/names.h"
 #include "res/resource.h"
 #include "util/helpers.h"
 #include "util/text.h"
+#include "util/version.h"
 
 bool ApplySetupOptions(const SetupOptions* options, char* openAfterSetup)
 {
@@ -42,19 +44,46 @@ void RegisterUninstallEntry()
         RegisterUninstallEntryFor(path);
 }
 
+// The day of the setup, as the installed-programs list reads it: yyyymmdd.
+static void FormatInstallDate(char* dst, size_t size)
+{
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    (void)FormatText(dst, size, "%04u%02u%02u", (unsigned)now.wYear, (unsigned)now.wMonth, (unsigned)now.wDay);
+}
+
 void RegisterUninstallEntryFor(const char* program)
 {
     // Quoted: unquoted, a path with blanks runs C:\Program.exe first, and
     // the program would get the rest of its own path as its switches.
     char command[1024 + 2];
+    char quiet[1024 + 5];
     char icon[1024];
+    char folder[1024];
     // An entry without its command could not uninstall: whole or not at all.
     if (!FormatText(command, sizeof command, "\"%s\"", program) ||
-        !BuildSiblingOf(program, kProgramFile, icon, sizeof icon))
+        !FormatText(quiet, sizeof quiet, "%s /S", command) ||
+        !BuildSiblingOf(program, kProgramFile, icon, sizeof icon) || !CopyText(folder, sizeof folder, program))
         return;
+    StripFileName(folder);
     (void)SetRegString(HKEY_LOCAL_MACHINE, kUninstallKey, "DisplayName", LoadMessage(IDS_DISPLAY_NAME));
     (void)SetRegString(HKEY_LOCAL_MACHINE, kUninstallKey, "UninstallString", command);
+    // What a deployment tool runs: no question, the answer in the exit code.
+    (void)SetRegString(HKEY_LOCAL_MACHINE, kUninstallKey, "QuietUninstallString", quiet);
     (void)SetRegString(HKEY_LOCAL_MACHINE, kUninstallKey, "DisplayIcon", icon);
+    char version[32];
+    if (ReadProgramVersion(version, sizeof version))
+        (void)SetRegString(HKEY_LOCAL_MACHINE, kUninstallKey, "DisplayVersion", version);
+    (void)SetRegString(HKEY_LOCAL_MACHINE, kUninstallKey, "Publisher", kPublisher);
+    (void)SetRegString(HKEY_LOCAL_MACHINE, kUninstallKey, "InstallLocation", folder);
+    char listFolder[1024];
+    DWORD kib = 0;
+    if (BuildSiblingOf(program, "", listFolder, sizeof listFolder) && ReadListedKiB(listFolder, &kib))
+        (void)SetRegDword(HKEY_LOCAL_MACHINE, kUninstallKey, "EstimatedSize", kib);
+    char date[16];
+    FormatInstallDate(date, sizeof date);
+    (void)SetRegString(HKEY_LOCAL_MACHINE, kUninstallKey, "InstallDate", date);
+    (void)SetRegString(HKEY_LOCAL_MACHINE, kUninstallKey, "URLInfoAbout", LoadMessage(IDS_HOME_PAGE));
     (void)SetRegDword(HKEY_LOCAL_MACHINE, kUninstallKey, "NoModify", 1);
     (void)SetRegDword(HKEY_LOCAL_MACHINE, kUninstallKey, "NoRepair", 1);
 }

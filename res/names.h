@@ -18,6 +18,8 @@ const char kOwnerRecordKey[] = QZ_PRODUCT_KEY "\\Associations";
 const char kLinkRecordKey[] = QZ_PRODUCT_KEY "\\Links";
 // Below HKLM: the main program's application path and the installed-programs entry.
 const char kAppPathKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\" QZ_PROGRAM_FILE;
+// The installed-programs entry's publisher.
+const char kPublisher[] = "Quonzel";
 const char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quonzel archiver";
 
 // The product's file classes: its own archives, ZIP archives, recovery volumes.

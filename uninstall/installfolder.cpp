@@ -2,7 +2,7 @@
 
 #include <string.h>
 #include "fileio/checkedtree.h"
-#include "uninstall/listline.h"
+#include "util/listline.h"
 #include "util/helpers.h"
 #include "util/sysload.h"
 #include "util/text.h"

@@ -12,7 +12,7 @@
 #include "uninstall/entryhook.h"
 #include "uninstall/holders.h"
 #include "uninstall/installfolder.h"
-#include "uninstall/listline.h"
+#include "util/listline.h"
 #include "uninstall/restart.h"
 #include "uninstall/runlock.h"
 #include "uninstall/selfremoval.h"

@@ -4,7 +4,7 @@
 #include <stdio.h>
 #include <string>
 #include <vector>
-#include "uninstall/listline.h"
+#include "util/listline.h"
 
 namespace {
 

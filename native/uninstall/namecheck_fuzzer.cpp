@@ -10,7 +10,7 @@
 #include <string.h>
 #include <string>
 #include <vector>
-#include "uninstall/listline.h"
+#include "util/listline.h"
 
 namespace {
 

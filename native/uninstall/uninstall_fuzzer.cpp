@@ -5,7 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <string>
-#include "uninstall/listline.h"
+#include "util/listline.h"
 #include "uninstall/restart.h"
 #include "uninstall/script.h"
 

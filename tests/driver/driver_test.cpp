@@ -1,6 +1,7 @@
 // The integration driver and the installed-programs entry, run from copies
 // in "C:\Program Files\Quonzel Test" and at the root of a drive D: (see main).
 #include <aclapi.h>
+#include <algorithm>
 #include <shlobj.h>
 #include <gtest/gtest.h>
 
@@ -32,12 +33,43 @@ static std::string ExpectedAppPath(const std::string& program, const std::string
            DumpLine("Path", REG_SZ, SzBytes(folder));
 }
 
-static std::string ExpectedUninstallEntry(const std::string& name, const std::string& self, const std::string& icon)
+// The day as the entry records it, asked here: yyyymmdd.
+static std::string Today()
 {
-    // Sorted by value name, as the dump lists them.
-    return std::string("[") + kUninstall + "]\n" + DumpLine("DisplayIcon", REG_SZ, SzBytes(icon)) +
-           DumpLine("DisplayName", REG_SZ, SzBytes(name)) + DumpLine("NoModify", REG_DWORD, DwordBytes(1)) +
-           DumpLine("NoRepair", REG_DWORD, DwordBytes(1)) + DumpLine("UninstallString", REG_SZ, SzBytes("\"" + self + "\""));
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    char date[16];
+    snprintf(date, sizeof date, "%04d%02d%02d", now.wYear, now.wMonth, now.wDay);
+    return date;
+}
+
+// The entry as a deployment tool reads it: self's command, quiet with /S,
+// the version of the program's resource (1.0.0.0), the folder it lives in.
+// kib: EstimatedSize, or -1 where there is no list to count.
+static std::string ExpectedUninstallEntry(const std::string& name, const std::string& self, const std::string& icon,
+                                          long long kib = -1, const std::string& homePage = "https://www.quonzel.example/")
+{
+    std::string folder = self.substr(0, self.rfind('\\'));
+    if (folder.size() == 2) folder += "\\";  // a drive root keeps its backslash
+    std::vector<std::string> lines = {
+        DumpLine("DisplayIcon", REG_SZ, SzBytes(icon)),
+        DumpLine("DisplayName", REG_SZ, SzBytes(name)),
+        DumpLine("DisplayVersion", REG_SZ, SzBytes("1.0.0.0")),
+        DumpLine("InstallDate", REG_SZ, SzBytes(Today())),
+        DumpLine("InstallLocation", REG_SZ, SzBytes(folder)),
+        DumpLine("NoModify", REG_DWORD, DwordBytes(1)),
+        DumpLine("NoRepair", REG_DWORD, DwordBytes(1)),
+        DumpLine("Publisher", REG_SZ, SzBytes("Quonzel")),
+        DumpLine("QuietUninstallString", REG_SZ, SzBytes("\"" + self + "\" /S")),
+        DumpLine("URLInfoAbout", REG_SZ, SzBytes(homePage)),
+        DumpLine("UninstallString", REG_SZ, SzBytes("\"" + self + "\"")),
+    };
+    if (kib >= 0) lines.push_back(DumpLine("EstimatedSize", REG_DWORD, DwordBytes((DWORD)kib)));
+    // Sorted, as the dump lists them.
+    std::sort(lines.begin(), lines.end());
+    std::string out = std::string("[") + kUninstall + "]\n";
+    for (const std::string& l : lines) out += l;
+    return out;
 }
 
 class Driver : public ::testing::Test {
@@ -120,6 +152,29 @@ TEST_F(Driver, DisplayNameComesFromTheLanguageModule)
     FreeLanguageModule(TheLanguageModule);
     DeleteFileA(module.c_str());
     ExpectString(LM, kUninstall, "DisplayName", "Quonzel Archivierer");
+    ExpectString(LM, kUninstall, "URLInfoAbout", "https://www.quonzel.example/de/");
+}
+
+// EstimatedSize: the listed files that are there at setup, in KiB rounded
+// up; folders, missing names and names leading out of the folder count nothing.
+TEST_F(Driver, EstimatedSizeCountsTheListedFilesThatAreThere)
+{
+    const std::string folder = installedcopy::ProgramFolder();
+    const std::string list = folder + "\\Uninstall.lst";
+    CreateDirectoryA((folder + "\\sizes").c_str(), NULL);
+    ASSERT_TRUE(wintest::WriteFileBytes(folder + "\\sizes\\a.bin", std::string(1000, 'a')));
+    ASSERT_TRUE(wintest::WriteFileBytes(folder + "\\sizes\\b.bin", std::string(2049, 'b')));
+    const std::string outside = folder + "\\..\\quonzel-outside.bin";
+    ASSERT_TRUE(wintest::WriteFileBytes(outside, std::string(100000, 'o')));
+    ASSERT_TRUE(wintest::WriteFileBytes(list, "sizes\\a.bin\r\nsizes\\b.bin  \r\nsizes\r\nmissing.txt\r\n"
+                                              "..\\quonzel-outside.bin\r\nC:\\Windows\\win.ini\r\n"));
+    RegisterUninstallEntry();
+    EXPECT_EQ(wintest::ReadValue(LM, kUninstall, "EstimatedSize").data, DwordBytes(3));  // 3049 bytes
+    EXPECT_EQ(wintest::DumpTree(LM, kUninstall),
+              ExpectedUninstallEntry("Quonzel archiver", installedcopy::ProgramPath(), folder + "\\Quonzel.exe", 3));
+    DeleteFileA(list.c_str());
+    DeleteFileA(outside.c_str());
+    wintest::RemoveTree(folder + "\\sizes");
 }
 
 // HKEY_LOCAL_MACHINE replaced, for this process, by a key whose App Paths

@@ -157,3 +157,75 @@ TEST_F(Deployment, EverySituationEndsByItselfSilentlyWithItsCode)
 }
 
 }  // namespace
+
+namespace {
+
+const char kEntry[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quonzel archiver";
+
+std::string Today()
+{
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    char date[16];
+    snprintf(date, sizeof date, "%04d%02d%02d", now.wYear, now.wMonth, now.wDay);
+    return date;
+}
+
+DWORD FileSize(const std::string& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA d;
+    return GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &d) ? d.nFileSizeLow : 0;
+}
+
+}  // namespace
+
+// The installed-programs entry as a deployment tool uses it: setup writes
+// what the tool reads, the tool runs its quiet command, and the entry is
+// gone with the installation.
+TEST_F(Deployment, TheEntryCarriesWhatAToolNeedsAndGoesWithTheInstallation)
+{
+    installation::Installation i = installation::MakeInstallation("entry", "a.txt\r\nuninstall.exe\r\n");
+    roots.push_back(i.root);
+    ASSERT_TRUE(wintest::WriteFileBytes(installation::In(i, "a.txt"), std::string(5000, 'a')));
+    std::vector<std::string> env;
+    if (wintest::Is9xUnderTest()) env.push_back("COMSPEC=" + installation::MakeRecorderInterpreter(i));
+    agent::Run setup = agent::RunAsAgent(Wide(wintest::Quote(i.program) + " /setup /s"), Wide(i.folder), env);
+    ASSERT_EQ(setup.exitCode, kDone);
+    EXPECT_EQ(setup.windows, std::vector<std::string>{});
+
+    const std::string quoted = wintest::Quote(i.program);
+    struct Value {
+        const char* name;
+        DWORD type;
+        std::string data;
+    } values[] = {
+        {"UninstallString", REG_SZ, wintest::SzBytes(quoted)},
+        {"QuietUninstallString", REG_SZ, wintest::SzBytes(quoted + " /S")},
+        {"DisplayVersion", REG_SZ, wintest::SzBytes("1.0.0.0")},
+        {"Publisher", REG_SZ, wintest::SzBytes("Quonzel")},
+        {"InstallLocation", REG_SZ, wintest::SzBytes(i.folder)},
+        // The listed files present at setup, in KiB rounded up.
+        {"EstimatedSize", REG_DWORD, wintest::DwordBytes((5000 + FileSize(i.program) + 1023) / 1024)},
+        {"InstallDate", REG_SZ, wintest::SzBytes(Today())},
+        {"URLInfoAbout", REG_SZ, wintest::SzBytes("https://www.quonzel.example/")},
+        {"NoModify", REG_DWORD, wintest::DwordBytes(1)},
+        {"NoRepair", REG_DWORD, wintest::DwordBytes(1)},
+    };
+    for (const Value& v : values) {
+        wintest::RegValue got = wintest::ReadValue(HKEY_LOCAL_MACHINE, kEntry, v.name);
+        EXPECT_TRUE(got.exists) << v.name;
+        EXPECT_EQ(got.type, v.type) << v.name;
+        EXPECT_EQ(got.data, v.data) << v.name;
+    }
+
+    // The tool runs the quiet command as the entry gives it, from elsewhere.
+    const std::string command = wintest::ReadString(HKEY_LOCAL_MACHINE, kEntry, "QuietUninstallString");
+    agent::Run run = agent::RunAsAgent(Wide(command), Wide(i.root), env);
+    EXPECT_EQ(run.exitCode, kDone);
+    EXPECT_EQ(run.windows, std::vector<std::string>{});
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(run.pipesClosed);
+    EXPECT_TRUE(installation::WaitScriptDone(i));
+    EXPECT_FALSE(wintest::KeyExists(HKEY_LOCAL_MACHINE, kEntry)) << "the entry outlived the installation";
+    EXPECT_FALSE(wintest::FileExists(installation::In(i, "a.txt")));
+}

@@ -1,4 +1,4 @@
-#include "uninstall/listline.h"
+#include "util/listline.h"
 
 #include "util/chars.h"
 
