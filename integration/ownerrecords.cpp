@@ -387,6 +387,20 @@ void RestorePreviousOwner(const char* ext, const EarlierRecord& earlier)
     RestorePreviousOwnerThrough(NULL, ext, earlier, false);
 }
 
+// A setup cut short after it made the key and before the key named the
+// class leaves it empty where the record says there was none: the product's
+// own, it goes. Anything in it is another program's: it stays. Closes key.
+static void DeleteEmptyKeyRecordedAbsent(HKEY key, const char* ext)
+{
+    RecordKeys keys;
+    DWORD existed = 1;
+    if (FormatRecordKeys(ext, &keys) && ReadRecordExist(keys, &existed) && !existed) {
+        DeleteValuesAndKeyIfEmptyThrough(key, HKEY_CLASSES_ROOT, ext, NULL, 0);
+        return;
+    }
+    (void)CloseKey(key);
+}
+
 bool GiveBackIfProducts(const char* ext, const EarlierRecord& earlier, bool forget)
 {
     // One handle reads the class and takes the product's values away.
@@ -399,7 +413,7 @@ bool GiveBackIfProducts(const char* ext, const EarlierRecord& earlier, bool forg
         return true;
     }
     if (!KeyNamesProductClass(key)) {
-        (void)CloseKey(key);
+        DeleteEmptyKeyRecordedAbsent(key, ext);
         return false;
     }
     RestorePreviousOwnerThrough(key, ext, earlier, forget);
