@@ -2,6 +2,7 @@
 
 #include <string.h>
 #include "fileio/linknames.h"
+#include "util/path.h"
 #include "util/sysload.h"
 
 namespace {
@@ -547,8 +548,8 @@ CheckedTree* OpenCheckedTree(const char* folder, const char* programName, const 
     }
     // The two removed at the end, as the root has them.
     WCHAR wide[MAX_PATH];
-    t->HasProgram = WidenRootName(programName, wide) && ReadIdInRoot(t, wide, &t->Program);
-    t->HasList = WidenRootName(listName, wide) && ReadIdInRoot(t, wide, &t->List);
+    t->HasProgram = programName && WidenRootName(programName, wide) && ReadIdInRoot(t, wide, &t->Program);
+    t->HasList = listName && WidenRootName(listName, wide) && ReadIdInRoot(t, wide, &t->List);
     return t;
 }
 
@@ -559,6 +560,14 @@ bool IsTreeList(const CheckedTree* tree, HANDLE list)
     FolderIdentity identity;
     return tree->HasList && ReadIdentity(list, &identity) && identity.VolumeSerial == tree->Identity.VolumeSerial &&
            identity.FileId == (unsigned long long)tree->List.QuadPart;
+}
+
+CheckedTree* OpenCheckedVolume(const char* path, const char** relative)
+{
+    if (!path[0] || !IsDriveColon(path[1]) || path[2] != '\\') return NULL;
+    const char root[] = {path[0], ':', '\\', 0};
+    *relative = path + 3;
+    return OpenCheckedTree(root, NULL, NULL);
 }
 
 void CloseCheckedTree(CheckedTree* tree)
@@ -661,4 +670,13 @@ bool MayBeTreeFile(CheckedTree* t, HANDLE file)
     if (n > 0 && t->RootReal[n - 1] == L'\\') --n;
     return info.nNumberOfLinks != 1 || ((size_t)lstrlenW(real) > n && SameCharsNoCase(real, t->RootReal, n) &&
                                         real[n] == L'\\');
+}
+
+bool IsCheckedFolder(CheckedTree* t, const char* relative)
+{
+    static WCHAR path[kRealSize];
+    if (!SplitName(relative, path, kRealSize)) return false;
+    const WCHAR* real;
+    NtStatus status;
+    return FolderHandle(t, path, &real, &status) != NULL;
 }

@@ -23,6 +23,11 @@ struct FolderIdentity {
 // NULL where the system lacks the calls (the 9x family) or the folder
 // cannot be opened: then names are the road.
 CheckedTree* OpenCheckedTree(const char* folder, const char* programName, const char* listName);
+// The volume root of path (a full path "X:\..."), so that every folder on
+// the way to path's entry is checked as a listed one: for places others
+// may change above the entry too (the links' folders in a profile).
+// relative receives the rest of path; NULL as OpenCheckedTree.
+CheckedTree* OpenCheckedVolume(const char* path, const char** relative);
 void CloseCheckedTree(CheckedTree* tree);
 const FolderIdentity& CheckedTreeIdentity(const CheckedTree* tree);
 // True when list, an open file, is the list the folder's handle holds: a
@@ -47,5 +52,7 @@ enum CheckedEnd {
 // One listed name (relative, in the ANSI code page). Read-only and the
 // like are cleared through the handle when they stop the removal.
 CheckedEnd RemoveChecked(CheckedTree* tree, const char* relative);
+// True when the listed folder is there, reached through no link.
+bool IsCheckedFolder(CheckedTree* tree, const char* relative);
 // Clears read-only, hidden and system of a listed folder that stays.
 void ClearCheckedFolder(CheckedTree* tree, const char* relative);

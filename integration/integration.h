@@ -85,12 +85,15 @@ bool IsWow64();
 // driver and the visual styles). The first 9x systems lack CoInitializeEx:
 // CoInitialize there.
 HRESULT InitializeComWithoutWindow();
-// Links and program groups. groupPath: 1024-byte buffer, or NULL.
+// Links and program groups. groupPath: 1024-byte buffer, or NULL. A link
+// no longer chosen goes (of the names setup gives, or recorded and leading
+// to the program), a group folder no longer chosen once that leaves it
+// empty, nothing through a link (see RemoveRecordedLinks).
 void ApplyShortcuts(const SetupOptions* options, char* groupPath);
 bool CreateShellLink(const char* target, const char* linkFile, const char* description);
 void GetSpecialFolderPath(int csidl, char* dst);  // dst: 1024 bytes
-// path: writable, with room for one byte after its terminator.
-bool DeleteFolderTree(char* path);
 // Removes the links setup made for any user that still lead to the program,
 // then their group folders where that leaves them empty, and the record.
+// Links and groups go as in ApplyShortcuts: through checked handles on the
+// NT family, never through a link, a folder only when it is empty.
 void RemoveRecordedLinks();

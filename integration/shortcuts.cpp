@@ -1,19 +1,25 @@
 // Shell links to the main program on the desktop and in the Start menu, and
 // the program group folders with their links. Every link and group setup
 // makes is recorded machine-wide, so that an uninstall by any administrator
-// finds the other users' ones too.
+// finds the other users' ones too. Removing them, in setup and in the
+// uninstall alike, takes only links that still lead to the program and a
+// group folder only once it is empty, through checked handles: the folders
+// are the users' own, who may swap any of them for a link.
 #include "integration/integration.h"
 
 #include <shlobj.h>
-#include <shellapi.h>
 #include <string.h>
 
+#include "fileio/checkedtree.h"
 #include "lang/messages.h"
 #include "registry/registry.h"
 #include "res/names.h"
 #include "res/resource.h"
 #include "util/helpers.h"
 #include "util/log.h"
+#include "util/path.h"
+#include "util/platform.h"
+#include "util/programpath.h"
 #include "util/sysload.h"
 #include "util/text.h"
 
@@ -70,13 +76,12 @@ void GetSpecialFolderPath(int csidl, char* dst)
     if (shellMalloc) shellMalloc->Release();
 }
 
-// folder + backslash + name + suffix into dst (1024 bytes), leaving one byte
-// spare after the terminator for DeleteFolderTree; false when it does not fit.
+// folder + backslash + name + suffix into dst (1024 bytes); false when it
+// does not fit.
 static bool JoinPath(char* dst, const char* folder, const char* name, const char* suffix)
 {
-    const size_t limit = kPathSize - 1;
-    return CopyText(dst, limit, folder) && AppendSlash(dst, limit) && AppendText(dst, limit, name) &&
-           AppendText(dst, limit, suffix);
+    return CopyText(dst, kPathSize, folder) && AppendSlash(dst, kPathSize) && AppendText(dst, kPathSize, name) &&
+           AppendText(dst, kPathSize, suffix);
 }
 
 bool CreateShellLink(const char* target, const char* linkFile, const char* description)
@@ -98,27 +103,6 @@ bool CreateShellLink(const char* target, const char* linkFile, const char* descr
     link->Release();
     if (saved) LogAction("link made", linkFile, " to ", target);
     return saved;
-}
-
-bool DeleteFolderTree(char* path)
-{
-    if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) return false;
-    path[strlen(path) + 1] = 0;  // a one-entry, double-terminated list
-    SHFILEOPSTRUCTA op;
-    memset(&op, 0, sizeof op);
-    op.wFunc = FO_DELETE;
-    op.pFrom = path;
-    op.fFlags = FOF_SILENT | FOF_NOCONFIRMATION;
-    bool removed = SHFileOperationA(&op) == 0;
-    if (removed) LogAction("removed with its links", path);
-    return removed;
-}
-
-// A file of the group's name is no group: it must not be opened as one.
-static bool IsFolder(const char* path)
-{
-    DWORD attributes = GetFileAttributesA(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 struct LinkTexts {
@@ -146,75 +130,6 @@ static void ApplyGroupLinks(const char* group, const LinkTexts& texts)
     }
 }
 
-// One program group below the given Programs folder. The per-user group
-// always takes the output; the all-users one replaces it only when its
-// folder exists after being made.
-static void ApplyProgramGroup(const char* programs, bool on, bool allUsers, const LinkTexts& texts, char* groupPath)
-{
-    char group[kPathSize];
-    if (!JoinPath(group, programs, kGroupName, "")) return;
-    if (!on) {
-        (void)DeleteFolderTree(group);
-        return;
-    }
-    if (groupPath && !allUsers) (void)CopyText(groupPath, kPathSize, group);
-    if (CreateDirectoryA(group, NULL)) LogAction("folder made", group);
-    if (!IsFolder(group)) return;
-    RecordMade(group, kRecordedGroup);
-    if (groupPath && allUsers) (void)CopyText(groupPath, kPathSize, group);
-    ApplyGroupLinks(group, texts);
-}
-
-static void RemoveLinkFile(const char* link)
-{
-    if (DeleteFileA(link)) LogAction("link removed", link);
-}
-
-void ApplyShortcuts(const SetupOptions* options, char* groupPath)
-{
-    char program[kPathSize];
-    bool haveProgram = BuildSiblingPath(kProgramFile, program, sizeof program);
-
-    IMalloc* shellMalloc = NULL;
-    if (FAILED(SHGetMalloc(&shellMalloc))) shellMalloc = NULL;
-
-    LinkTexts texts;
-    (void)CopyText(texts.Description, kMessageSize, LoadMessage(IDS_LINK_DESCRIPTION));
-    for (int i = 0; i < kGroupLinkCount; ++i) {
-        const GroupLink& row = GroupLinkTable[i];
-        (void)CopyText(texts.GroupNames[i], kMessageSize, row.NameMessage ? LoadMessage(row.NameMessage) : row.Name);
-    }
-
-    // From NT 6 on the single links go to the all-users folders.
-    bool common = IsNt6OrLater();
-    char folder[kPathSize], link[kPathSize];
-
-    // A folder the shell cannot give, or a path that does not fit, skips its link.
-    if (ReadSpecialFolder(shellMalloc, common ? CSIDL_COMMON_DESKTOPDIRECTORY : CSIDL_DESKTOPDIRECTORY, folder) &&
-        JoinPath(link, folder, kLinkFileName, "")) {
-        if (!options->Flag[kFlagDesktopLink])
-            RemoveLinkFile(link);
-        else if (haveProgram && !FileExistsEither(link, NULL))  // the user's own link stays as it is
-            CreateRecordedLink(program, link, texts.Description);
-    }
-
-    if (ReadSpecialFolder(shellMalloc, common ? CSIDL_COMMON_STARTMENU : CSIDL_STARTMENU, folder) &&
-        JoinPath(link, folder, kLinkFileName, "")) {
-        if (!options->Flag[kFlagStartMenuLink])
-            RemoveLinkFile(link);
-        else if (haveProgram)
-            CreateRecordedLink(program, link, texts.Description);
-    }
-
-    bool group = options->Flag[kFlagProgramGroup] != 0;
-    if (ReadSpecialFolder(shellMalloc, CSIDL_PROGRAMS, folder))
-        ApplyProgramGroup(folder, group, false, texts, groupPath);
-    if (IsNtFamily() && ReadSpecialFolder(shellMalloc, CSIDL_COMMON_PROGRAMS, folder))
-        ApplyProgramGroup(folder, group, true, texts, groupPath);
-
-    if (shellMalloc) shellMalloc->Release();
-}
-
 HRESULT InitializeComWithoutWindow()
 {
     typedef HRESULT(WINAPI * CoInitializeExFn)(LPVOID, DWORD);
@@ -231,8 +146,8 @@ static bool MayExist(const char* path)
     return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
 }
 
-// COM started at the first recorded link that is there: the setup steps
-// have mostly removed them before.
+// COM started at the first link that is there and is to be read: the
+// uninstall runs without it otherwise, and setup has mostly none to read.
 struct LazyCom {
     bool Started;
     HRESULT Result;
@@ -273,59 +188,230 @@ static bool LinkLeadsInto(const char* linkFile, const char* folder)
     return leads;
 }
 
+// One link file or group folder of the product's, by its full path; true
+// when it is gone. On the NT family through checked handles, as the
+// installation's files: its folder reached through no link, the entry
+// itself no link, a folder only when empty: every folder from the
+// volume's root down is checked. What stays is logged. The 9x
+// family has no links: names are the road there.
+static bool RemoveLinkEntry(const char* path, bool isFolder)
+{
+    const char* removed = isFolder ? "folder removed" : "link removed";
+    if (!IsNtFamily()) {
+        bool gone = isFolder ? RemoveDirectoryA(path) != 0 : DeleteFileA(path) != 0;
+        if (gone) LogAction(removed, path);
+        return gone;
+    }
+    const char* relative = NULL;
+    CheckedTree* tree = OpenCheckedVolume(path, &relative);
+    CheckedEnd end = tree ? RemoveChecked(tree, relative) : kCheckedRefused;
+    CloseCheckedTree(tree);
+    switch (end) {
+    case kCheckedRemoved:
+        LogAction(removed, path);
+        return true;
+    case kCheckedAbsent:
+        return true;
+    case kCheckedNotEmpty:
+        LogAction("folder left, it holds what others put there", path);
+        return false;
+    case kCheckedRefused:
+        LogAction("left, it or its folder leads elsewhere", path);
+        return false;
+    default:
+        LogAction("left, it cannot be removed", path);
+        return false;
+    }
+}
+
+// The links that still lead to the program go; a link the user pointed
+// elsewhere since is the user's.
+struct LinkRemoval {
+    char Folder[kPathSize];  // the program's folder; empty: none is known, no link goes
+    LazyCom Com;
+};
+
+static void StartLinkRemoval(LinkRemoval* removal)
+{
+    if (!GetProgramFolder(removal->Folder, sizeof removal->Folder)) removal->Folder[0] = 0;
+    removal->Com.Started = false;
+    removal->Com.Result = S_OK;
+}
+
+// A link of the name setup gives it, where this system's layout puts it:
+// the product's, whatever it leads to (an earlier installation's too).
+static void RemoveNamedLink(const char* path)
+{
+    if (MayExist(path)) (void)RemoveLinkEntry(path, false);
+}
+
+static void RemoveOwnLink(LinkRemoval* removal, const char* path)
+{
+    if (!removal->Folder[0] || !MayExist(path)) return;
+    StartComOnce(&removal->Com);
+    if (LinkLeadsInto(path, removal->Folder))
+        (void)RemoveLinkEntry(path, false);
+    else
+        LogAction("left, the link leads elsewhere", path);
+}
+
 // What the record's listing does with one recorded path and its kind.
 typedef void (*RecordedPathAction)(const char* path, DWORD kind, void* context);
 
-static void ListRecord(HKEY record, RecordedPathAction act, void* context)
+static void ListRecord(RecordedPathAction act, void* context)
 {
+    HKEY record = OpenKeyForRead(HKEY_LOCAL_MACHINE, kLinkRecordKey);
     RegName name = {NULL, 0};
-    if (!AllocateValueName(record, &name)) return;
-    for (DWORD index = 0;; ++index) {
-        DWORD length = name.Size;
-        DWORD type = 0;
-        DWORD data = 0;
-        DWORD size = sizeof data;
-        LONG result = RegEnumValueA(record, index, name.Text, &length, NULL, &type, (BYTE*)&data, &size);
-        if (result == ERROR_NO_MORE_ITEMS) break;
-        if (result == ERROR_SUCCESS && type == REG_DWORD) act(name.Text, data, context);
+    if (record && AllocateValueName(record, &name)) {
+        for (DWORD index = 0;; ++index) {
+            DWORD length = name.Size;
+            DWORD type = 0;
+            DWORD data = 0;
+            DWORD size = sizeof data;
+            LONG result = RegEnumValueA(record, index, name.Text, &length, NULL, &type, (BYTE*)&data, &size);
+            if (result == ERROR_NO_MORE_ITEMS) break;
+            if (result == ERROR_SUCCESS && type == REG_DWORD) act(name.Text, data, context);
+        }
+        FreeRegName(&name);
     }
-    FreeRegName(&name);
+    (void)CloseKey(record);
 }
 
-struct LinkRemoval {
-    const char* Folder;  // the program's folder
-    LazyCom Com;
+// The recorded links of one group folder, or (Group NULL) all of them.
+struct RecordedLinks {
+    LinkRemoval* Removal;
+    const char* Group;
     bool GroupThere;  // a recorded group folder is there: its turn comes after the links
 };
 
-// A link the user pointed elsewhere since is the user's now; one that is
-// not there needs no reading.
-static void RemoveLinkIntoFolder(const char* path, DWORD kind, void* context)
+static bool IsDirectlyIn(const char* path, const char* folder)
 {
-    LinkRemoval* removal = (LinkRemoval*)context;
-    if (kind == kRecordedGroup) removal->GroupThere = removal->GroupThere || MayExist(path);
-    if (kind != kRecordedLink || !MayExist(path)) return;
-    StartComOnce(&removal->Com);
-    if (LinkLeadsInto(path, removal->Folder) && DeleteFileA(path)) LogAction("link removed", path);
+    char parent[kPathSize];
+    if (!CopyText(parent, kPathSize, path)) return false;
+    StripFileName(parent);
+    return CompareNamesNoCase(parent, folder) == 0;
+}
+
+static void RemoveRecordedLink(const char* path, DWORD kind, void* context)
+{
+    RecordedLinks* links = (RecordedLinks*)context;
+    if (kind == kRecordedGroup) links->GroupThere = links->GroupThere || MayExist(path);
+    if (kind != kRecordedLink || (links->Group && !IsDirectlyIn(path, links->Group))) return;
+    RemoveOwnLink(links->Removal, path);
 }
 
 // Only an empty group goes: what another user keeps there stays.
 static void RemoveEmptyGroup(const char* path, DWORD kind, void*)
 {
-    if (kind == kRecordedGroup && RemoveDirectoryA(path)) LogAction("folder removed", path);
+    if (kind == kRecordedGroup && MayExist(path)) (void)RemoveLinkEntry(path, true);
+}
+
+// A group no longer chosen: its links, those the record names while they
+// lead to the program and those of this setup's names, then the folder
+// itself when that leaves it empty.
+static void RemoveProgramGroup(LinkRemoval* removal, const char* group, const LinkTexts& texts)
+{
+    if (!MayExist(group)) return;
+    RecordedLinks links = {removal, group, false};
+    ListRecord(RemoveRecordedLink, &links);
+    for (int i = 0; i < kGroupLinkCount; ++i) {
+        char linkFile[kPathSize];
+        if (JoinPath(linkFile, group, texts.GroupNames[i], ".lnk")) RemoveNamedLink(linkFile);
+    }
+    (void)RemoveLinkEntry(group, true);
+}
+
+// A folder setup makes, taken only when it is there as a folder reached
+// through no link: links saved into one that leads elsewhere would land
+// there.
+static bool IsOwnFolder(const char* path)
+{
+    DWORD attributes = GetFileAttributesA(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
+    if (!IsNtFamily()) return true;
+    const char* relative = NULL;
+    CheckedTree* tree = OpenCheckedVolume(path, &relative);
+    bool own = tree && IsCheckedFolder(tree, relative);
+    CloseCheckedTree(tree);
+    if (!own) LogAction("left, it leads elsewhere", path);
+    return own;
+}
+
+// One program group below the given Programs folder. The per-user group
+// always takes the output; the all-users one replaces it only when its
+// folder exists after being made.
+static void ApplyProgramGroup(LinkRemoval* removal, const char* programs, bool on, bool allUsers,
+                              const LinkTexts& texts, char* groupPath)
+{
+    char group[kPathSize];
+    if (!JoinPath(group, programs, kGroupName, "")) return;
+    if (!on) {
+        RemoveProgramGroup(removal, group, texts);
+        return;
+    }
+    if (groupPath && !allUsers) (void)CopyText(groupPath, kPathSize, group);
+    if (CreateDirectoryA(group, NULL)) LogAction("folder made", group);
+    if (!IsOwnFolder(group)) return;
+    RecordMade(group, kRecordedGroup);
+    if (groupPath && allUsers) (void)CopyText(groupPath, kPathSize, group);
+    ApplyGroupLinks(group, texts);
+}
+
+void ApplyShortcuts(const SetupOptions* options, char* groupPath)
+{
+    char program[kPathSize];
+    bool haveProgram = BuildSiblingPath(kProgramFile, program, sizeof program);
+
+    IMalloc* shellMalloc = NULL;
+    if (FAILED(SHGetMalloc(&shellMalloc))) shellMalloc = NULL;
+
+    LinkTexts texts;
+    (void)CopyText(texts.Description, kMessageSize, LoadMessage(IDS_LINK_DESCRIPTION));
+    for (int i = 0; i < kGroupLinkCount; ++i) {
+        const GroupLink& row = GroupLinkTable[i];
+        (void)CopyText(texts.GroupNames[i], kMessageSize, row.NameMessage ? LoadMessage(row.NameMessage) : row.Name);
+    }
+    LinkRemoval removal;
+    StartLinkRemoval(&removal);
+
+    // From NT 6 on the single links go to the all-users folders.
+    bool common = IsNt6OrLater();
+    char folder[kPathSize], link[kPathSize];
+
+    // A folder the shell cannot give, or a path that does not fit, skips its link.
+    if (ReadSpecialFolder(shellMalloc, common ? CSIDL_COMMON_DESKTOPDIRECTORY : CSIDL_DESKTOPDIRECTORY, folder) &&
+        JoinPath(link, folder, kLinkFileName, "")) {
+        if (!options->Flag[kFlagDesktopLink])
+            RemoveNamedLink(link);
+        else if (haveProgram && !FileExistsEither(link, NULL))  // the user's own link stays as it is
+            CreateRecordedLink(program, link, texts.Description);
+    }
+
+    if (ReadSpecialFolder(shellMalloc, common ? CSIDL_COMMON_STARTMENU : CSIDL_STARTMENU, folder) &&
+        JoinPath(link, folder, kLinkFileName, "")) {
+        if (!options->Flag[kFlagStartMenuLink])
+            RemoveNamedLink(link);
+        else if (haveProgram)
+            CreateRecordedLink(program, link, texts.Description);
+    }
+
+    bool group = options->Flag[kFlagProgramGroup] != 0;
+    if (ReadSpecialFolder(shellMalloc, CSIDL_PROGRAMS, folder))
+        ApplyProgramGroup(&removal, folder, group, false, texts, groupPath);
+    if (IsNtFamily() && ReadSpecialFolder(shellMalloc, CSIDL_COMMON_PROGRAMS, folder))
+        ApplyProgramGroup(&removal, folder, group, true, texts, groupPath);
+
+    EndCom(removal.Com);
+    if (shellMalloc) shellMalloc->Release();
 }
 
 void RemoveRecordedLinks()
 {
-    char folder[kPathSize];
-    HKEY record = OpenKeyForRead(HKEY_LOCAL_MACHINE, kLinkRecordKey);
-    if (record && GetProgramFolder(folder, sizeof folder)) {
-        // The uninstall runs without COM otherwise; links are read through it.
-        LinkRemoval removal = {folder, {false, S_OK}, false};
-        ListRecord(record, RemoveLinkIntoFolder, &removal);
-        EndCom(removal.Com);
-        if (removal.GroupThere) ListRecord(record, RemoveEmptyGroup, NULL);
-    }
-    (void)CloseKey(record);
+    LinkRemoval removal;
+    StartLinkRemoval(&removal);
+    RecordedLinks links = {&removal, NULL, false};
+    ListRecord(RemoveRecordedLink, &links);
+    EndCom(removal.Com);
+    if (links.GroupThere) ListRecord(RemoveEmptyGroup, NULL);
     DeleteRegTree(HKEY_LOCAL_MACHINE, kLinkRecordKey);
 }

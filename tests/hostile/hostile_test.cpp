@@ -7,6 +7,7 @@
 // KnownDLL. Links are Unix symbolic links inside the prefix's drive, which
 // Windows programs see as links (reparse points).
 #include <gtest/gtest.h>
+#include <shlobj.h>
 
 #include <cstdio>
 #include <cstring>
@@ -1034,6 +1035,66 @@ void LogOntoTheListTheProgramOrAListedFile()
     wintest::RemoveTree(i.root);
 }
 
+// ---- The links' folders ----
+
+std::string ShellFolder(int csidl)
+{
+    char path[MAX_PATH];
+    path[0] = 0;
+    if (FAILED(SHGetFolderPathA(NULL, csidl, NULL, 0, path))) return "";
+    return path;
+}
+
+// The program groups setup made, swapped by their user for links to a
+// folder of someone else's that holds a link to the program too: neither
+// the uninstall nor a setup without the group may reach anything there.
+void ProgramGroupSwappedForALink()
+{
+    const struct {
+        const char* tag;
+        bool uninstall;  // else a setup with the program group no longer chosen
+    } cases[] = {{"group-uninstall", true}, {"group-setup", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tag);
+        setupdriver::DeleteProductKey();
+        installation::Installation i = installation::MakeInstallation(c.tag, "Quonzel.exe\r\nuninstall.exe\r\n");
+        ASSERT_EQ(installation::RunSilentSetup(i), 0);
+        const std::vector<std::string> groups = {ShellFolder(CSIDL_PROGRAMS) + "\\Quonzel",
+                                                 ShellFolder(CSIDL_COMMON_PROGRAMS) + "\\Quonzel"};
+        const std::string victim = i.root + "\\Victim";
+        CreateDirectoryA(victim.c_str(), NULL);
+        ASSERT_TRUE(wintest::CopyFileTo(groups[0] + "\\Quonzel.lnk", victim + "\\Quonzel.lnk"));
+        ASSERT_TRUE(wintest::WriteFileBytes(victim + "\\precious.txt", "stays"));
+        const std::string link = wintest::ReadFileBytes(victim + "\\Quonzel.lnk");
+        for (const std::string& g : groups) {
+            wintest::RemoveTree(g);
+            ASSERT_TRUE(MakeUnixLink(g, victim)) << g;
+        }
+        if (c.uninstall) {
+            EXPECT_TRUE(installation::RunSilentUninstall(i));
+            EXPECT_FALSE(wintest::FileExists(i.folder)) << "the run happened";
+        } else {
+            wintest::WriteDword(HKEY_CURRENT_USER, "Software\\Quonzel\\Setup\\Links", "Programs", 0);
+            EXPECT_EQ(installation::RunSilentSetup(i), 0);
+        }
+        EXPECT_TRUE(wintest::FileExists(victim)) << "the folder behind the group's link was removed";
+        EXPECT_EQ(wintest::ReadFileBytes(victim + "\\precious.txt"), "stays");
+        EXPECT_TRUE(wintest::ReadFileBytes(victim + "\\Quonzel.lnk") == link)
+            << "the link to the program behind the group's link was deleted";
+        if (!c.uninstall) {
+            // Chosen again, the group makes no links through the link either.
+            DeleteFileA((victim + "\\Quonzel.lnk").c_str());
+            wintest::WriteDword(HKEY_CURRENT_USER, "Software\\Quonzel\\Setup\\Links", "Programs", 1);
+            EXPECT_EQ(installation::RunSilentSetup(i), 0);
+            EXPECT_FALSE(wintest::FileExists(victim + "\\Quonzel.lnk")) << "setup made a link through the group's link";
+        }
+        RemoveUnixLinks(groups);
+        if (!c.uninstall) EXPECT_TRUE(installation::RunSilentUninstall(i));
+        setupdriver::DeleteProductKey();
+        wintest::RemoveTree(i.root);
+    }
+}
+
 // ---- A folder name without an exact ANSI form ----
 
 bool MakeFolderW(const std::wstring& path) { return CreateDirectoryW(path.c_str(), NULL) || GetLastError() == ERROR_ALREADY_EXISTS; }
@@ -1305,6 +1366,10 @@ const HostileCase kCases[] = {
      "nothing; that run has no log", LogOntoTheListTheProgramOrAListedFile},
     {"OtherNamesOfTheProgramAndTheList", "the running program or the list is renamed and scheduled under "
      "another name", "nothing: program and folder are gone", OtherNamesOfTheProgramAndTheList},
+    {"ProgramGroupSwappedForALink", "a program group folder swapped for a link to another folder: the uninstall "
+     "or a setup without the group deletes that folder and what it holds; a setup with it makes links there",
+     "nothing; the link stays",
+     ProgramGroupSwappedForALink},
     {"FolderNameWithoutAnExactAnsiForm", "a folder of a similar name or the current directory is uninstalled, "
      "the integration removed", "\"Cannot uninstall Quonzel from <path>: ... Nothing was changed.\" "
      "with the path's own name",

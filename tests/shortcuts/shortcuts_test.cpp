@@ -249,7 +249,9 @@ TEST_F(Shortcuts, GroupNotChosenLeavesTheOutputAsItWas)
     ExpectLink(start_, Sibling("Quonzel.exe"));
 }
 
-TEST_F(Shortcuts, EveryFlagOffRemovesLinksAndGroupsWithTheUsersFiles)
+// The groups are the users' own folders: what a user put there stays, and
+// so does the group that holds it; the product's links go.
+TEST_F(Shortcuts, EveryFlagOffRemovesTheLinksAndLeavesGroupsWithTheUsersFiles)
 {
     char out[1024] = "";
     SetupOptions all = Options(true, true, true);
@@ -270,12 +272,25 @@ TEST_F(Shortcuts, EveryFlagOffRemovesLinksAndGroupsWithTheUsersFiles)
 
     EXPECT_FALSE(wintest::FileExists(desktop_));
     EXPECT_FALSE(wintest::FileExists(start_));
-    EXPECT_FALSE(wintest::FileExists(userGroup_));
-    EXPECT_FALSE(wintest::FileExists(commonGroup_));
+    for (const std::string& g : groups) {
+        SCOPED_TRACE(g);
+        for (const GroupRow& row : kGroupRows)
+            EXPECT_FALSE(wintest::FileExists(g + "\\" + row.linkName + ".lnk")) << row.linkName;
+        EXPECT_EQ(wintest::ReadFileBytes(g + "\\notes.txt"), "the user's notes");
+        EXPECT_EQ(wintest::ReadFileBytes(g + "\\more\\list.txt"), "more notes");
+    }
     EXPECT_EQ(wintest::ReadFileBytes(otherDesktop_), "someone else's");
     DeleteFileA(otherDesktop_.c_str());
 
-    // Nothing left to remove: a second run does nothing and fails nowhere.
+    // The user's files gone, a second run takes the groups, then does nothing.
+    for (const std::string& g : groups) {
+        DeleteFileA((g + "\\notes.txt").c_str());
+        DeleteFileA((g + "\\more\\list.txt").c_str());
+        RemoveDirectoryA((g + "\\more").c_str());
+    }
+    ApplyShortcuts(&none, NULL);
+    EXPECT_FALSE(wintest::FileExists(userGroup_));
+    EXPECT_FALSE(wintest::FileExists(commonGroup_));
     ApplyShortcuts(&none, NULL);
     EXPECT_FALSE(wintest::FileExists(userGroup_));
 }
@@ -416,27 +431,6 @@ TEST_F(Shortcuts, FoldersTheShellCannotGiveAreSkipped)
     wintest::RemoveTree(dir);
     // The folders are back for the other tests.
     EXPECT_NE(ShellFolder(CSIDL_PROGRAMS), "");
-}
-
-TEST_F(Shortcuts, DeleteFolderTreeReportsMissingFoldersAndDeletesWholeTrees)
-{
-    std::string dir = wintest::MakeTempDir("shx-tree");
-    char path[1024];
-    snprintf(path, sizeof path, "%s\\missing", dir.c_str());
-    EXPECT_FALSE(DeleteFolderTree(path));
-
-    std::string tree = dir + "\\tree";
-    ASSERT_TRUE(CreateDirectoryA(tree.c_str(), NULL));
-    ASSERT_TRUE(CreateDirectoryA((tree + "\\sub").c_str(), NULL));
-    ASSERT_TRUE(wintest::WriteFileBytes(tree + "\\a.txt", "a"));
-    ASSERT_TRUE(wintest::WriteFileBytes(tree + "\\sub\\b.txt", "b"));
-    // Bytes after the terminator must not be taken for a second entry.
-    memset(path, 'x', sizeof path);
-    snprintf(path, sizeof path, "%s", tree.c_str());
-    EXPECT_TRUE(DeleteFolderTree(path));
-    EXPECT_FALSE(wintest::FileExists(tree));
-    EXPECT_TRUE(wintest::FileExists(dir));
-    wintest::RemoveTree(dir);
 }
 
 TEST_F(Shortcuts, CreateShellLinkSavesOnlyWhereALinkCanBeSaved)

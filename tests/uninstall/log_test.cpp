@@ -321,9 +321,12 @@ TEST_F(UninstallLog, ARoundTripLogsEveryChangeItMadeAndNothingElse)
               0);
     const std::string mid = installation::RegistrySnapshot();
     ASSERT_NE(mid, before) << "setup changed nothing: the comparison would prove nothing";
-    std::vector<std::string> madeLinks;
-    for (const std::string& l : links)
-        if (wintest::FileExists(l)) madeLinks.push_back(l);
+    std::vector<std::string> madeLinks, madeFolders;  // as they are after setup
+    for (const std::string& l : links) {
+        if (!wintest::FileExists(l)) continue;
+        madeLinks.push_back(l);
+        if (GetFileAttributesA(l.c_str()) & FILE_ATTRIBUTE_DIRECTORY) madeFolders.push_back(l);
+    }
     ASSERT_FALSE(madeLinks.empty());
 
     wintest::Process p = installation::StartProgram(i, " /S /log=\"" + uninstallLog + "\"");
@@ -348,16 +351,13 @@ TEST_F(UninstallLog, ARoundTripLogsEveryChangeItMadeAndNothingElse)
         return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return StartsWith(l, prefix); });
     };
     for (const std::string& l : madeLinks) {
-        bool folder = GetFileAttributesA(l.c_str()) & FILE_ATTRIBUTE_DIRECTORY;
+        bool folder = std::find(madeFolders.begin(), madeFolders.end(), l) != madeFolders.end();
         EXPECT_TRUE(has(setupRest, (folder ? "folder made: " : "link made: ") + l)) << l;
         EXPECT_FALSE(wintest::FileExists(l)) << l;
-        std::string group = l.substr(0, l.rfind('\\'));
         auto is = [&](const std::string& line) {
             return std::find(uninstallRest.begin(), uninstallRest.end(), line) != uninstallRest.end();
         };
-        EXPECT_TRUE(is("link removed: " + l) || is("removed with its links: " + l) ||
-                    is("removed with its links: " + group))
-            << l;
+        EXPECT_TRUE(is((folder ? "folder removed: " : "link removed: ") + l)) << l;
     }
     EXPECT_TRUE(has(uninstallRest, "given back: .zip to OtherArc.Zip"));
     // The listed files in the order removed: contents before their folder.
@@ -373,7 +373,7 @@ TEST_F(UninstallLog, ARoundTripLogsEveryChangeItMadeAndNothingElse)
     for (const std::vector<std::string>* rest : {&setupRest, &uninstallRest})
         for (const std::string& l : *rest)
             EXPECT_TRUE(StartsWith(l, "link made: ") || StartsWith(l, "folder made: ") ||
-                        StartsWith(l, "link removed: ") || StartsWith(l, "removed with its links: ") ||
+                        StartsWith(l, "link removed: ") || StartsWith(l, "folder removed: ") ||
                         StartsWith(l, "given back: ") || StartsWith(l, "removed: ") ||
                         StartsWith(l, "left to the self-removal script: ") || StartsWith(l, "exit code: "))
                 << l;
