@@ -114,19 +114,6 @@ void FreeRegName(RegName* name)
     name->Text = NULL;
 }
 
-bool KeyHasValue(HKEY key, const char* value)
-{
-    return key && RegQueryValueExA(key, value, NULL, NULL, NULL, NULL) == ERROR_SUCCESS;
-}
-
-bool RegValueExists(HKEY root, const char* key, const char* value)
-{
-    HKEY k = OpenKeyForRead(root, key);
-    bool exists = KeyHasValue(k, value);
-    (void)CloseKey(k);
-    return exists;
-}
-
 bool CopyRegValue(HKEY fromRoot, const char* fromKey, const char* value, HKEY toRoot, const char* toKey)
 {
     HKEY from = OpenKeyForRead(fromRoot, fromKey);
@@ -155,21 +142,4 @@ bool CopyRegTree(HKEY fromRoot, const char* from, HKEY toRoot, const char* to)
     (void)CloseKey(target);
     (void)CloseKey(source);
     return whole;
-}
-
-bool KeyHoldsNothing(HKEY key)
-{
-    DWORD subkeys = 0;
-    DWORD values = 0;
-    LONG result = RegQueryInfoKeyA(key, NULL, NULL, NULL, &subkeys, NULL, NULL, &values, NULL, NULL, NULL, NULL);
-    return result == ERROR_SUCCESS && subkeys == 0 && values == 0;
-}
-
-bool RegKeyHoldsNothing(HKEY root, const char* name)
-{
-    HKEY k = OpenKeyForRead(root, name);
-    if (!k) return true;
-    bool nothing = KeyHoldsNothing(k);
-    (void)CloseKey(k);
-    return nothing;
 }

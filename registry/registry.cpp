@@ -197,6 +197,42 @@ DWORD GetProductDword(const char* key, const char* value, DWORD def)
     return data;
 }
 
+// How many subkeys and values the key holds; false when it cannot be asked.
+static bool CountKeyContents(HKEY key, DWORD* subkeys, DWORD* values)
+{
+    return RegQueryInfoKeyA(key, NULL, NULL, NULL, subkeys, NULL, NULL, values, NULL, NULL, NULL, NULL) ==
+           ERROR_SUCCESS;
+}
+
+bool KeyHoldsNothing(HKEY key)
+{
+    DWORD subkeys = 0;
+    DWORD values = 0;
+    return CountKeyContents(key, &subkeys, &values) && subkeys == 0 && values == 0;
+}
+
+bool RegKeyHoldsNothing(HKEY root, const char* name)
+{
+    HKEY k = OpenKeyForRead(root, name);
+    if (!k) return true;
+    bool nothing = KeyHoldsNothing(k);
+    (void)CloseKey(k);
+    return nothing;
+}
+
+bool KeyHasValue(HKEY key, const char* value)
+{
+    return key && RegQueryValueExA(key, value, NULL, NULL, NULL, NULL) == ERROR_SUCCESS;
+}
+
+bool RegValueExists(HKEY root, const char* key, const char* value)
+{
+    HKEY k = OpenKeyForRead(root, key);
+    bool exists = KeyHasValue(k, value);
+    (void)CloseKey(k);
+    return exists;
+}
+
 // True when it went.
 static bool DeleteKeyAlone(HKEY root, const char* name)
 {
@@ -294,10 +330,7 @@ static bool KeyHoldsOnly(HKEY key, const char* const* values, size_t count)
 {
     DWORD subkeys = 0;
     DWORD held = 0;
-    if (RegQueryInfoKeyA(key, NULL, NULL, NULL, &subkeys, NULL, NULL, &held, NULL, NULL, NULL, NULL) !=
-            ERROR_SUCCESS ||
-        subkeys != 0)
-        return false;
+    if (!CountKeyContents(key, &subkeys, &held) || subkeys != 0) return false;
     DWORD named = 0;
     for (size_t i = 0; i < count; ++i)
         if (RegQueryValueExA(key, values[i], NULL, NULL, NULL, NULL) == ERROR_SUCCESS) ++named;

@@ -43,12 +43,24 @@ DWORD GetProductDword(const char* key, const char* value, DWORD def);
 bool ReadKeyBytes(HKEY key, const char* value, void* dst, DWORD size, DWORD* type, DWORD* count);
 bool ReadKeyString(HKEY key, const char* value, char* dst, const char* def, DWORD size);
 bool ReadKeyDword(HKEY key, const char* value, DWORD* out, DWORD def);
+bool RegKeyExists(HKEY root, const char* name);
+bool RegValueExists(HKEY root, const char* key, const char* value);
+// The same through a key open for reading (NULL: none).
+bool KeyHasValue(HKEY key, const char* value);
+// True for a missing key and for one without values and subkeys.
+bool RegKeyHoldsNothing(HKEY root, const char* name);
+// The same of a key open with KEY_QUERY_VALUE; false when it cannot be asked.
+bool KeyHoldsNothing(HKEY key);
 
 // The key alone: on the NT family one with subkeys stays, the 9x family deletes them with it.
 void DeleteRegKey(HKEY root, const char* name);
 // DeleteRegKey in the 64-bit view, for a 32-bit process on 64-bit Windows
 // (where RegDeleteKeyExA exists); elsewhere nothing.
 void DeleteRegKey64(HKEY root, const char* name);
+// Deletes the key only when it holds nothing, on both platform families.
+void DeleteRegKeyIfEmpty(HKEY root, const char* name);
+// The same of root\name through key (open with KEY_QUERY_VALUE), which it closes.
+void CloseAndDeleteKeyIfEmpty(HKEY key, HKEY root, const char* name);
 // A key below the product key, without its subkeys (DeleteRegKey of HKEY_CURRENT_USER).
 void DeleteProductSubkey(const char* name);
 void DeleteRegValue(HKEY root, const char* key, const char* value);
@@ -63,26 +75,14 @@ void DeleteRegValuesAndKeyIfEmpty(HKEY root, const char* key, const char* const*
 // The same through a key opened for change, which it closes.
 void DeleteValuesAndKeyIfEmptyThrough(HKEY key, HKEY root, const char* name, const char* const* values,
                                       size_t count);
-bool RegKeyExists(HKEY root, const char* name);
 // While on, keys are created and written in the 64-bit view.
 void SetWow64Writes(bool on);
 
-bool RegValueExists(HKEY root, const char* key, const char* value);
-// The same through a key open for reading (NULL: none).
-bool KeyHasValue(HKEY key, const char* value);
 // Byte-for-byte copies of one value (false when the source has none) and of a
 // whole key tree (false when the source is missing or a part was not copied),
 // of any size and name length the registry allows.
 bool CopyRegValue(HKEY fromRoot, const char* fromKey, const char* value, HKEY toRoot, const char* toKey);
 bool CopyRegTree(HKEY fromRoot, const char* from, HKEY toRoot, const char* to);
-// True for a missing key and for one without values and subkeys.
-bool RegKeyHoldsNothing(HKEY root, const char* name);
-// The same of a key open with KEY_QUERY_VALUE; false when it cannot be asked.
-bool KeyHoldsNothing(HKEY key);
-// Deletes the key only when it holds nothing, on both platform families.
-void DeleteRegKeyIfEmpty(HKEY root, const char* name);
-// The same of root\name through key (open with KEY_QUERY_VALUE), which it closes.
-void CloseAndDeleteKeyIfEmpty(HKEY key, HKEY root, const char* name);
 
 // The registry's limit of one key name, 255 characters, in bytes of a
 // multibyte code page, with the terminator.
