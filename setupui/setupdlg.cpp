@@ -83,6 +83,11 @@ INT_PTR CALLBACK SetupDialogProc(HWND window, UINT message, WPARAM wParam, LPARA
         case IDC_CONTEXT_ITEMS:
             (void)DialogBoxParamA(ResourceModule, kContextItemsDialog, window, ContextItemsDialogProc, 0);
             break;
+        case IDC_EXPLANATION:
+            // The dialog selects an edit's whole text when Tab reaches it:
+            // here that is a black block over text nobody is to copy or change.
+            if (HIWORD(wParam) == EN_SETFOCUS) (void)SendDlgItemMessageA(window, IDC_EXPLANATION, EM_SETSEL, 0, 0);
+            break;
         }
         return TRUE;
     }

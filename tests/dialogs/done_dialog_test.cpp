@@ -49,6 +49,8 @@ TEST_F(DoneDialogTest, ShowsTheCurrentDirectory)
     ASSERT_TRUE(done);
     EXPECT_EQ(wintest::ControlText(done, IDC_INSTALL_FOLDER), install.folder);
     EXPECT_EQ(wintest::ControlText(done, IDC_THANKS), "Thank you for using Quonzel !");
+    // Enter presses Done: it is drawn as the default button.
+    EXPECT_EQ(GetWindowLongA(GetDlgItem(done, IDOK), GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
     setupdriver::PostClick(done, IDOK);
     EXPECT_EQ(wintest::WaitProcess(proc, 30000), 0);
 }

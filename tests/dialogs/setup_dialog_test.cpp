@@ -165,6 +165,29 @@ TEST_F(SetupDialogTest, OkStoresTheShownChoicesAppliesThemAndRegisters)
 }
 
 // How the user leaves the setup dialog without confirming.
+// Tab reaches the explanation as a keyboard user comes to it: its text is
+// not selected as one black block, and OK, which Enter presses, is drawn
+// as the default button.
+TEST_F(SetupDialogTest, TabIntoTheExplanationSelectsNothingAndOkIsTheDefault)
+{
+    HWND dlg = Start();
+    ASSERT_TRUE(dlg);
+    HWND explanation = GetDlgItem(dlg, IDC_EXPLANATION);
+    ASSERT_TRUE(wintest::WaitUntil([&] { return IsChild(dlg, wintest::FocusOnThreadOf(dlg)); }));
+    for (int i = 0; i < 40 && wintest::FocusOnThreadOf(dlg) != explanation; ++i) {
+        HWND before = wintest::FocusOnThreadOf(dlg);
+        wintest::TypeKey(dlg, VK_TAB);
+        ASSERT_TRUE(wintest::WaitUntil([&] { return wintest::FocusOnThreadOf(dlg) != before; }));
+    }
+    ASSERT_EQ(wintest::FocusOnThreadOf(dlg), explanation);
+    DWORD selection = (DWORD)SendMessageA(explanation, EM_GETSEL, 0, 0);
+    EXPECT_EQ(LOWORD(selection), HIWORD(selection)) << "selected from " << LOWORD(selection) << " to " << HIWORD(selection);
+    EXPECT_EQ(GetWindowLongA(GetDlgItem(dlg, IDOK), GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
+    EXPECT_EQ(SendMessageA(dlg, DM_GETDEFID, 0, 0), MAKELRESULT(IDOK, DC_HASDEFID));
+    setupdriver::PressEscape(dlg);
+    EXPECT_EQ(wintest::WaitProcess(proc, 15000), 0);
+}
+
 struct CancelWay {
     const char* name;
     void (*act)(HWND);

@@ -78,29 +78,7 @@ private:
     size_t start_;
 };
 
-// A key as the keyboard would type it, into the dialog made the foreground window.
-void TypeKey(HWND dialog, WORD key)
-{
-    SetForegroundWindow(dialog);
-    wintest::WaitUntil([&] { return GetForegroundWindow() == dialog; }, 3000);
-    INPUT in[2];
-    memset(in, 0, sizeof in);
-    in[0].type = in[1].type = INPUT_KEYBOARD;
-    in[0].ki.wVk = in[1].ki.wVk = key;
-    in[0].ki.wScan = in[1].ki.wScan = (WORD)MapVirtualKeyA(key, 0);
-    in[1].ki.dwFlags = KEYEVENTF_KEYUP;
-    SendInput(2, in, sizeof(INPUT));
-}
-
-void TypeF1(HWND dialog) { TypeKey(dialog, VK_F1); }
-
-HWND FocusOf(HWND dialog)
-{
-    GUITHREADINFO gui;
-    memset(&gui, 0, sizeof gui);
-    gui.cbSize = sizeof gui;
-    return GetGUIThreadInfo(GetWindowThreadProcessId(dialog, NULL), &gui) ? gui.hwndFocus : NULL;
-}
+void TypeF1(HWND dialog) { wintest::TypeKey(dialog, VK_F1); }
 
 // Tab typed after other input: once the focus is on the next control, the
 // dialog's own loop has handled everything typed and posted to it before (a
@@ -111,10 +89,10 @@ bool TypeTabAndWaitForFocusToMove(HWND dialog)
     // the foreground window.
     SetForegroundWindow(dialog);
     HWND before = NULL;
-    if (!wintest::WaitUntil([&] { return IsChild(dialog, before = FocusOf(dialog)); }, 3000)) return false;
+    if (!wintest::WaitUntil([&] { return IsChild(dialog, before = wintest::FocusOnThreadOf(dialog)); }, 3000)) return false;
     HWND next = GetNextDlgTabItem(dialog, before, FALSE);
-    TypeKey(dialog, VK_TAB);
-    return next && next != before && wintest::WaitUntil([&] { return FocusOf(dialog) == next; }, 10000);
+    wintest::TypeKey(dialog, VK_TAB);
+    return next && next != before && wintest::WaitUntil([&] { return wintest::FocusOnThreadOf(dialog) == next; }, 10000);
 }
 
 class HelpWindowTest : public ::testing::Test {
@@ -248,7 +226,7 @@ TEST_F(HelpWindowTest, WithoutAHelpFileHelpShowsNothingAndTheDialogGoesOn)
     setupdriver::PostClick(dlg, IDC_HELP_BUTTON);
     // The click focuses the button before it asks for help; the Tab after F1
     // then moves on only once both requests were handled.
-    EXPECT_TRUE(wintest::WaitUntil([&] { return FocusOf(dlg) == GetDlgItem(dlg, IDC_HELP_BUTTON); }, 10000));
+    EXPECT_TRUE(wintest::WaitUntil([&] { return wintest::FocusOnThreadOf(dlg) == GetDlgItem(dlg, IDC_HELP_BUTTON); }, 10000));
     TypeF1(dlg);
     EXPECT_TRUE(TypeTabAndWaitForFocusToMove(dlg));
     EXPECT_TRUE(wintest::HelpWindows(proc.pid).empty());

@@ -104,8 +104,8 @@ TEST_F(InUse, CloseEndsTheHoldersRemovesTheirFilesAndStartsThemAgain)
     EXPECT_EQ(inuse::ListedPrograms(question), (std::vector<std::string>{"Quonzel", "Windows Explorer"}));
     // Enter answers with the default button: the focus starts on it.
     // (Once the question is active: it is shown before it is activated.)
-    EXPECT_TRUE(wintest::WaitUntil([&] { return inuse::FocusOnThreadOf(question) != NULL; }));
-    EXPECT_EQ(inuse::FocusOnThreadOf(question), GetDlgItem(question, IDC_CLOSE_PROGRAMS));
+    EXPECT_TRUE(wintest::WaitUntil([&] { return wintest::FocusOnThreadOf(question) != NULL; }));
+    EXPECT_EQ(wintest::FocusOnThreadOf(question), GetDlgItem(question, IDC_CLOSE_PROGRAMS));
     EXPECT_EQ(wintest::ControlText(question, IDC_CLOSE_PROGRAMS), "&Close them and continue");
     EXPECT_EQ(wintest::ControlText(question, IDC_REMOVE_AT_RESTART), "&Leave them, remove at restart");
     // Asked before anything was closed.

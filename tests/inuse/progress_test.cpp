@@ -83,8 +83,8 @@ TEST_F(Progress, FollowsTenThousandFilesToTheEnd)
     wintest::PressButton(question, IDC_CLOSE_PROGRAMS);
     ASSERT_TRUE(wintest::WaitWindowGone(question));
     // Back with the window: it keeps the focus itself, no label has it.
-    EXPECT_TRUE(wintest::WaitUntil([&] { return inuse::FocusOnThreadOf(window) == window; }))
-        << inuse::FocusOnThreadOf(window) << " label " << GetDlgItem(window, IDC_PROGRESS_STAGE);
+    EXPECT_TRUE(wintest::WaitUntil([&] { return wintest::FocusOnThreadOf(window) == window; }))
+        << wintest::FocusOnThreadOf(window) << " label " << GetDlgItem(window, IDC_PROGRESS_STAGE);
 
     // The bar moves while the files go, never back.
     std::vector<int> seen;

@@ -72,7 +72,7 @@ const Expected kSetupControls[] = {
     {IDC_CONTEXT_ITEMS, "Button", kPush, 148, 119, 140, 14, "&Context menu items..."},
     {65535, "Button", kGroup, 7, 139, 317, 63, ""},
     {IDC_EXPLANATION, "RICHEDIT", kExplanation, 12, 147, 306, 50, kExplanationText},
-    {1, "Button", kPush, 111, 209, 50, 14, "OK"},
+    {1, "Button", kDefPush, 111, 209, 50, 14, "OK"},
     {IDC_HELP_BUTTON, "Button", kPush, 169, 209, 50, 14, "Help"},
 };
 
@@ -95,7 +95,7 @@ const Expected kContextItemsControls[] = {
 };
 
 const Expected kDoneControls[] = {
-    {1, "Button", kPush, 140, 209, 50, 14, "Done"},
+    {1, "Button", kDefPush, 140, 209, 50, 14, "Done"},
     {65535, "Static", kText, 17, 14, 180, 8, "Quonzel has been successfully installed to the folder"},
     // Shown as the folder is named, an & too, and cut in its middle when long.
     {IDC_INSTALL_FOLDER, "Static", kText | SS_NOPREFIX | SS_PATHELLIPSIS, 198, 14, 116, 8, ""},

@@ -150,13 +150,6 @@ std::vector<std::string> ListedPrograms(HWND question)
     return items;
 }
 
-HWND FocusOnThreadOf(HWND w)
-{
-    GUITHREADINFO info = {};
-    info.cbSize = sizeof info;
-    return GetGUIThreadInfo(GetWindowThreadProcessId(w, NULL), &info) ? info.hwndFocus : NULL;
-}
-
 bool ConfirmUninstall(const wintest::Process& p)
 {
     HWND box = installation::WaitForUninstallBox(p.pid);

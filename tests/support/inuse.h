@@ -49,8 +49,6 @@ HWND WaitForMessageBox(DWORD pid, DWORD timeoutMs = 60000);
 std::string AnsweredText(HWND window, int control = 0);
 // The question's list of programs, item by item, as the list box holds them.
 std::vector<std::string> ListedPrograms(HWND question);
-// The window that has the keyboard focus on the thread of window w.
-HWND FocusOnThreadOf(HWND w);
 // Answers the confirmation with Yes; false when it did not come.
 bool ConfirmUninstall(const wintest::Process& p);
 // After a case: a run that a failed check left waiting is ended, so that

@@ -219,6 +219,25 @@ bool WaitWindowGone(HWND w, DWORD timeoutMs)
 // A message box's text is its static of id 0xFFFF.
 std::string BoxText(HWND box) { return ControlText(box, 0xFFFF); }
 
+HWND FocusOnThreadOf(HWND w)
+{
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    return GetGUIThreadInfo(GetWindowThreadProcessId(w, NULL), &info) ? info.hwndFocus : NULL;
+}
+
+void TypeKey(HWND dialog, WORD key)
+{
+    SetForegroundWindow(dialog);
+    WaitUntil([&] { return GetForegroundWindow() == dialog; }, 3000);
+    INPUT in[2] = {};
+    in[0].type = in[1].type = INPUT_KEYBOARD;
+    in[0].ki.wVk = in[1].ki.wVk = key;
+    in[0].ki.wScan = in[1].ki.wScan = (WORD)MapVirtualKeyA(key, 0);
+    in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, in, sizeof(INPUT));
+}
+
 void PressButton(HWND box, int id)
 {
     HWND button = GetDlgItem(box, id);

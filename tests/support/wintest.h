@@ -54,6 +54,11 @@ bool WaitWindowGone(HWND w, DWORD timeoutMs = 10000);
 // buttons (the command alone where the button is not there).
 std::string BoxText(HWND box);
 void PressButton(HWND box, int id);
+// The window that has the keyboard focus on the thread of window w.
+HWND FocusOnThreadOf(HWND w);
+// A key as the keyboard types it (pressed and released), into dialog made
+// the foreground window first.
+void TypeKey(HWND dialog, WORD key);
 // Visible windows of the help viewer of a process; their count in this one.
 std::vector<HWND> HelpWindows(DWORD pid);
 int HelpWindowCount();
