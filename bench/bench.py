@@ -370,7 +370,8 @@ def gone_checker(st, names, log=None):
         if log:
             with open(log, "rb") as f:
                 lines = f.read().split(b"\r\n")
-            removed = sum(1 for l in lines if l.startswith(b"removed: "))
+            # Each line after its time of day ("13:02:21.702 removed: ...").
+            removed = sum(1 for l in lines if l.split(b" ", 1)[-1].startswith(b"removed: "))
             if removed < len(names):
                 raise RuntimeError("the log names %d removals of %d entries" % (removed, len(names)))
     return check
