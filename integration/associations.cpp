@@ -9,6 +9,7 @@
 #include "registry/registry.h"
 #include "res/names.h"
 #include "util/helpers.h"
+#include "util/log.h"
 #include "util/stophook.h"
 #include "util/text.h"
 
@@ -148,7 +149,7 @@ void RemoveNewMenuTemplates()
         (void)fclose(f);
         if (!IsTemplateBytes(bytes, (DWORD)size)) continue;
         ReachChange("file deleted", path, NULL);
-        (void)DeleteFileA(path);
+        if (DeleteFileA(path)) LogAction("New-menu template deleted", path);
     }
 }
 
@@ -173,7 +174,7 @@ static void WriteNewMenuTemplate(const char* shellNewKey, bool native, bool repl
         return;  // no path to name
     // Whatever an existing template holds is kept.
     if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES)
-        (void)WriteWholeFile(path, bytes, size);
+        if (WriteWholeFile(path, bytes, size)) LogAction("New-menu template written", path);
     (void)SetRegString(HKEY_CLASSES_ROOT, shellNewKey, "FileName", path);
 }
 

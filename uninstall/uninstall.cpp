@@ -4,6 +4,7 @@
 #include <io.h>
 #include <stdio.h>
 #include <string.h>
+#include <wchar.h>
 #include "integration/integration.h"
 #include "lang/messages.h"
 #include "res/resource.h"
@@ -452,6 +453,53 @@ bool IsFolderList(const Removal& r, FILE* list)
     return !r.Tree || IsTreeList(r.Tree, (HANDLE)_get_osfhandle(_fileno(list)));
 }
 
+bool IsDotName(const WCHAR* name) { return name[0] == '.' && (!name[1] || (name[1] == '.' && !name[2])); }
+
+// The entries the script will find in the folder besides the program, each
+// logged with its full name: any of them keeps the folder. Their count.
+unsigned LogEntriesKeepingFolder(const Removal& r)
+{
+    WCHAR folder[kPathSize], program[MAX_PATH], pattern[kPathSize + 2];
+    if (!MultiByteToWideChar(CP_ACP, 0, r.Install.Folder, -1, folder, kPathSize) ||
+        !MultiByteToWideChar(CP_ACP, 0, r.Install.ProgramName, -1, program, MAX_PATH))
+        return 0;
+    size_t length = wcslen(folder);
+    wmemcpy(pattern, folder, length);
+    wmemcpy(pattern + length, L"*", 2);
+    unsigned kept = 0;
+    WIN32_FIND_DATAW found;
+    WIN32_FIND_DATAA foundA;
+    bool nt = IsNtFamily();
+    char patternA[kPathSize + 2];
+    HANDLE h = nt ? FindFirstFileW(pattern, &found)
+                  : FormatText(patternA, sizeof patternA, "%s*", r.Install.Folder) ? FindFirstFileA(patternA, &foundA)
+                                                                                  : INVALID_HANDLE_VALUE;
+    for (bool more = h != INVALID_HANDLE_VALUE; more;) {
+        if (!nt && !MultiByteToWideChar(CP_ACP, 0, foundA.cFileName, -1, found.cFileName, MAX_PATH))
+            found.cFileName[0] = 0;
+        if (found.cFileName[0] && !IsDotName(found.cFileName) && lstrcmpiW(found.cFileName, program) != 0) {
+            ++kept;
+            WCHAR full[kPathSize + MAX_PATH];
+            wmemcpy(full, folder, length);
+            wmemcpy(full + length, found.cFileName, wcslen(found.cFileName) + 1);
+            LogActionWide("kept, not listed or not removed, so the folder stays", full);
+        }
+        more = nt ? FindNextFileW(h, &found) != 0 : FindNextFileA(h, &foundA) != 0;
+    }
+    if (h != INVALID_HANDLE_VALUE) (void)FindClose(h);
+    return kept;
+}
+
+// The last word on what stays: the script takes the program, and the folder
+// only when nothing else is in it (kept: LogEntriesKeepingFolder's count).
+void LogLeftToScript(const Removal& r, unsigned kept)
+{
+    if (kept || r.KeepsFolder)
+        LogAction("left to the self-removal script", r.Install.Program, "; its folder stays");
+    else
+        LogAction("left to the self-removal script", r.Install.Program, " and its folder");
+}
+
 // The rest of the run once the folder is entered and its handles are open
 // (on the NT family): the lock, the question, the list, the removal.
 UninstallEnd RunInEnteredFolder(Removal& r, const UninstallView& view, RemovalCounts* counts)
@@ -508,13 +556,15 @@ UninstallEnd RunInEnteredFolder(Removal& r, const UninstallView& view, RemovalCo
     // still offered when files wait for it.
     bool restart = (!stays || r.Counts.RestartNeeded) && view.ShowEnd(OutcomeOf(r.Counts));
     UninstallEnd end = r.Counts.Failed ? kUninstallFailed : r.Counts.AtRestart ? kUninstallRestart : kUninstallDone;
+    // Looked at before the script runs, which may take the folder meanwhile.
+    unsigned kept = stays ? 0 : LogEntriesKeepingFolder(r);
     ReachChange("self-removal started", r.Install.Program, NULL);
     if (!StartSelfRemoval(r.Install.Program) || stays) {
         LogAction("left, the self-removal script cannot remove", r.Install.Program);
         view.ShowProgramLeft(r.Install.Program, stays ? kLeftHeld : kLeftNoScript);
         end = kUninstallProgramLeft;
     } else {
-        LogAction("left to the self-removal script", r.Install.Program, " and its folder");
+        LogLeftToScript(r, kept);
     }
     if (restart) view.Restart();
     return end;

@@ -369,12 +369,21 @@ TEST_F(UninstallLog, ARoundTripLogsEveryChangeItMadeAndNothingElse)
                                          installation::In(i, "Uninstall.lst")};
     EXPECT_EQ(removed, expected);
     EXPECT_TRUE(has(uninstallRest, "left to the self-removal script: " + i.program));
+    // The New-menu templates setup wrote beside the program, and their
+    // deletion (Windows 98 takes the template's bytes in the registry).
+    for (const char* name : {"kvxblank.dat", "zipblank.dat"}) {
+        if (wintest::WinVersionUnderTest() == "win98") break;
+        EXPECT_TRUE(has(setupRest, "New-menu template written: " + installation::In(i, name))) << name;
+        EXPECT_TRUE(has(uninstallRest, "New-menu template deleted: " + installation::In(i, name))) << name;
+        EXPECT_FALSE(wintest::FileExists(installation::In(i, name))) << name;
+    }
     // Every other line is one of the kinds above.
     for (const std::vector<std::string>* rest : {&setupRest, &uninstallRest})
         for (const std::string& l : *rest)
             EXPECT_TRUE(StartsWith(l, "link made: ") || StartsWith(l, "folder made: ") ||
                         StartsWith(l, "link removed: ") || StartsWith(l, "folder removed: ") ||
                         StartsWith(l, "given back: ") || StartsWith(l, "removed: ") ||
+                        StartsWith(l, "New-menu template written: ") || StartsWith(l, "New-menu template deleted: ") ||
                         StartsWith(l, "left to the self-removal script: ") || StartsWith(l, "exit code: "))
                 << l;
 }
@@ -577,4 +586,37 @@ TEST_F(UninstallLog, ALogNameOutsideTheAnsiCodePageIsThatFile)
     std::vector<std::string> lines = LogLines(copy);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "exit code: 0");
+}
+
+// The last lines say truly what stays: a file the list does not name keeps
+// the folder, and the log names it; a folder the list empties goes too.
+TEST_F(UninstallLog, TheLastLinesSayWhatStays)
+{
+    for (bool unlisted : {true, false}) {
+        SCOPED_TRACE(unlisted ? "a file the list does not name" : "everything listed");
+        installation::Installation i =
+            installation::MakeInstallation("stays", "a.txt\r\nQuonzel.exe\r\nuninstall.exe\r\n");
+        roots.push_back(i.root);
+        ASSERT_TRUE(wintest::WriteFileBytes(installation::In(i, "a.txt"), "a"));
+        if (unlisted) ASSERT_TRUE(wintest::WriteFileBytes(installation::In(i, "user notes.txt"), "mine"));
+        const std::string log = i.root + "\\stays.log";
+        wintest::Process p = installation::StartProgram(i, " /s /log=\"" + log + "\"");
+        ASSERT_EQ(installation::EndWithoutBox(p), "");
+        ASSERT_EQ(wintest::WaitProcess(p), 0);
+        ASSERT_TRUE(installation::WaitScriptDone(i));
+        std::vector<std::string> lines = LogLines(log);
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines.back(), "exit code: 0");
+        const std::string last = lines[lines.size() - 2];
+        if (unlisted) {
+            EXPECT_EQ(last, "left to the self-removal script: " + i.program + "; its folder stays");
+            EXPECT_EQ(lines[lines.size() - 3],
+                      "kept, not listed or not removed, so the folder stays: " + installation::In(i, "user notes.txt"));
+            EXPECT_EQ(wintest::ReadFileBytes(installation::In(i, "user notes.txt")), "mine");
+        } else {
+            EXPECT_EQ(last, "left to the self-removal script: " + i.program + " and its folder");
+            if (!wintest::Is9xUnderTest())
+                EXPECT_TRUE(wintest::WaitUntil([&] { return !wintest::FileExists(i.folder); }, 15000));
+        }
+    }
 }
