@@ -1311,7 +1311,7 @@ ChangedProgram ChangeProgram(const std::vector<std::pair<std::string, std::strin
 }
 
 
-const char kOkLine[] = "    CONTROL \"OK\", IDOK, QZ_BUTTON_CLASS, QZ_BUTTON, 111, 209, 50, 14\n";
+const char kOkLine[] = "    CONTROL \"OK\", IDOK, QZ_BUTTON_CLASS, BS_DEFPUSHBUTTON | WS_TABSTOP, 111, 209, 50, 14\n";
 const char kSelectAllLine[] =
     "    CONTROL \"Select &all\", IDC_SELECT_ALL, QZ_BUTTON_CLASS, QZ_BUTTON, 16, 119, 108, 14\n";
 const char kOrderLine[] = "    CONTROL \"&Order\", IDC_ORDER, QZ_BUTTON_CLASS, QZ_BUTTON, 198, 134, 60, 14\n";
