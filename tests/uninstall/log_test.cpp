@@ -620,3 +620,28 @@ TEST_F(UninstallLog, TheLastLinesSayWhatStays)
         }
     }
 }
+
+// A command line not understood does nothing and says so: its log goes to a
+// new file in the temporary folder (the name given may be the part read
+// wrong), naming the first word not understood, and the exit code is 1639.
+TEST_F(UninstallLog, ALineNotUnderstoodLogsTheWordIntoANewFile)
+{
+    installation::Installation i = installation::MakeInstallation("badline", "a.txt\r\nuninstall.exe\r\n");
+    roots.push_back(i.root);
+    ASSERT_TRUE(wintest::WriteFileBytes(installation::In(i, "a.txt"), "a"));
+    const std::string named = i.root + "\\asked.log";
+    const std::vector<std::string> before = DefaultLogs();
+    wintest::Process p = installation::StartProgram(i, " /S /quiet /log=\"" + named + "\"");
+    EXPECT_EQ(installation::EndWithoutBox(p), "");
+    EXPECT_EQ(wintest::WaitProcess(p), 1639);
+    EXPECT_FALSE(wintest::FileExists(named));
+    std::vector<std::string> added;
+    for (const std::string& n : DefaultLogs())
+        if (!std::binary_search(before.begin(), before.end(), n)) added.push_back(n);
+    ASSERT_EQ(added.size(), 1u);
+    files.push_back(installation::TempFolder() + added[0]);
+    EXPECT_EQ(LogLines(installation::TempFolder() + added[0]),
+              (std::vector<std::string>{"refused, a switch not understood, nothing done: quiet", "exit code: 1639"}));
+    EXPECT_EQ(wintest::ReadFileBytes(installation::In(i, "a.txt")), "a");
+    EXPECT_TRUE(wintest::FileExists(installation::In(i, "Uninstall.lst")));
+}
