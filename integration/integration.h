@@ -11,7 +11,7 @@ void RegisterUninstallEntry();
 // or, when a value would not fit, not at all.
 void RegisterUninstallEntryFor(const char* program);
 
-// Archive associations with their backup records, and New-menu templates.
+// Archive associations with their backup records.
 // forgetOwners (the uninstall): each record goes with its give-back.
 void ApplyAssociations(const SetupOptions* options, bool forgetOwners = false);
 // What setup does with one extension of an archive type.
@@ -22,6 +22,8 @@ struct ExtensionChoice {
     bool ForgetOwner;   // given back for good: the owner's record goes once the extension is the owner's again
 };
 void AssociateExtension(const char* ext, const ExtensionChoice& choice);
+
+// The New menu's entry for the native format and ZIP, with its templates.
 // True where the New menu takes the template bytes (Data) rather than a file
 // (Windows 98 and NT 4.0 and older).
 bool NewMenuTakesTemplateData();
@@ -34,6 +36,11 @@ void RemoveNewMenuEntryAndEmptyKey(const char* shellNewKey);
 void RemoveNewMenuTemplates();
 // A file name of those templates (the name alone, without a folder).
 bool IsNewMenuTemplateName(const char* name);
+// The entry of one type in its extension's ShellNew key. replaceTree: a
+// whole record holds the entry as it is now. Otherwise only the product's
+// own values are replaced: what another program wrote there has no copy
+// anywhere.
+void WriteNewMenuEntry(const char* shellNewKey, bool native, bool replaceTree);
 
 // True when an earlier setup's New-menu entry replaced the owner's: the key
 // holds the product's template, and the owner's recorded entry (the earlier
