@@ -46,6 +46,19 @@ const StoredFlag kStoredFlags[kLinkAndShellCount] = {
     {"Setup", "MenuIcons", kFlagMenuIcons, 1},
 };
 
+struct StoredItem {
+    const char* Value;
+    DWORD Default;
+};
+
+const char kMenuItemsKey[] = "Setup\\MenuItems";
+
+// In the order of ContextItem.
+const StoredItem kStoredItems[kContextItemCount] = {
+    {"ExtrTo", 1},  {"ExtrHere", 1}, {"Extr", 1},     {"ExtrSep", 1}, {"OpenSFX", 1}, {"AddTo", 1},
+    {"AddArc", 1},  {"EmailArc", 1}, {"EmailOpt", 1}, {"Test", 0},    {"Convert", 0},
+};
+
 // "Setup\.zip": where the choice for one archive type is kept.
 void FormatTypeKey(int row, char* dst, size_t size)
 {
@@ -115,4 +128,16 @@ void SaveSetupOptions(const SetupOptions* options)
         const StoredFlag& s = kStoredFlags[j];
         (void)SetProductDword(s.Key, s.Value, options->Flag[s.Flag] ? 1 : 0);
     }
+}
+
+void LoadContextItems(ContextItems* items)
+{
+    for (int i = 0; i < kContextItemCount; ++i)
+        items->Shown[i] = GetProductDword(kMenuItemsKey, kStoredItems[i].Value, kStoredItems[i].Default) != 0;
+}
+
+void SaveContextItems(const ContextItems* items)
+{
+    for (int i = 0; i < kContextItemCount; ++i)
+        (void)SetProductDword(kMenuItemsKey, kStoredItems[i].Value, items->Shown[i] ? 1 : 0);
 }

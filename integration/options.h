@@ -1,6 +1,6 @@
-// The setup choices: the record, the archive types and their persistence
-// under the product key. The setup dialog shows them; the integration steps
-// and the uninstall cleanup act on them.
+// The setup choices: the record, the archive types, the context-menu items
+// and their persistence under the product key. The setup dialogs show them;
+// the integration steps and the uninstall act on them.
 #pragma once
 #include <windows.h>
 
@@ -37,6 +37,29 @@ extern const ArchiveType ArchiveTypeTable[kArchiveTypeCount];
 
 void LoadSetupOptions(SetupOptions* options);
 void SaveSetupOptions(const SetupOptions* options);
+
+// The items the shell extension shows in the context menu, each shown or
+// not (stored as 1 or 0 under Setup\MenuItems, read as shown unless 0).
+enum ContextItem {
+    kItemExtractFiles,
+    kItemExtractHere,
+    kItemExtractTo,
+    kItemExtractEach,
+    kItemOpenSfx,
+    kItemAddTo,
+    kItemAddArchive,
+    kItemEmailArchive,
+    kItemEmailOptions,
+    kItemTest,
+    kItemConvert,
+    kContextItemCount
+};
+struct ContextItems {
+    bool Shown[kContextItemCount];
+};
+// The stored choices, or each item's default where none is stored.
+void LoadContextItems(ContextItems* items);
+void SaveContextItems(const ContextItems* items);
 // One of the archive classes, kNativeClass or kZipClass, in any case.
 bool IsProductArchiveClass(const char* name);
 // True when the extension's class is one of the product's own.

@@ -1,42 +1,39 @@
 #include "setupui/dialogs.h"
 
-#include "registry/registry.h"
+#include "integration/options.h"
 #include "res/names.h"
 #include "res/resource.h"
 #include "setupui/commonhook.h"
 
 namespace {
 
-struct ContextMenuItem {
-    const char* ValueName;
+struct ItemBox {
+    ContextItem Item;
     int CheckBoxId;
-    DWORD Default;
 };
 
-const char kMenuItemsKey[] = "Setup\\MenuItems";
-
-const ContextMenuItem ContextMenuItemTable[] = {
-    {"ExtrTo", IDC_ITEM_EXTRACT_FILES, 1},  {"ExtrHere", IDC_ITEM_EXTRACT_HERE, 1},
-    {"Extr", IDC_ITEM_EXTRACT_TO, 1},       {"ExtrSep", IDC_ITEM_EXTRACT_EACH, 1},
-    {"OpenSFX", IDC_ITEM_OPEN_SFX, 1},      {"AddTo", IDC_ITEM_ADD_TO, 1},
-    {"AddArc", IDC_ITEM_ADD_ARCHIVE, 1},    {"EmailArc", IDC_ITEM_EMAIL_ARCHIVE, 1},
-    {"EmailOpt", IDC_ITEM_EMAIL_OPTIONS, 1}, {"Test", IDC_ITEM_TEST, 0},
-    {"Convert", IDC_ITEM_CONVERT, 0},
+const ItemBox kItemBoxes[kContextItemCount] = {
+    {kItemExtractFiles, IDC_ITEM_EXTRACT_FILES}, {kItemExtractHere, IDC_ITEM_EXTRACT_HERE},
+    {kItemExtractTo, IDC_ITEM_EXTRACT_TO},       {kItemExtractEach, IDC_ITEM_EXTRACT_EACH},
+    {kItemOpenSfx, IDC_ITEM_OPEN_SFX},           {kItemAddTo, IDC_ITEM_ADD_TO},
+    {kItemAddArchive, IDC_ITEM_ADD_ARCHIVE},     {kItemEmailArchive, IDC_ITEM_EMAIL_ARCHIVE},
+    {kItemEmailOptions, IDC_ITEM_EMAIL_OPTIONS}, {kItemTest, IDC_ITEM_TEST},
+    {kItemConvert, IDC_ITEM_CONVERT},
 };
 
 void ShowMenuItems(HWND window)
 {
-    for (const ContextMenuItem& item : ContextMenuItemTable) {
-        // Any stored value other than 0 means shown; a check box takes only 0 or 1.
-        DWORD shown = GetProductDword(kMenuItemsKey, item.ValueName, item.Default);
-        CheckDlgButton(window, item.CheckBoxId, shown ? BST_CHECKED : BST_UNCHECKED);
-    }
+    ContextItems items = {};
+    LoadContextItems(&items);
+    for (const ItemBox& box : kItemBoxes)
+        CheckDlgButton(window, box.CheckBoxId, items.Shown[box.Item] ? BST_CHECKED : BST_UNCHECKED);
 }
 
 void SaveMenuItems(HWND window)
 {
-    for (const ContextMenuItem& item : ContextMenuItemTable)
-        (void)SetProductDword(kMenuItemsKey, item.ValueName, IsDlgButtonChecked(window, item.CheckBoxId) ? 1 : 0);
+    ContextItems items = {};
+    for (const ItemBox& box : kItemBoxes) items.Shown[box.Item] = IsDlgButtonChecked(window, box.CheckBoxId) != 0;
+    SaveContextItems(&items);
 }
 
 }  // namespace
