@@ -47,7 +47,7 @@ static void RunSetup(SetupRun& run, bool silent)
 {
     if (silent) {
         HRESULT com = InitializeComWithoutWindow();
-        RunSetupSilently(run);  // no window at all: the one silent road
+        ApplyStoredSetup(run.OpenAfterSetup);  // no window at all: the one silent road
         if (SUCCEEDED(com)) CoUninitialize();
     } else {
         HRESULT ole = OleInitialize(NULL);

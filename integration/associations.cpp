@@ -2,7 +2,7 @@
 // record of their own) and given back to them.
 #include <string.h>
 
-#include "integration/integration.h"
+#include "integration/private.h"
 #include "registry/registry.h"
 #include "res/names.h"
 #include "util/helpers.h"

@@ -1,6 +1,9 @@
-// Turns the confirmed setup choices into system state, and enters the
-// product in the list of installed programs.
+// The application path and the product's entry in the list of installed
+// programs: written by setup, the entry removed last by the uninstall.
+#include <string.h>
+
 #include "integration/integration.h"
+#include "integration/private.h"
 #include "integration/listedsize.h"
 #include "lang/messages.h"
 #include "registry/registry.h"
@@ -9,19 +12,6 @@
 #include "util/helpers.h"
 #include "util/text.h"
 #include "util/version.h"
-
-bool ApplySetupOptions(const SetupOptions* options, char* openAfterSetup)
-{
-    // The application path doubles as the test for machine-wide write access:
-    // without it nothing at all is applied.
-    if (!RegisterAppPath())
-        return false;
-    RegisterShellExtension(options);
-    ApplyAssociations(options);
-    RegisterFileClasses();  // its change notification covers the associations too
-    ApplyShortcuts(options, openAfterSetup);
-    return true;
-}
 
 bool RegisterAppPath()
 {
@@ -86,4 +76,24 @@ void RegisterUninstallEntryFor(const char* program)
     (void)SetRegString(HKEY_LOCAL_MACHINE, kUninstallKey, "URLInfoAbout", LoadMessage(IDS_HOME_PAGE));
     (void)SetRegDword(HKEY_LOCAL_MACHINE, kUninstallKey, "NoModify", 1);
     (void)SetRegDword(HKEY_LOCAL_MACHINE, kUninstallKey, "NoRepair", 1);
+}
+
+void RemoveUninstallEntry()
+{
+    DeleteRegKey(HKEY_LOCAL_MACHINE, kUninstallKey);
+}
+
+bool UninstallEntryNamesAnother(const char* program)
+{
+    char command[1024 + 2];
+    if (!GetRegString(HKEY_LOCAL_MACHINE, kUninstallKey, "UninstallString", command, "", sizeof command))
+        return false;
+    // Written quoted; earlier versions wrote the path alone.
+    char* path = command;
+    size_t length = strlen(path);
+    if (length >= 2 && path[0] == '"' && path[length - 1] == '"') {
+        path[length - 1] = 0;
+        ++path;
+    }
+    return CompareNamesNoCase(path, program) != 0;
 }

@@ -2,7 +2,7 @@
 // native, ZIP and recovery-volume classes.
 #include <shlobj.h>
 
-#include "integration/integration.h"
+#include "integration/private.h"
 #include "lang/messages.h"
 #include "registry/registry.h"
 #include "res/names.h"

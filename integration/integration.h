@@ -1,90 +1,33 @@
-// Turning the setup choices into system state, and withdrawing it again.
+// Setup's integration in both directions: the setup choices (options.h)
+// turned into system state, and that state withdrawn again by the uninstall.
 #pragma once
 #include <windows.h>
 #include "integration/options.h"
 
-// Driver and installed-programs entry. openAfterSetup: 1024-byte buffer.
-bool ApplySetupOptions(const SetupOptions* options, char* openAfterSetup);
-bool RegisterAppPath();
-void RegisterUninstallEntry();
-// The entry for the program at program (at most 1023 bytes), written whole
-// or, when a value would not fit, not at all.
-void RegisterUninstallEntryFor(const char* program);
+// The setup as its dialog's OK makes it: the choices saved and applied, then
+// the installed-programs entry written (also after a partly failed
+// integration: it is what uninstalls it). openAfterSetup: 1024 bytes, set to
+// the program group folder to open, or empty.
+void ApplySetup(const SetupOptions* options, char* openAfterSetup);
+// The silent setup, the one made without dialogs: the stored (or default)
+// choices applied as by ApplySetup; nothing is shown.
+void ApplyStoredSetup(char* openAfterSetup);
 
-// Archive associations with their backup records.
-// forgetOwners (the uninstall): each record goes with its give-back.
-void ApplyAssociations(const SetupOptions* options, bool forgetOwners = false);
-// What setup does with one extension of an archive type.
-struct ExtensionChoice {
-    bool TakeOver;      // false: give it back to its previous owner
-    bool NewMenuEntry;  // shell integration chosen: the New menu offers the type's template
-    int TypeRow;        // its row of ArchiveTypeTable: kTypeNative and kTypeZip have classes of their own
-    bool ForgetOwner;   // given back for good: the owner's record goes once the extension is the owner's again
-};
-void AssociateExtension(const char* ext, const ExtensionChoice& choice);
-
-// The New menu's entry for the native format and ZIP, with its templates.
-// True where the New menu takes the template bytes (Data) rather than a file
-// (Windows 98 and NT 4.0 and older).
-bool NewMenuTakesTemplateData();
-// Deletes from an extension's ShellNew key only the product's own entry
-// (FileName naming a template file, Data holding template bytes).
-void RemoveNewMenuEntry(const char* shellNewKey);
-// The same, then the key itself when that leaves it empty.
-void RemoveNewMenuEntryAndEmptyKey(const char* shellNewKey);
-// Deletes the template files beside the program while they hold the template.
-void RemoveNewMenuTemplates();
-// A file name of those templates (the name alone, without a folder).
+// The uninstall's withdrawal, in two stages, in this order. First the archive
+// types given back to their previous owners, each owner's record with its
+// give-back.
+void GiveBackArchiveTypes();
+// Then the rest: the shell extension unregistered, the links and templates
+// removed, the product's registry keys deleted (the product key last), the
+// owners' records that are no longer needed. The installed-programs entry is
+// left: it goes when nothing else is (RemoveUninstallEntry).
+void WithdrawIntegration();
+// Last of the registration, so that a tool can start a run cut short again.
+void RemoveUninstallEntry();
+// The installed-programs entry names another program file than program.
+bool UninstallEntryNamesAnother(const char* program);
+// A file name of the New menu's templates beside the program (the name alone, without a folder).
 bool IsNewMenuTemplateName(const char* name);
-// The entry of one type in its extension's ShellNew key. replaceTree: a
-// whole record holds the entry as it is now. Otherwise only the product's
-// own values are replaced: what another program wrote there has no copy
-// anywhere.
-void WriteNewMenuEntry(const char* shellNewKey, bool native, bool replaceTree);
-
-// True when an earlier setup's New-menu entry replaced the owner's: the key
-// holds the product's template, and the owner's recorded entry (the earlier
-// record's ShellNew text) is no longer there.
-bool EarlierSetupWroteNewMenuEntry(const char* shellNewKey, const char* recorded);
-
-// Records of the owners extensions had before the product, kept machine-wide.
-// Recording replaces an older record; false when it is not whole.
-bool RecordPreviousOwner(const char* ext);
-// A per-user record of an earlier version (under the product key). volume:
-// the record is the native extension's, standing for a volume extension.
-struct EarlierRecord {
-    const char* Key;  // NULL: there is none
-    bool Volume;
-};
-// Before a takeover: a record of the owner before the product, made now or
-// from an earlier version's record. False when none can be written whole:
-// the extension is then left alone. treeRecorded: the record holds the
-// extension's New-menu entry as it is now, which may then be replaced.
-bool KeepPreviousOwner(const char* ext, const EarlierRecord& earlier, bool* treeRecorded);
-// Gives an extension the product owns back to its recorded owner, or takes
-// away what the product wrote where the extension had none.
-void RestorePreviousOwner(const char* ext, const EarlierRecord& earlier);
-// RestorePreviousOwner while the extension is the product's; false when it is
-// not. forget: the record is deleted once the extension no longer names the
-// product (a give-back that did not end keeps it).
-bool GiveBackIfProducts(const char* ext, const EarlierRecord& earlier, bool forget = false);
-// The record notes that the product wrote the extension's New-menu entry, so
-// that the entry goes even when another program owns the extension by then.
-void MarkNewMenuEntryWritten(const char* ext);
-void WithdrawNewMenuEntry(const char* ext);
-// Deletes the records the product made, and nothing else kept beside them.
-void DeletePreviousOwnerRecords();
-
-// The product's file classes; ends with the shell's association notification.
-void RegisterFileClasses();
-// .rev back to its owner before the product, while it is still the product's.
-void GiveBackRecoveryExtension();
-
-// Shell extension modules.
-void RegisterShellExtension(const SetupOptions* options);
-void RegisterShellModule(bool registering, const char* moduleName, const char* classId,
-                         const char* handlerName, bool view64);
-bool IsWow64();
 
 // COM for the shell links of a run without windows: the multithreaded
 // apartment makes no window of its own (a single-threaded one makes a
@@ -92,15 +35,3 @@ bool IsWow64();
 // driver and the visual styles). The first 9x systems lack CoInitializeEx:
 // CoInitialize there.
 HRESULT InitializeComWithoutWindow();
-// Links and program groups. groupPath: 1024-byte buffer, or NULL. A link
-// no longer chosen goes (of the names setup gives, or recorded and leading
-// to the program), a group folder no longer chosen once that leaves it
-// empty, nothing through a link (see RemoveRecordedLinks).
-void ApplyShortcuts(const SetupOptions* options, char* groupPath);
-bool CreateShellLink(const char* target, const char* linkFile, const char* description);
-void GetSpecialFolderPath(int csidl, char* dst);  // dst: 1024 bytes
-// Removes the links setup made for any user that still lead to the program,
-// then their group folders where that leaves them empty, and the record.
-// Links and groups go as in ApplyShortcuts: through checked handles on the
-// NT family, never through a link, a folder only when it is empty.
-void RemoveRecordedLinks();

@@ -6,6 +6,7 @@
 
 #include "fileio/wholefile.h"
 #include "integration/integration.h"
+#include "integration/private.h"
 #include "registry/registry.h"
 #include "util/log.h"
 #include "util/path.h"

@@ -5,7 +5,7 @@
 // this version meets it, and nothing that runs code is taken from it.
 #include <string.h>
 
-#include "integration/integration.h"
+#include "integration/private.h"
 #include "registry/registry.h"
 #include "res/names.h"
 #include "util/helpers.h"

@@ -1,6 +1,6 @@
 // Registration of the shell extension modules as in-process servers and as
 // handlers of the product's classes and the shell's shared classes.
-#include "integration/integration.h"
+#include "integration/private.h"
 
 #include "registry/registry.h"
 #include "res/names.h"

@@ -6,6 +6,7 @@
 // group folder only once it is empty, through checked handles: the folders
 // are the users' own, who may swap any of them for a link.
 #include "integration/integration.h"
+#include "integration/private.h"
 
 #include <shlobj.h>
 #include <string.h>

@@ -2,8 +2,9 @@
 # Holds the code to the layers of the README's layout table: a folder of the
 # program includes headers only from itself and from folders of lower layers
 # (so the folders' include graph has no cycle), and the USES list of its
-# CMakeLists.txt names exactly the other folders it includes. Prints every
-# breach and exits 1 when there is one.
+# CMakeLists.txt names exactly the other folders it includes; a folder's
+# private.h (the joints between its own files) is included by no other
+# folder of the program. Prints every breach and exits 1 when there is one.
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root" || exit 2
 
@@ -39,6 +40,14 @@ for entry in $(echo "$layers" | tr ' ' ':'); do
       status=1
     fi
     case " $used " in *" $other "*) ;; *) used="$used $other" ;; esac
+  done
+  # Another folder's joints stay its own.
+  for hit in $(grep -Hn '^#include "[a-z0-9]*/private.h"' "$folder"/*.h "$folder"/*.cpp 2>/dev/null |
+               sed 's/^\([^:]*:[0-9]*\):#include "\([a-z0-9]*\)\/.*/\1:\2/'); do
+    if [ "${hit##*:}" != "$folder" ]; then
+      echo "${hit%:*}: $folder/ includes the private header of ${hit##*:}/"
+      status=1
+    fi
   done
   # The folder's own list of the modules it links with.
   uses=$(sed -n 's/.*qz_module(.*USES \([^)]*\)).*/\1/p' "$folder/CMakeLists.txt")

@@ -9,11 +9,6 @@ struct SetupRun {
     char OpenAfterSetup[1024];  // set on acceptance: the program group folder, or empty
 };
 
-// The silent setup, the one made without its dialogs: the stored (or
-// default) choices saved and applied as the setup dialog does on OK, the
-// uninstall entry written; nothing is shown.
-void RunSetupSilently(SetupRun& run);
-
 // SetupDialogProc and DoneDialogProc take a SetupRun that outlives the
 // dialog as their creation parameter.
 INT_PTR CALLBACK SetupDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -25,19 +25,11 @@ void InitSetupDialog(HWND window, SetupRun* run)
     SendDlgItemMessageA(window, IDC_EXPLANATION, EM_SETBKGNDCOLOR, 0, (LPARAM)GetSysColor(COLOR_BTNFACE));
 }
 
-void AcceptOptions(const SetupOptions* options, SetupRun* run)
-{
-    SaveSetupOptions(options);
-    // A partly failed integration still leaves an entry to uninstall it with.
-    (void)ApplySetupOptions(options, run->OpenAfterSetup);
-    RegisterUninstallEntry();
-}
-
 void AcceptSetupDialog(HWND window)
 {
     SetupOptions options = {};
     ReadOptionsFromDialog(window, &options);
-    AcceptOptions(&options, RunOf(window));
+    ApplySetup(&options, RunOf(window)->OpenAfterSetup);
     EndDialog(window, 1);
 }
 
@@ -49,15 +41,6 @@ void UpdateShellStyleBoxes(HWND window)
 }
 
 }  // namespace
-
-void RunSetupSilently(SetupRun& run)
-{
-    // The stored choices are 0 or 1 as loaded, as the check boxes would
-    // give them back.
-    SetupOptions options = {};
-    LoadSetupOptions(&options);
-    AcceptOptions(&options, &run);
-}
 
 INT_PTR CALLBACK SetupDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {

@@ -534,7 +534,9 @@ UninstallEnd RunInEnteredFolder(Removal& r, const UninstallView& view, RemovalCo
     }
     view.Open();
     view.ShowStage(IDS_STAGE_ASSOCIATIONS);
-    RemoveIntegration(view);
+    GiveBackArchiveTypes();
+    view.ShowStage(IDS_STAGE_INTEGRATION);
+    WithdrawIntegration();
     // The language module is a listed file too; its texts stay with the program.
     ReleaseLanguageModuleFile(TheLanguageModule);
     bool listGone = true;

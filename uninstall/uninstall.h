@@ -72,11 +72,3 @@ extern const UninstallView kNoUninstallView;
 // agrees, closed before the removal and restarted after it. counts, when
 // given, receives what the removal left (all zero when it did not run).
 UninstallEnd RunUninstall(const UninstallView& view, RemovalCounts* counts = 0);
-// Gives the archive extensions back, unregisters the shell extension, removes
-// the links and deletes the product's registry keys, the product key last.
-// The installed-programs entry is left: it goes when nothing else is.
-void RemoveIntegration(const UninstallView& view = kNoUninstallView);
-// Last of the registration, so that a tool can start a run cut short again.
-void RemoveUninstallEntry();
-// The installed-programs entry names another program file than program.
-bool UninstallEntryNamesAnother(const char* program);

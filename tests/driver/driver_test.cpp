@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "integration/integration.h"
+#include "integration/private.h"
 #include "lang/messages.h"
 #include "tests/support/assoc.h"
 #include "tests/support/installedcopy.h"

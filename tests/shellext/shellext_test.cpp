@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "integration/integration.h"
+#include "integration/private.h"
 #include "tests/support/wintest.h"
 
 static const char kActionVariable[] = "QZ_SHX_ACTION";

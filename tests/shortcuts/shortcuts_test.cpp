@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "integration/integration.h"
+#include "integration/private.h"
 #include "lang/messages.h"
 #include "res/resource.h"
 #include "tests/support/wintest.h"
