@@ -68,7 +68,7 @@ void AssociateExtension(const char* ext, const ExtensionChoice& choice)
     char shellNewKey[256];
     char recordKey[256];
     // An extension too long for a key name cannot be associated at all.
-    if (!FormatText(shellNewKey, sizeof shellNewKey, "%s\\ShellNew", ext) ||
+    if (!FormatShellNewKey(ext, shellNewKey, sizeof shellNewKey) ||
         !FormatText(recordKey, sizeof recordKey, "Setup\\%s", ext))
         return;
 

@@ -13,6 +13,7 @@
 #include "util/platform.h"
 #include "util/programpath.h"
 #include "util/stophook.h"
+#include "util/text.h"
 
 namespace {
 
@@ -109,6 +110,11 @@ bool WroteNewMenuEntry(HKEY shellNew, const char* recorded)
 }
 
 }  // namespace
+
+bool FormatShellNewKey(const char* ext, char* dst, size_t size)
+{
+    return FormatText(dst, size, "%s\\ShellNew", ext);
+}
 
 // Windows 98 and NT 4.0 (and older) take the New-menu template as bytes in
 // the registry; Windows Me, 2000 and later take a file named by FileName.

@@ -146,7 +146,7 @@ bool AdoptEarlierRecord(const char* ext, const EarlierRecord& earlier, bool* tre
     RecordKeys keys;
     char shellNewKey[kKeySize];
     if (!HasEarlierRecord(earlier) || !FormatRecordKeys(ext, &keys) ||
-        !FormatText(shellNewKey, sizeof shellNewKey, "%s\\ShellNew", ext))
+        !FormatShellNewKey(ext, shellNewKey, sizeof shellNewKey))
         return false;
     bool existed = GetProductDword(earlier.Key, "Exist", 1) != 0;
     char previousClass[kClassSize];
@@ -296,7 +296,7 @@ bool RecordPreviousOwner(const char* ext)
 {
     RecordKeys keys;
     char shellNewKey[kKeySize];
-    if (!FormatRecordKeys(ext, &keys) || !FormatText(shellNewKey, sizeof shellNewKey, "%s\\ShellNew", ext))
+    if (!FormatRecordKeys(ext, &keys) || !FormatShellNewKey(ext, shellNewKey, sizeof shellNewKey))
         return false;
     // A record from an earlier takeover describes an owner that is gone.
     DeleteRegTree(HKEY_LOCAL_MACHINE, keys.Record);
@@ -352,7 +352,7 @@ static void RestorePreviousOwnerThrough(HKEY extKey, const char* ext, const Earl
 {
     RecordKeys keys;
     char shellNewKey[kKeySize];
-    if (!FormatRecordKeys(ext, &keys) || !FormatText(shellNewKey, sizeof shellNewKey, "%s\\ShellNew", ext)) {
+    if (!FormatRecordKeys(ext, &keys) || !FormatShellNewKey(ext, shellNewKey, sizeof shellNewKey)) {
         (void)CloseKey(extKey);
         return;
     }
@@ -434,7 +434,7 @@ void WithdrawNewMenuEntry(const char* ext)
     RecordKeys keys;
     char shellNewKey[kKeySize];
     DWORD written = 0;
-    if (!FormatRecordKeys(ext, &keys) || !FormatText(shellNewKey, sizeof shellNewKey, "%s\\ShellNew", ext) ||
+    if (!FormatRecordKeys(ext, &keys) || !FormatShellNewKey(ext, shellNewKey, sizeof shellNewKey) ||
         !GetRegDword(HKEY_LOCAL_MACHINE, keys.Record, "NewMenu", &written, 0) || !written)
         return;
     RemoveNewMenuEntryAndEmptyKey(shellNewKey);

@@ -29,6 +29,9 @@ struct ExtensionChoice {
 void AssociateExtension(const char* ext, const ExtensionChoice& choice);
 
 // The New menu's entry for the native format and ZIP, with its templates.
+// ".zip\ShellNew" for ".zip": the key of an extension's entry; false when
+// the name does not fit.
+bool FormatShellNewKey(const char* ext, char* dst, size_t size);
 // True where the New menu takes the template bytes (Data) rather than a file
 // (Windows 98 and NT 4.0 and older).
 bool NewMenuTakesTemplateData();
