@@ -11,6 +11,27 @@ const HKEY CR = HKEY_CLASSES_ROOT;
 const HKEY CU = HKEY_CURRENT_USER;
 }  // namespace
 
+std::vector<OwnerValue> OtherArcOwners()
+{
+    const auto Sz = wintest::SzBytes;
+    std::vector<OwnerValue> v = {
+        {".zip", "", REG_SZ, Sz("OtherArc.Zip")},
+        {".zip", "Content Type", REG_SZ, Sz("application/x-otherarc-zip")},
+        {".zip", "PerceivedType", REG_SZ, Sz("compressed")},
+        {".zip\\ShellNew", "NullFile", REG_SZ, Sz("")},
+        {".kvx", "", REG_SZ, Sz("OtherArc.Kvx")},
+        {".kvx\\ShellNew", "FileName", REG_SZ, Sz("C:\\Templates\\empty.kvx")},
+        {".7z", "", REG_SZ, Sz("OtherArc.7z")},
+        {".7z", "Content Type", REG_SZ, Sz("application/x-otherarc-7z")},
+    };
+    static char names[30][8];
+    for (int n = 0; n < 30; ++n) {
+        snprintf(names[n], sizeof names[n], ".k%02d", n);
+        v.push_back({names[n], "", REG_SZ, Sz("OtherArc.Kvx")});
+    }
+    return v;
+}
+
 std::string NativeTemplate()
 {
     return std::string("Kvx!\x1a\x07\x00\xcf\x90\x73\x00\x00\x0d\x00", 14) + std::string(6, '\0');

@@ -24,12 +24,7 @@ const HKEY LM = HKEY_LOCAL_MACHINE;
 const char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quonzel archiver";
 const auto Sz = wintest::SzBytes;
 
-struct Value {
-    const char* key;
-    const char* name;
-    DWORD type;
-    std::string data;
-};
+using Value = earlier::OwnerValue;
 
 // Made-up owners of what the product takes over, with what no record of an
 // earlier kind could hold; .taz, .arj and the volume .k13 had no key.
@@ -64,23 +59,7 @@ const std::vector<Value>& OwnersBefore()
 // native extension.
 const std::vector<Value>& OwnersAnEarlierRecordHolds()
 {
-    static std::vector<Value> values;
-    if (!values.empty()) return values;
-    values = {
-        {".zip", "", REG_SZ, Sz("OtherArc.Zip")},
-        {".zip", "Content Type", REG_SZ, Sz("application/x-otherarc-zip")},
-        {".zip", "PerceivedType", REG_SZ, Sz("compressed")},
-        {".zip\\ShellNew", "NullFile", REG_SZ, Sz("")},
-        {".kvx", "", REG_SZ, Sz("OtherArc.Kvx")},
-        {".kvx\\ShellNew", "FileName", REG_SZ, Sz("C:\\Templates\\empty.kvx")},
-        {".7z", "", REG_SZ, Sz("OtherArc.7z")},
-        {".7z", "Content Type", REG_SZ, Sz("application/x-otherarc-7z")},
-    };
-    static char names[30][8];
-    for (int n = 0; n < 30; ++n) {
-        snprintf(names[n], sizeof names[n], ".k%02d", n);
-        values.push_back({names[n], "", REG_SZ, Sz("OtherArc.Kvx")});
-    }
+    static const std::vector<Value> values = earlier::OtherArcOwners();
     return values;
 }
 

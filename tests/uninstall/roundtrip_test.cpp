@@ -289,22 +289,8 @@ std::string Long(char c, size_t n) { return std::string(n, c); }
 // per-user record can hold of them.
 std::vector<Value> OtherArcOwners()
 {
-    std::vector<Value> v = {
-        {".zip", "", REG_SZ, Sz("OtherArc.Zip")},
-        {".zip", "Content Type", REG_SZ, Sz("application/x-otherarc-zip")},
-        {".zip", "PerceivedType", REG_SZ, Sz("compressed")},
-        {".zip\\ShellNew", "NullFile", REG_SZ, Sz("")},
-        {".kvx", "", REG_SZ, Sz("OtherArc.Kvx")},
-        {".kvx\\ShellNew", "FileName", REG_SZ, Sz("C:\\Templates\\empty.kvx")},
-        {".7z", "", REG_SZ, Sz("OtherArc.7z")},
-        {".7z", "Content Type", REG_SZ, Sz("application/x-otherarc-7z")},
-    };
-    // The earlier version gave its volumes the class of the native extension.
-    static char names[30][8];
-    for (int n = 0; n < 30; ++n) {
-        snprintf(names[n], sizeof names[n], ".k%02d", n);
-        v.push_back({names[n], "", REG_SZ, Sz("OtherArc.Kvx")});
-    }
+    std::vector<Value> v;
+    for (const earlier::OwnerValue& o : earlier::OtherArcOwners()) v.push_back({o.key, o.name, o.type, o.data});
     return v;
 }
 

@@ -286,6 +286,17 @@ bool ReadTranslation(const Arguments& a, std::string* bytes, rc::Script* script,
     return ReadScripts(std::vector<std::string>(a.files.begin(), a.files.end() - 1), a.includeDirs, script, texts);
 }
 
+// The code page given on the command line, else the one the file's header
+// declares; 0, said on stderr, when neither is there.
+int CodePageOf(const Arguments& a, const std::string& bytes, const std::string& lngPath)
+{
+    int codePage = a.codePage ? a.codePage : lng::DeclaredCodePage(bytes);
+    if (codePage == 0)
+        fprintf(stderr, "lngtool: %s does not say its code page: write a \"Code page: 1252\" line (or the "
+                        "language's) in its header, or give --codepage\n", lngPath.c_str());
+    return codePage;
+}
+
 int RunTemplate(const Arguments& a)
 {
     if (a.files.empty()) return Usage();
@@ -333,12 +344,8 @@ int RunModule(const Arguments& a)
     rc::Script script;
     std::vector<lng::ProgramText> texts;
     if (!ReadTranslation(a, &bytes, &script, &texts)) return 2;
-    int codePage = a.codePage ? a.codePage : lng::DeclaredCodePage(bytes);
-    if (codePage == 0) {
-        fprintf(stderr, "lngtool: %s does not say its code page: write a \"Code page: 1252\" line (or the "
-                        "language's) in its header, or give --codepage\n", lngPath.c_str());
-        return 2;
-    }
+    int codePage = CodePageOf(a, bytes, lngPath);
+    if (codePage == 0) return 2;
     // A module is only made from a translation the program would show as meant.
     lng::CheckOptions options;
     options.codePage = codePage;
@@ -408,12 +415,8 @@ int RunExportPo(const Arguments& a)
     rc::Script script;
     std::vector<lng::ProgramText> texts;
     if (!ReadTranslation(a, &bytes, &script, &texts)) return 2;
-    int codePage = a.codePage ? a.codePage : lng::DeclaredCodePage(bytes);
-    if (codePage == 0) {
-        fprintf(stderr, "lngtool: %s does not say its code page: write a \"Code page: 1252\" line (or the "
-                        "language's) in its header, or give --codepage\n", lngPath.c_str());
-        return 2;
-    }
+    int codePage = CodePageOf(a, bytes, lngPath);
+    if (codePage == 0) return 2;
     std::vector<lng::Finding> refused;
     std::string temporary = a.output + ".tmp";
     if (!lng::ExportPo(texts, lng::ScriptCodePage(script), bytes, codePage, temporary, &error, &refused)) {
