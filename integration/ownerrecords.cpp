@@ -223,9 +223,7 @@ bool IsUnfinishedRecordKey(HKEY record)
 {
     DWORD subkeys = 0;
     DWORD values = 0;
-    if (!record || RegQueryInfoKeyA(record, NULL, NULL, NULL, &subkeys, NULL, NULL, &values, NULL, NULL, NULL,
-                                    NULL) != ERROR_SUCCESS)
-        return false;
+    if (!record || !CountKeyContents(record, &subkeys, &values)) return false;
     if (values > 1 || (values == 1 && !KeyHasValue(record, "NewMenu")) || subkeys > 1) return false;
     if (subkeys == 0) return true;
     HKEY previous;

@@ -197,8 +197,7 @@ DWORD GetProductDword(const char* key, const char* value, DWORD def)
     return data;
 }
 
-// How many subkeys and values the key holds; false when it cannot be asked.
-static bool CountKeyContents(HKEY key, DWORD* subkeys, DWORD* values)
+bool CountKeyContents(HKEY key, DWORD* subkeys, DWORD* values)
 {
     return RegQueryInfoKeyA(key, NULL, NULL, NULL, subkeys, NULL, NULL, values, NULL, NULL, NULL, NULL) ==
            ERROR_SUCCESS;
@@ -333,7 +332,7 @@ static bool KeyHoldsOnly(HKEY key, const char* const* values, size_t count)
     if (!CountKeyContents(key, &subkeys, &held) || subkeys != 0) return false;
     DWORD named = 0;
     for (size_t i = 0; i < count; ++i)
-        if (RegQueryValueExA(key, values[i], NULL, NULL, NULL, NULL) == ERROR_SUCCESS) ++named;
+        if (KeyHasValue(key, values[i])) ++named;
     return named == held;
 }
 

@@ -47,6 +47,9 @@ bool RegKeyExists(HKEY root, const char* name);
 bool RegValueExists(HKEY root, const char* key, const char* value);
 // The same through a key open for reading (NULL: none).
 bool KeyHasValue(HKEY key, const char* value);
+// How many subkeys and values a key open with KEY_QUERY_VALUE holds; false
+// when it cannot be asked.
+bool CountKeyContents(HKEY key, DWORD* subkeys, DWORD* values);
 // True for a missing key and for one without values and subkeys.
 bool RegKeyHoldsNothing(HKEY root, const char* name);
 // The same of a key open with KEY_QUERY_VALUE; false when it cannot be asked.
