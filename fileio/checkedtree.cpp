@@ -51,6 +51,7 @@ const int kBothDirectoryInformation = 3;
 const int kBasicInformation = 4;
 const int kStandardInformation = 5;
 const int kInternalInformation = 6;
+const int kRenameInformation = 10;
 const int kDispositionInformation = 13;
 const int kHardLinkInformation = 46;  // NT 6 and later
 const int kObjectNameInformation = 1;
@@ -679,4 +680,64 @@ bool IsCheckedFolder(CheckedTree* t, const char* relative)
     const WCHAR* real;
     NtStatus status;
     return FolderHandle(t, path, &real, &status) != NULL;
+}
+
+namespace {
+
+// FileRenameInformation with the new name relative to a folder's handle.
+struct RenameInformation {
+    BOOLEAN ReplaceIfExists;
+    HANDLE RootDirectory;
+    ULONG FileNameLength;  // bytes
+    WCHAR FileName[MAX_PATH];
+};
+
+}  // namespace
+
+CheckedEnd MoveCheckedInto(CheckedTree* t, const char* relative, HANDLE target, const WCHAR* newName)
+{
+    static WCHAR path[kRealSize];
+    if (!SplitName(relative, path, kRealSize)) return kCheckedRefused;
+    size_t newLength = (size_t)lstrlenW(newName);
+    if (newLength == 0 || newLength >= MAX_PATH) return kCheckedRefused;
+    WCHAR* name = path;
+    for (WCHAR* p = path; *p; ++p)
+        if (*p == L'\\') name = p + 1;
+    const WCHAR* folderReal = t->RootReal;
+    NtStatus status = 0;
+    HANDLE folder = t->Root;
+    if (name != path) {
+        name[-1] = 0;
+        folder = FolderHandle(t, path, &folderReal, &status);
+        if (!folder) return IsGoneStatus(status) ? kCheckedAbsent : kCheckedRefused;
+    }
+    static WCHAR expected[kRealSize];
+    lstrcpynW(expected, folderReal, kRealSize);
+    HANDLE h;
+    EntryCheck check = CheckEntry(t, folder, expected, name, kEntryAccess, &h, &status);
+    if (check == kEntryHeld && status == kSharingViolation) return kCheckedInUse;
+    if (check != kEntryOwn) return EndOfCheck(check);
+    static RenameInformation rename;
+    memset(&rename, 0, sizeof rename);
+    rename.ReplaceIfExists = FALSE;
+    rename.RootDirectory = target;
+    rename.FileNameLength = (ULONG)(newLength * sizeof(WCHAR));
+    memcpy(rename.FileName, newName, newLength * sizeof(WCHAR));
+    IoStatus io;
+    NtStatus s = t->Set(h, &io, &rename, sizeof rename, kRenameInformation);
+    (void)t->Close(h);
+    return s >= 0 ? kCheckedRemoved : kCheckedInUse;
+}
+
+bool RemoveCheckedRoot(CheckedTree* t, const char* folder)
+{
+    HANDLE h = CreateFileA(folder, DELETE | FILE_READ_ATTRIBUTES | SYNCHRONIZE, kShareAll, NULL, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, NULL);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    FolderIdentity identity;
+    bool same = ReadIdentity(h, &identity) && identity.VolumeSerial == t->Identity.VolumeSerial &&
+                identity.FileId == t->Identity.FileId;
+    bool removed = same && MarkForDeletion(t, h) >= 0;
+    CloseHandle(h);
+    return removed;
 }

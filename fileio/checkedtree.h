@@ -52,6 +52,14 @@ enum CheckedEnd {
 // One listed name (relative, in the ANSI code page). Read-only and the
 // like are cleared through the handle when they stop the removal.
 CheckedEnd RemoveChecked(CheckedTree* tree, const char* relative);
+// Moves the listed file, through its checked handle, into the folder
+// whose handle target is (on the same volume) as newName: kCheckedRemoved
+// when it is there now, kCheckedInUse when it cannot be moved (held
+// without delete sharing), else as RemoveChecked. Nothing is replaced.
+CheckedEnd MoveCheckedInto(CheckedTree* tree, const char* relative, HANDLE target, const WCHAR* newName);
+// Removes the tree's own folder, opened again by folder (its path), when
+// it is still the same folder and empty; false when it stays.
+bool RemoveCheckedRoot(CheckedTree* tree, const char* folder);
 // True when the listed folder is there, reached through no link.
 bool IsCheckedFolder(CheckedTree* tree, const char* relative);
 // Clears read-only, hidden and system of a listed folder that stays.

@@ -147,14 +147,14 @@ bool ProgramFileWillStay(const char* programPath)
     return false;
 }
 
-bool StartSelfRemoval(const char* programPath)
+bool StartSelfRemoval(const char* programPath, const char* programFolder)
 {
     char temporary[kPathSize];
     DWORD n = GetTempPathA(kPathSize, temporary);
     if (n == 0 || n >= kPathSize) return false;
     char folder[kPathSize];
-    n = GetCurrentDirectoryA(kPathSize, folder);
-    if (n == 0 || n >= kPathSize) return false;
+    n = programFolder ? 1 : GetCurrentDirectoryA(kPathSize, folder);
+    if (n == 0 || n >= kPathSize || (programFolder && !CopyText(folder, kPathSize, programFolder))) return false;
     bool nt = IsNtFamily();
     char ping[kPathSize];
     if (nt && !BuildSystemPath("ping.exe", ping, kPathSize)) return false;

@@ -9,6 +9,7 @@
 #include "lang/messages.h"
 #include "res/resource.h"
 #include "fileio/checkedtree.h"
+#include "uninstall/asidefolder.h"
 #include "uninstall/entries.h"
 #include "uninstall/entryhook.h"
 #include "uninstall/holders.h"
@@ -36,6 +37,7 @@ struct Removal {
     unsigned Count;         // entries read
     EntryList KeptFolders;  // relative: folders below it that hold files deleted at the restart
     bool KeepsFolder;       // a file in it is deleted at the restart
+    AsideFolder Aside;      // NT: the run's own folder for what outlives it
 };
 
 // full (kPathSize bytes) = the installation folder + a listed name; the
@@ -490,14 +492,55 @@ unsigned LogEntriesKeepingFolder(const Removal& r)
     return kept;
 }
 
-// The last word on what stays: the script takes the program, and the folder
-// only when nothing else is in it (kept: LogEntriesKeepingFolder's count).
-void LogLeftToScript(const Removal& r, unsigned kept)
+// The last word on what stays: the script takes the program (at program,
+// on NT in the run's own folder, which goes with it), and on the 9x family
+// the installation folder only when nothing else is in it (kept:
+// LogEntriesKeepingFolder's count).
+void LogLeftToScript(const Removal& r, unsigned kept, const char* program)
 {
-    if (kept || r.KeepsFolder)
+    if (IsNtFamily() && strcmp(program, r.Install.Program) != 0)
+        LogAction("left to the self-removal script", program,
+                  kept || r.KeepsFolder ? " and its folder; the installation folder stays" : " and its folder");
+    else if (kept || r.KeepsFolder)
         LogAction("left to the self-removal script", r.Install.Program, "; its folder stays");
     else
         LogAction("left to the self-removal script", r.Install.Program, " and its folder");
+}
+
+// What the self-removal script is to remove, into program and folder
+// (kPathSize bytes each). On the checked road the program file leaves
+// through its checked handle for the run's own folder, and the
+// installation folder, empty by then, goes through the tree: after the
+// program's end the script acts only in a folder no one else may change,
+// never on a path that a next version or a link may hold by then. False
+// when the program file stays where it is (held, its name leading
+// elsewhere, no such folder); the 9x family keeps its paths.
+bool TakeProgramOut(Removal& r, char* program, char* folder)
+{
+    if (!r.Tree) {
+        DWORD n = GetCurrentDirectoryA(kPathSize, folder);
+        return CopyText(program, kPathSize, r.Install.Program) && n > 0 && n < kPathSize;
+    }
+    WCHAR wide[MAX_PATH];
+    const char* name = FileNamePart(r.Install.Program);
+    if (!OpenAsideFolder(&r.Aside, r.Install.Folder) || !NextAsideName(&r.Aside, name, wide, MAX_PATH, program) ||
+        MoveCheckedInto(r.Tree, name, r.Aside.Handle, wide) != kCheckedRemoved) {
+        LogAction("left, the program cannot be moved out of its folder", r.Install.Program);
+        // Empty, the run's own folder goes now: no script will.
+        bool made = r.Aside.Handle != NULL;
+        CloseAsideFolder(&r.Aside);
+        if (made) (void)RemoveDirectoryA(r.Aside.Path);
+        return false;
+    }
+    LogAction("moved out of its folder for the self-removal script", r.Install.Program, " to ", program);
+    (void)CopyText(folder, kPathSize, r.Aside.Path);
+    // No process may have the folder as its current directory when it goes.
+    (void)SetCurrentDirectoryA(r.Aside.Path);
+    if (RemoveCheckedRoot(r.Tree, r.Install.Folder))
+        LogAction("folder removed", r.Install.Folder);
+    else
+        LogAction("folder left, it holds what the list does not name", r.Install.Folder);
+    return true;
 }
 
 // The rest of the run once the folder is entered and its handles are open
@@ -545,29 +588,33 @@ UninstallEnd RunInEnteredFolder(Removal& r, const UninstallView& view, RemovalCo
                   kListName);
     else
         listGone = RemoveListedFiles(r, list, view);
-    // No handle may keep the folder once the script is to remove it.
-    CloseCheckedTree(r.Tree);
-    r.Tree = NULL;
     view.Close();
     // Nothing else is left: until now a tool could start the uninstall again.
     if (listGone) RemoveUninstallEntry();
+    // Looked at while the folder still holds what keeps it.
+    unsigned kept = ProgramFileWillStay(r.Install.Program) ? 0 : LogEntriesKeepingFolder(r);
+    ReachChange("self-removal started", r.Install.Program, NULL);
+    // What the script removes after the program's end; the tree's handles
+    // go before it starts.
+    char program[kPathSize], folder[kPathSize];
+    bool out = TakeProgramOut(r, program, folder);
+    CloseCheckedTree(r.Tree);
+    r.Tree = NULL;
     if (counts) *counts = r.Counts;
     // Asked before the script starts: its interpreter does not hold the file.
-    bool stays = ProgramFileWillStay(r.Install.Program);
+    bool stays = ProgramFileWillStay(out ? program : r.Install.Program);
     // Where the program file stays its warning tells the end; a restart is
     // still offered when files wait for it.
     bool restart = (!stays || r.Counts.RestartNeeded) && view.ShowEnd(OutcomeOf(r.Counts));
     UninstallEnd end = r.Counts.Failed ? kUninstallFailed : r.Counts.AtRestart ? kUninstallRestart : kUninstallDone;
-    // Looked at before the script runs, which may take the folder meanwhile.
-    unsigned kept = stays ? 0 : LogEntriesKeepingFolder(r);
-    ReachChange("self-removal started", r.Install.Program, NULL);
-    if (!StartSelfRemoval(r.Install.Program) || stays) {
-        LogAction("left, the self-removal script cannot remove", r.Install.Program);
-        view.ShowProgramLeft(r.Install.Program, stays ? kLeftHeld : kLeftNoScript);
+    if (!out || !StartSelfRemoval(program, folder) || stays) {
+        LogAction("left, the self-removal script cannot remove", out ? program : r.Install.Program);
+        view.ShowProgramLeft(out ? program : r.Install.Program, stays ? kLeftHeld : kLeftNoScript);
         end = kUninstallProgramLeft;
     } else {
-        LogLeftToScript(r, kept);
+        LogLeftToScript(r, kept, program);
     }
+    CloseAsideFolder(&r.Aside);
     if (restart) view.Restart();
     return end;
 }
@@ -589,6 +636,7 @@ UninstallEnd RunUninstall(const UninstallView& view, RemovalCounts* counts)
     r.KeptFolders.First = r.KeptFolders.Last = NULL;
     r.KeepsFolder = false;
     r.Count = 0;
+    memset(&r.Aside, 0, sizeof r.Aside);
     FolderState state = EnterInstallFolder(r.Install);
     if (state == kFolderNone) {
         LogAction("refused, the program's path names no folder", r.Install.Program);

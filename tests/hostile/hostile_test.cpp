@@ -819,13 +819,15 @@ void ParentSwappedAfterTheListIsOpened()
     }
     const std::string moved = i.root + "-moved";
     bool swapped = false;
-    ASSERT_TRUE(RunStoppedAt(i, ":list opened", " /log=\"" + i.root + "\\run.log\"", [&] {
+    // Its own program is no longer at its path either: it stays, and so
+    // does the other installation's one at that path (the run says so).
+    (void)RunStoppedAt(i, ":list opened", " /log=\"" + i.root + "\\run.log\"", [&] {
         swapped = MoveFileA(i.root.c_str(), moved.c_str()) && MakeUnixLink(i.root, other.root);
-    }));
+    });
     ASSERT_TRUE(swapped) << "the parent could not be swapped while the program ran";
     EXPECT_TRUE(installation::WaitScriptGone());
     const std::string log = wintest::ReadFileBytes(moved + "\\run.log");
-    for (const char* name : {"a.txt", "sub\\b.txt", "Quonzel.exe", "Uninstall.lst"}) {
+    for (const char* name : {"a.txt", "sub\\b.txt", "Quonzel.exe", "Uninstall.lst", "uninstall.exe"}) {
         EXPECT_TRUE(wintest::FileExists(installation::In(other, name))) << "the other installation's " << name
                                                                         << " was deleted";
         // Its own go through the folder's handle; where the system names
@@ -1033,6 +1035,69 @@ void LogOntoTheListTheProgramOrAListedFile()
     EXPECT_TRUE(HasLine(log, "exit code: 0")) << log;
     EXPECT_EQ(log.find("an older log"), std::string::npos) << log;
     wintest::RemoveTree(i.root);
+}
+
+// ---- After the program's end ----
+
+// A deployment tool uninstalls and at once copies the next version's files
+// into the same folder: nothing after the run's end may take them.
+void NextVersionCopiedInAtOnce()
+{
+    if (wintest::Is9xUnderTest()) return;
+    installation::Installation i = installation::MakeInstallation("next", "Quonzel.exe\r\nuninstall.exe\r\n");
+    const std::string next = "the next version's uninstall.exe";
+    const std::vector<std::string> asideBefore = installation::AsideFolders();
+    wintest::Process p = installation::StartProgram(i, " /s");
+    ASSERT_EQ(wintest::WaitProcess(p), 0);
+    CreateDirectoryA(i.folder.c_str(), NULL);
+    ASSERT_TRUE(wintest::WriteFileBytes(i.program, next));
+    EXPECT_TRUE(installation::WaitScriptGone());
+    // The old script's tries went on for up to 20 seconds.
+    Sleep(3000);
+    EXPECT_EQ(wintest::ReadFileBytes(i.program), next) << "the next version's program was deleted";
+    EXPECT_EQ(installation::AsideFolders(), asideBefore) << "the run's own folder stays";
+    wintest::RemoveTree(i.root);
+}
+
+// The running program renamed away and a link put at its path, or its
+// folder's path made to lead into another installation:
+// what acts after the run's end may reach neither the link's target nor
+// the other installation.
+void ProgramOrFolderReplacedByALink()
+{
+    if (wintest::Is9xUnderTest()) return;
+    const struct {
+        const char* tag;
+        bool folder;  // else the program
+    } cases[] = {{"program-link", false}, {"folder-link", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tag);
+        installation::Installation i = MakeStoppableInstallation(c.tag, "Quonzel.exe\r\nlast.txt\r\n");
+        ASSERT_TRUE(wintest::WriteFileBytes(installation::In(i, "last.txt"), "x"));
+        installation::Installation other = installation::MakeInstallation(std::string(c.tag) + "-other", "x\r\n");
+        const std::string victim = other.program;
+        const std::string victimBytes = wintest::ReadFileBytes(victim);
+        // The folder itself cannot be moved while it is the run's current
+        // directory: its parent is, so that the folder's path leads into
+        // the other installation.
+        const std::string away = c.folder ? i.root + "-moved" : installation::In(i, "renamed.exe");
+        bool replaced = false;
+        (void)RunStoppedAt(i, "last.txt", "", [&] {
+            replaced = c.folder ? MoveFileA(i.root.c_str(), away.c_str()) && MakeUnixLink(i.root, other.root)
+                                : MoveFileA(i.program.c_str(), away.c_str()) && MakeUnixLink(i.program, victim);
+        });
+        ASSERT_TRUE(replaced);
+        EXPECT_TRUE(installation::WaitScriptGone());
+        Sleep(3000);  // the old script's tries
+        EXPECT_EQ(wintest::ReadFileBytes(victim), victimBytes) << "the other installation's program was deleted";
+        EXPECT_TRUE(wintest::FileExists(other.folder)) << "the other installation's folder was removed";
+        EXPECT_TRUE(wintest::FileExists(installation::In(other, "Uninstall.lst")));
+        RemoveUnixLinks({c.folder ? i.root : i.program});
+        for (const std::string& a : installation::AsideFolders()) wintest::RemoveTree(a);
+        wintest::RemoveTree(i.root);
+        if (c.folder) wintest::RemoveTree(away);
+        wintest::RemoveTree(other.root);
+    }
 }
 
 // ---- The links' folders ----
@@ -1366,6 +1431,11 @@ const HostileCase kCases[] = {
      "nothing; that run has no log", LogOntoTheListTheProgramOrAListedFile},
     {"OtherNamesOfTheProgramAndTheList", "the running program or the list is renamed and scheduled under "
      "another name", "nothing: program and folder are gone", OtherNamesOfTheProgramAndTheList},
+    {"NextVersionCopiedInAtOnce", "the next version's uninstall.exe, copied into the folder as the run ends, is "
+     "deleted by what acts after it", "nothing: the new program stays", NextVersionCopiedInAtOnce},
+    {"ProgramOrFolderReplacedByALink", "the running program or its folder renamed away and a link put at its path: "
+     "what acts after the run deletes the link's target or another installation's program and folder",
+     "nothing; the program that cannot leave its folder is named as left", ProgramOrFolderReplacedByALink},
     {"ProgramGroupSwappedForALink", "a program group folder swapped for a link to another folder: the uninstall "
      "or a setup without the group deletes that folder and what it holds; a setup with it makes links there",
      "nothing; the link stays",

@@ -57,6 +57,25 @@ std::vector<std::string> Scripts(const std::string& folder)
     return found;
 }
 
+std::vector<std::string> AsideFolders()
+{
+    std::vector<std::string> found;
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA("C:\\QuonzelUninstall.*", &fd);
+    if (h == INVALID_HANDLE_VALUE) return found;
+    do {
+        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) found.push_back(std::string("C:\\") + fd.cFileName);
+    } while (FindNextFileA(h, &fd));
+    FindClose(h);
+    return found;
+}
+
+std::string TheAsideFolder()
+{
+    std::vector<std::string> found = AsideFolders();
+    return found.size() == 1 ? found[0] : "";
+}
+
 void RemoveStaleScript()
 {
     for (const std::string& s : Scripts()) {

@@ -28,6 +28,11 @@ std::string TempFolder();   // with its trailing backslash
 std::vector<std::string> Scripts(const std::string& folder = "");
 bool IsScriptName(const std::string& name);
 void RemoveStaleScript();
+// The uninstall's own folders for what outlives its run (NT), in the root
+// of drive C: "QuonzelUninstall." and 8 hexadecimal digits.
+std::vector<std::string> AsideFolders();
+// The one of them the last run made, or "".
+std::string TheAsideFolder();
 
 // "<program>" + switches with the installation folder as current directory;
 // on the 9x family with the recorder interpreter.

@@ -368,7 +368,15 @@ TEST_F(UninstallLog, ARoundTripLogsEveryChangeItMadeAndNothingElse)
                                          installation::In(i, "docs\\a.txt"), installation::In(i, "docs"),
                                          installation::In(i, "Uninstall.lst")};
     EXPECT_EQ(removed, expected);
-    EXPECT_TRUE(has(uninstallRest, "left to the self-removal script: " + i.program));
+    if (wintest::Is9xUnderTest()) {
+        EXPECT_TRUE(has(uninstallRest, "left to the self-removal script: " + i.program));
+    } else {
+        // The program leaves its folder for the run's own one, which the
+        // script alone then removes; the folder goes at once.
+        EXPECT_TRUE(has(uninstallRest, "moved out of its folder for the self-removal script: " + i.program + " to "));
+        EXPECT_TRUE(has(uninstallRest, "folder removed: " + installation::In(i, "")));
+        EXPECT_TRUE(has(uninstallRest, "left to the self-removal script: "));
+    }
     // The New-menu templates setup wrote beside the program, and their
     // deletion (Windows 98 takes the template's bytes in the registry).
     for (const char* name : {"kvxblank.dat", "zipblank.dat"}) {
@@ -384,7 +392,9 @@ TEST_F(UninstallLog, ARoundTripLogsEveryChangeItMadeAndNothingElse)
                         StartsWith(l, "link removed: ") || StartsWith(l, "folder removed: ") ||
                         StartsWith(l, "given back: ") || StartsWith(l, "removed: ") ||
                         StartsWith(l, "New-menu template written: ") || StartsWith(l, "New-menu template deleted: ") ||
-                        StartsWith(l, "left to the self-removal script: ") || StartsWith(l, "exit code: "))
+                        StartsWith(l, "left to the self-removal script: ") || StartsWith(l, "exit code: ") ||
+                        StartsWith(l, "folder made, only administrators may change it: ") ||
+                        StartsWith(l, "moved out of its folder for the self-removal script: "))
                 << l;
 }
 
@@ -608,13 +618,24 @@ TEST_F(UninstallLog, TheLastLinesSayWhatStays)
         ASSERT_GE(lines.size(), 2u);
         EXPECT_EQ(lines.back(), "exit code: 0");
         const std::string last = lines[lines.size() - 2];
+        // On NT the script takes the program in the run's own folder, and
+        // that folder; the installation folder the run removed itself.
+        const bool nt = !wintest::Is9xUnderTest();
+        // Its name: "C:\QuonzelUninstall.<8 hex digits>\1_uninstall.exe".
+        const size_t at = sizeof "left to the self-removal script: " - 1;
+        const std::string program = nt ? last.substr(at, sizeof "C:\\QuonzelUninstall.01234567\\1_uninstall.exe" - 1)
+                                       : i.program;
+        if (nt) EXPECT_TRUE(StartsWith(program, "C:\\QuonzelUninstall.") && program.substr(28) == "\\1_uninstall.exe")
+            << last;
         if (unlisted) {
-            EXPECT_EQ(last, "left to the self-removal script: " + i.program + "; its folder stays");
-            EXPECT_EQ(lines[lines.size() - 3],
-                      "kept, not listed or not removed, so the folder stays: " + installation::In(i, "user notes.txt"));
+            EXPECT_EQ(last, "left to the self-removal script: " + program +
+                                (nt ? " and its folder; the installation folder stays" : "; its folder stays"));
+            const std::string kept =
+                "kept, not listed or not removed, so the folder stays: " + installation::In(i, "user notes.txt");
+            EXPECT_TRUE(std::find(lines.begin(), lines.end(), kept) != lines.end()) << kept;
             EXPECT_EQ(wintest::ReadFileBytes(installation::In(i, "user notes.txt")), "mine");
         } else {
-            EXPECT_EQ(last, "left to the self-removal script: " + i.program + " and its folder");
+            EXPECT_EQ(last, "left to the self-removal script: " + program + " and its folder");
             if (!wintest::Is9xUnderTest())
                 EXPECT_TRUE(wintest::WaitUntil([&] { return !wintest::FileExists(i.folder); }, 15000));
         }

@@ -17,7 +17,19 @@ protected:
         if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
         if (!install.root.empty()) wintest::RemoveTree(install.root);
         for (const std::string& f : extra) DeleteFileA(f.c_str());
+        for (const std::string& a : installation::AsideFolders()) wintest::RemoveTree(a);
         installation::RemoveStaleScript();
+    }
+    // Where the program file is when its script takes it: on NT the run
+    // moves it into a folder of its own that only administrators may change.
+    std::string ScriptsProgram() const
+    {
+        if (wintest::Is9xUnderTest()) return install.program;
+        return installation::TheAsideFolder() + "\\1_uninstall.exe";
+    }
+    std::string ScriptsFolder() const
+    {
+        return wintest::Is9xUnderTest() ? install.folder : installation::TheAsideFolder();
     }
     installation::Installation install;
     HANDLE held = INVALID_HANDLE_VALUE;
@@ -105,13 +117,15 @@ TEST_F(UninstallScript, ScriptIsWrittenExactlyAndStartedHiddenWithTheInterpreter
         EXPECT_EQ(started.substr(started.find(" cwd=")), " cwd=" + temporary + "\r\n");
     }
     const std::string text = wintest::ReadFileBytes(script);
-    EXPECT_EQ(text, ExpectedScript(install.program, install.folder, script, wintest::Is9xUnderTest()));
+    EXPECT_EQ(text, ExpectedScript(ScriptsProgram(), ScriptsFolder(), script, wintest::Is9xUnderTest()));
     int lines = 1;
     for (char c : text) lines += c == '\n';
     EXPECT_EQ(lines, wintest::Is9xUnderTest() ? 20 : 12);
     EXPECT_EQ(text.find("\n\n"), std::string::npos);
-    // The recorder ran nothing: the program file is still there.
-    EXPECT_TRUE(wintest::FileExists(install.program));
+    // The recorder ran nothing: the program file is still there; on NT the
+    // folder, empty without it, went with the run.
+    EXPECT_TRUE(wintest::FileExists(ScriptsProgram()));
+    EXPECT_EQ(wintest::FileExists(install.folder), wintest::Is9xUnderTest());
     EXPECT_FALSE(wintest::FileExists(installation::In(install, "Quonzel.exe")));
     SetEvent(go);
     CloseHandle(go);
@@ -160,13 +174,13 @@ TEST_F(UninstallScript, InterpreterThatCannotStartLeavesNoScriptAndTellsTheUser)
     ASSERT_TRUE(wintest::WaitWindowGone(done));
     HWND box = installation::WaitForEndOrUninstallBox(p);
     ASSERT_TRUE(box) << "no word about the program file left";
-    EXPECT_EQ(wintest::BoxText(box), "Uninstall completed\nYou should delete " + install.program +
+    EXPECT_EQ(wintest::BoxText(box), "Uninstall completed\nYou should delete " + ScriptsProgram() +
                                          " manually\nThe helper that deletes it could not be started.");
     EXPECT_EQ(boxicon::ShownIcon(box), "warning");
     wintest::PressButton(box, IDOK);
     ASSERT_EQ(wintest::WaitProcess(p), 1603) << "the program file is left";
     EXPECT_EQ(installation::Scripts(), std::vector<std::string>{});
-    EXPECT_TRUE(wintest::FileExists(install.program));
+    EXPECT_TRUE(wintest::FileExists(ScriptsProgram()));
     EXPECT_FALSE(wintest::FileExists(installation::In(install, "Quonzel.exe")));
 }
 
@@ -200,10 +214,11 @@ TEST_F(UninstallScript, PercentSignsInTheFolderNameReachTheInterpreterAsThemselv
     EXPECT_FALSE(wintest::FileExists(install.folder));
 }
 
-// Held by another process, the program file would outlive the run: the
-// program tells the user itself before it ends (on NT no program is
-// started from the folder). Released later, the script's tries still take
-// it and the folder.
+// Held by another process without delete sharing, the program file can
+// neither go nor leave its folder: the program tells the user itself
+// before it ends and starts no script, which could only act by the path
+// others may change by then (on NT no program is started from the folder
+// either). Released later, it is still there to be deleted by hand.
 TEST_F(UninstallScript, ProgramFileHeldByOthersIsReportedByTheProgramBeforeItEnds)
 {
     if (wintest::Is9xUnderTest()) GTEST_SKIP() << "Wine has no 9x command interpreter to run the script";
@@ -223,9 +238,8 @@ TEST_F(UninstallScript, ProgramFileHeldByOthersIsReportedByTheProgramBeforeItEnd
     EXPECT_FALSE(wintest::FileExists(installation::In(install, "Quonzel.exe")));
     CloseHandle(held);
     held = INVALID_HANDLE_VALUE;
-    EXPECT_TRUE(installation::WaitScriptGone());
-    EXPECT_FALSE(wintest::FileExists(install.program)) << "the script's tries did not take the released file";
-    EXPECT_FALSE(wintest::FileExists(install.folder));
+    EXPECT_EQ(installation::Scripts(), std::vector<std::string>{});
+    EXPECT_TRUE(wintest::FileExists(install.program)) << "told to delete it by hand, the user finds it";
 }
 
 }  // namespace
