@@ -125,9 +125,26 @@ void CloseHolders(HolderSession* s)
     (void)s->Shutdown(s->Handle, 0, NULL);
 }
 
+namespace {
+
+// The programs started again inherit this process's current directory, the
+// installation folder: started from the system folder instead, they do not
+// keep the folder that is to go. The folder is this run's again afterwards.
+void RestartFromSystemFolder(HolderSession* s)
+{
+    char saved[kNameChars], system[kNameChars];
+    DWORD n = GetCurrentDirectoryA(sizeof saved, saved);
+    UINT m = GetSystemDirectoryA(system, sizeof system);
+    bool moved = n > 0 && n < sizeof saved && m > 0 && m < sizeof system && SetCurrentDirectoryA(system);
+    (void)s->Restart(s->Handle, 0, NULL);
+    if (moved) (void)SetCurrentDirectoryA(saved);
+}
+
+}  // namespace
+
 void EndHolderSession(HolderSession* s, bool restart)
 {
-    if (restart) (void)s->Restart(s->Handle, 0, NULL);
+    if (restart) RestartFromSystemFolder(s);
     (void)s->End(s->Handle);
     (void)FreeLibrary(s->Library);
 }
