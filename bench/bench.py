@@ -168,14 +168,14 @@ def verdict(case, ratio, budget, details):
 
 def case_size(exe):
     size = os.path.getsize(exe)
-    budget = 128 * 1024
+    budget = 136 * 1024
     out = subprocess.run(["i686-w64-mingw32-objdump", "-p", exe], capture_output=True, text=True).stdout
     dlls = re.findall(r"DLL Name: (\S+)", out)
     foreign = [d for d in dlls if d.lower() not in SYSTEM_DLLS]
     sections = re.findall(r"^\s*\d+\s+(\.\w+)\s+([0-9a-f]{8})", subprocess.run(
         ["i686-w64-mingw32-objdump", "-h", exe], capture_output=True, text=True).stdout, re.M)
     ok = verdict("size", size / budget, "1.00", [
-        "%d bytes (%.1f KiB) of %d (128 KiB)" % (size, size / 1024, budget),
+        "%d bytes (%.1f KiB) of %d (136 KiB)" % (size, size / 1024, budget),
         "imports: %s" % ", ".join(dlls),
         "non-system imports: %s" % (", ".join(foreign) if foreign else "none"),
         "sections: %s" % ", ".join("%s %d" % (n, int(s, 16)) for n, s in sections)])

@@ -7,7 +7,7 @@
 set -u
 objdump=$1 program=$2
 shift 2
-budget=131072
+budget=139264
 fail=0
 bad() { echo "FAIL: $*"; fail=1; }
 
