@@ -38,6 +38,7 @@ struct Removal {
     EntryList KeptFolders;  // relative: folders below it that hold files deleted at the restart
     bool KeepsFolder;       // a file in it is deleted at the restart
     AsideFolder Aside;      // NT: the run's own folder for what outlives it
+    bool AsideAtRestart;    // files moved into it are deleted at the restart
 };
 
 // full (kPathSize bytes) = the installation folder + a listed name; the
@@ -110,7 +111,13 @@ void ScheduleKeptFolders(Removal& r)
     if (!IsDriveColon(full[r.FolderLength - 2])) ScheduleKeptFolder(full);  // a drive root stays
 }
 
-// In use: out of the way under a free name, deleted at the next restart.
+// The run's own folder goes at the restart after the files moved into it.
+void ScheduleAsideFolder(Removal& r)
+{
+    if (r.AsideAtRestart) ScheduleKeptFolder(r.Aside.Path);
+}
+
+// In use (9x): out of the way under a free name, deleted at the next restart.
 // A file that cannot be moved keeps its name until then; later passes only
 // retry its delete. An entry with the program's or the list's name part is
 // left to the end, on the checked road too (which knows their files besides).
@@ -138,6 +145,55 @@ void PutAsideInUse(Removal& r, const char* full, unsigned char& state)
     else
         LogAction("in use and not renamed, deleted at the restart", full);
     RememberKeptFolders(r, temporary);
+}
+
+// A file held without delete sharing can be neither moved nor deleted:
+// its own path, the one road left, is scheduled; the installation folder
+// waits for the restart with it.
+void ScheduleHeldInPlace(Removal& r, const char* full)
+{
+    r.Counts.RestartNeeded = true;
+    if (!ScheduleDeletion(full)) {
+        ++r.Counts.Failed;
+        LogAction("left, can neither be removed nor scheduled", full);
+        return;
+    }
+    ++r.Counts.AtRestart;
+    LogAction("in use and cannot be moved, deleted at the restart by its own path", full);
+    RememberKeptFolders(r, full);
+}
+
+// In use (NT): moved through its checked handle into the run's own folder,
+// which only administrators may change, and deleted there at the restart;
+// nothing the restart does then goes by a path in the installation folder,
+// which a link may have taken or a next version filled by then. Answers
+// kCheckedRemoved when moved or scheduled in place, else the end of the
+// move (refused, left) for the caller to count.
+CheckedEnd PutAsideChecked(Removal& r, const char* name, const char* full, unsigned char& state)
+{
+    state = kEntryDeleteOnly;
+    if (IsRemovedLater(r.Install, full)) return kCheckedRemoved;
+    WCHAR wide[MAX_PATH];
+    char aside[kPathSize];
+    CheckedEnd end = kCheckedInUse;
+    if (OpenAsideFolder(&r.Aside, r.Install.Folder) &&
+        NextAsideName(&r.Aside, FileNamePart(full), wide, MAX_PATH, aside))
+        end = MoveCheckedInto(r.Tree, name, r.Aside.Handle, wide);
+    if (end == kCheckedInUse) {
+        ScheduleHeldInPlace(r, full);
+        return kCheckedRemoved;
+    }
+    if (end != kCheckedRemoved) return end;
+    state = kEntryDone;
+    r.AsideAtRestart = true;
+    if (!ScheduleDeletion(aside)) {
+        ++r.Counts.Failed;
+        LogAction("left, can neither be removed nor scheduled", aside);
+        return kCheckedRemoved;
+    }
+    ++r.Counts.AtRestart;
+    LogAction("in use, moved out of its folder and deleted at the restart", full, " as ", aside);
+    return kCheckedRemoved;
 }
 
 bool IsGone(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
@@ -229,10 +285,33 @@ bool RemoveEntry(Removal& r, const char* full, unsigned char& state)
     return false;
 }
 
+// Counts and logs a listed entry that the checked road leaves or refuses;
+// false for an end that leaves nothing to count (moved, absent, later).
+bool CountLeftEntry(Removal& r, CheckedEnd end, const char* full)
+{
+    switch (end) {
+    case kCheckedRefused:
+        ++r.Counts.Refused;
+        LogAction("refused, it leads elsewhere (a link, a folder swapped or another name of a file)", full);
+        return true;
+    case kCheckedLeft:
+        ++r.Counts.Left;
+        LogAction("left, it cannot be opened to be removed", full);
+        return true;
+    case kCheckedOtherNames:
+        ++r.Counts.Left;
+        LogAction("left, read-only with a name that may lie outside the folder", full);
+        return true;
+    default:
+        return false;
+    }
+}
+
 // One entry through the checked handles; true when it was removed.
 bool RemoveCheckedEntry(Removal& r, const char* name, const char* full, unsigned char& state)
 {
-    switch (RemoveChecked(r.Tree, name)) {
+    CheckedEnd end = RemoveChecked(r.Tree, name);
+    switch (end) {
     case kCheckedRemoved:
         state = kEntryDone;
         return true;
@@ -240,22 +319,12 @@ bool RemoveCheckedEntry(Removal& r, const char* name, const char* full, unsigned
         state = kEntryFolder;
         return false;
     case kCheckedInUse:
-        if (state != kEntryDeleteOnly) PutAsideInUse(r, full, state);
-        return false;
-    case kCheckedRefused:
-        ++r.Counts.Refused;
-        LogAction("refused, it leads elsewhere (a link, a folder swapped or another name of a file)", full);
+        if (state == kEntryDeleteOnly) return false;
+        // Moved or scheduled, it is done; refused or left, counted once.
+        if (!CountLeftEntry(r, PutAsideChecked(r, name, full, state), full)) return false;
         break;
-    case kCheckedLeft:
-        ++r.Counts.Left;
-        LogAction("left, it cannot be opened to be removed", full);
-        break;
-    case kCheckedOtherNames:
-        ++r.Counts.Left;
-        LogAction("left, read-only with a name that may lie outside the folder", full);
-        break;
-    case kCheckedAbsent:
-    case kCheckedLater:
+    default:
+        (void)CountLeftEntry(r, end, full);
         break;
     }
     state = kEntryDone;
@@ -419,6 +488,7 @@ void RunRemovalPasses(FILE* list, Removal& r, const UninstallView& view)
     if (closed) EndHolderSession(closed, true);
     ClearLeftFolders(r);
     ScheduleKeptFolders(r);
+    ScheduleAsideFolder(r);
     FreeEntries(r.Entries);
     FreeEntries(r.KeptFolders);
 }
@@ -498,10 +568,14 @@ unsigned LogEntriesKeepingFolder(const Removal& r)
 // LogEntriesKeepingFolder's count).
 void LogLeftToScript(const Removal& r, unsigned kept, const char* program)
 {
-    if (IsNtFamily() && strcmp(program, r.Install.Program) != 0)
-        LogAction("left to the self-removal script", program,
-                  kept || r.KeepsFolder ? " and its folder; the installation folder stays" : " and its folder");
-    else if (kept || r.KeepsFolder)
+    bool folderStays = kept || r.KeepsFolder;
+    if (IsNtFamily() && strcmp(program, r.Install.Program) != 0) {
+        // Files moved into the run's own folder keep it until the restart.
+        static const char* const kTails[2][2] = {
+            {" and its folder", " and its folder; the installation folder stays"},
+            {"; its folder goes at the restart", "; its folder goes at the restart, the installation folder stays"}};
+        LogAction("left to the self-removal script", program, kTails[r.AsideAtRestart][folderStays]);
+    } else if (folderStays)
         LogAction("left to the self-removal script", r.Install.Program, "; its folder stays");
     else
         LogAction("left to the self-removal script", r.Install.Program, " and its folder");
@@ -635,6 +709,7 @@ UninstallEnd RunUninstall(const UninstallView& view, RemovalCounts* counts)
     r.Entries.First = r.Entries.Last = NULL;
     r.KeptFolders.First = r.KeptFolders.Last = NULL;
     r.KeepsFolder = false;
+    r.AsideAtRestart = false;
     r.Count = 0;
     memset(&r.Aside, 0, sizeof r.Aside);
     FolderState state = EnterInstallFolder(r.Install);

@@ -1,5 +1,6 @@
-// The removal passes on real files: files in use renamed or kept under their
-// names and scheduled for the restart, and list lines that would reach
+// The removal passes on real files: files in use moved into the run's own
+// folder (NT) or renamed (9x), or kept under their names, and scheduled for
+// the restart, and list lines that would reach
 // outside the installation folder.
 #include <gtest/gtest.h>
 #include <cstdio>
@@ -16,6 +17,7 @@ protected:
         for (HANDLE h : held) CloseHandle(h);
         if (module) FreeLibrary(module);
         if (!install.root.empty()) wintest::RemoveTree(install.root);
+        for (const std::string& a : installation::AsideFolders()) wintest::RemoveTree(a);
         for (const std::string& f : outside) {
             SetFileAttributesA(f.c_str(), FILE_ATTRIBUTE_NORMAL);
             DeleteFileA(f.c_str());
@@ -49,7 +51,19 @@ int CountOf(const std::string& text, const std::string& what)
     return n;
 }
 
-TEST_F(UninstallFiles, FilesInUseAreRenamedOrKeptAndScheduledForTheRestart)
+// The names the restart list deletes, each entry's source in NT form.
+std::vector<std::string> PendingSources(const std::string& pending)
+{
+    std::vector<std::string> sources;
+    size_t begin = 0;
+    for (size_t end; (end = pending.find('|', begin)) != std::string::npos; begin = end + 1) {
+        std::string part = pending.substr(begin, end - begin);
+        if (part.compare(0, 4, "\\??\\") == 0) sources.push_back(part);
+    }
+    return sources;
+}
+
+TEST_F(UninstallFiles, FilesInUseAreMovedOrKeptAndScheduledForTheRestart)
 {
     install = installation::MakeInstallation(
         "inuse", "kvxext.dll\r\nheld.txt\r\nfree.txt\r\nuninstall.exe\r\nUninstall.lst\r\n");
@@ -81,11 +95,16 @@ TEST_F(UninstallFiles, FilesInUseAreRenamedOrKeptAndScheduledForTheRestart)
     ASSERT_EQ(wintest::WaitProcess(p), 3010) << "files wait for the restart";
     ASSERT_TRUE(installation::WaitScriptDone(install));
 
-    const std::string renamed = installation::In(install, "kvxext.dll.5.tmp");
+    // NT: into the run's own folder; 9x: beside, under the first free name.
+    const bool nt = !wintest::Is9xUnderTest();
+    const std::string renamed =
+        nt ? installation::TheAsideFolder() + "\\1_kvxext.dll" : installation::In(install, "kvxext.dll.5.tmp");
     EXPECT_FALSE(wintest::FileExists(installation::In(install, "kvxext.dll")));
-    EXPECT_TRUE(wintest::FileExists(renamed));
+    EXPECT_TRUE(wintest::FileExists(renamed)) << renamed;
+    EXPECT_EQ(wintest::FileExists(installation::In(install, "kvxext.dll.5.tmp")), !nt);
     EXPECT_FALSE(wintest::FileExists(installation::In(install, "kvxext.dll.6.tmp")));
-    EXPECT_EQ(wintest::ReadFileBytes(installation::In(install, "kvxext.dll.4.tmp")), "taken");
+    for (int n = 0; n < 5; ++n)
+        EXPECT_EQ(wintest::ReadFileBytes(installation::In(install, "kvxext.dll." + std::to_string(n) + ".tmp")), "taken");
     EXPECT_TRUE(wintest::FileExists(installation::In(install, "held.txt")));
     EXPECT_FALSE(wintest::FileExists(installation::In(install, "free.txt")));
     EXPECT_FALSE(wintest::FileExists(installation::In(install, "Uninstall.lst")));
@@ -112,27 +131,50 @@ TEST_F(UninstallFiles, FilesInUseAreRenamedOrKeptAndScheduledForTheRestart)
         EXPECT_NE(pending.find("\\??\\" + renamed + "||"), std::string::npos) << pending;
         EXPECT_EQ(CountOf(pending, "\\??\\" + installation::In(install, "held.txt") + "||"), 1) << pending;
         EXPECT_EQ(CountOf(pending, "\\??\\" + renamed + "||"), 1) << pending;
-        EXPECT_EQ(pending.find("kvxext.dll||"), std::string::npos) << pending;
-        // The folder these keep goes after them.
+        EXPECT_EQ(pending.find(installation::In(install, "kvxext.dll")), std::string::npos) << pending;
+        // The held file keeps the installation folder, the moved one the
+        // run's own folder: each goes after what it holds.
         size_t folder = pending.find("\\??\\" + install.folder + "||");
         EXPECT_NE(folder, std::string::npos) << pending;
-        EXPECT_GT(folder, pending.find("\\??\\" + renamed + "||")) << pending;
         EXPECT_GT(folder, pending.find("\\??\\" + installation::In(install, "held.txt") + "||")) << pending;
+        size_t aside = pending.find("\\??\\" + installation::TheAsideFolder() + "||");
+        EXPECT_NE(aside, std::string::npos) << pending;
+        EXPECT_GT(aside, pending.find("\\??\\" + renamed + "||")) << pending;
     }
 }
 
-// A folder kept only by files deleted at the restart is removed then too,
-// each after what it holds; folders nothing keeps are not scheduled.
-// The names the restart list deletes, each entry's source in NT form.
-std::vector<std::string> PendingSources(const std::string& pending)
+// A loaded module leaves through its checked handle for the run's own
+// folder, which only administrators may change, and the restart deletes it
+// there: the restart list names nothing in the installation folder, so
+// neither a link put at its path after the run nor a next version
+// installed into it before the restart is touched then.
+TEST_F(UninstallFiles, AModuleInUseWaitsForTheRestartInTheRunsOwnFolderAlone)
 {
-    std::vector<std::string> sources;
-    size_t begin = 0;
-    for (size_t end; (end = pending.find('|', begin)) != std::string::npos; begin = end + 1) {
-        std::string part = pending.substr(begin, end - begin);
-        if (part.compare(0, 4, "\\??\\") == 0) sources.push_back(part);
-    }
-    return sources;
+    if (wintest::Is9xUnderTest()) GTEST_SKIP() << "the 9x family has no checked handles and no such folder";
+    install = installation::MakeInstallation("asiderestart", "Quonzel.exe\r\nkvxext.dll\r\nfree.txt\r\nuninstall.exe\r\n");
+    ASSERT_TRUE(
+        wintest::CopyFileTo(wintest::BuildPath("tests/uninstall/probe.dll"), installation::In(install, "kvxext.dll")));
+    ASSERT_TRUE(wintest::WriteFileBytes(installation::In(install, "free.txt"), "free"));
+    module = LoadLibraryA(installation::In(install, "kvxext.dll").c_str());
+    ASSERT_TRUE(module);
+    ASSERT_EQ(installation::AsideFolders(), std::vector<std::string>{});
+    const std::vector<std::string> before = PendingSources(installation::PendingRenames());
+
+    wintest::Process p = installation::StartProgram(install, " /s");
+    ASSERT_TRUE(p.handle);
+    ASSERT_EQ(wintest::WaitProcess(p), 3010) << "the module waits for the restart";
+    ASSERT_TRUE(installation::WaitScriptDone(install));
+
+    const std::string aside = installation::TheAsideFolder();
+    ASSERT_NE(aside, "") << "the run's own folder stays until the restart";
+    EXPECT_TRUE(wintest::FileExists(aside + "\\1_kvxext.dll"));
+    EXPECT_FALSE(wintest::FileExists(aside + "\\uninstall.exe")) << "the script took the program";
+    EXPECT_FALSE(wintest::FileExists(install.folder)) << "nothing keeps the installation folder";
+    std::vector<std::string> added = PendingSources(installation::PendingRenames());
+    ASSERT_GE(added.size(), before.size());
+    added.erase(added.begin(), added.begin() + before.size());
+    // The moved file first, then its folder: nothing else.
+    EXPECT_EQ(added, std::vector<std::string>({"\\??\\" + aside + "\\1_kvxext.dll", "\\??\\" + aside}));
 }
 
 // An installation in a drive root: a file there deleted at the restart is
@@ -158,24 +200,27 @@ TEST_F(UninstallFiles, ADriveRootIsNotScheduledWhenAFileInItIs)
     ASSERT_EQ(wintest::WaitProcess(p), 3010);
     ASSERT_TRUE(installation::WaitScriptDone(install));
 
-    ASSERT_TRUE(wintest::FileExists(dll + ".0.tmp"));
+    const std::string aside = installation::TheAsideFolder();
+    ASSERT_TRUE(wintest::FileExists(aside + "\\1_rootprobe.dll"));
+    EXPECT_FALSE(wintest::FileExists(dll + ".0.tmp"));
     std::vector<std::string> added = PendingSources(installation::PendingRenames());
     ASSERT_GE(added.size(), before.size());
     added.erase(added.begin(), added.begin() + before.size());
-    EXPECT_EQ(added, std::vector<std::string>({"\\??\\" + dll + ".0.tmp"}));
+    EXPECT_EQ(added, std::vector<std::string>({"\\??\\" + aside + "\\1_rootprobe.dll", "\\??\\" + aside}));
     EXPECT_TRUE(wintest::FileExists("C:\\windows"));
 }
 
+// A folder kept only by files deleted at the restart is removed then too,
+// each after what it holds; folders nothing keeps are not scheduled.
 TEST_F(UninstallFiles, FoldersKeptByScheduledFilesAreScheduledAfterThem)
 {
     install = installation::MakeInstallation("keptfolders",
-                                             "sub\\deep\\kvxext.dll\r\nsub\\deep\r\nsub\r\nother\r\nuninstall.exe\r\n");
+                                             "sub\\deep\\held.txt\r\nsub\\deep\r\nsub\r\nother\r\nuninstall.exe\r\n");
     for (const char* f : {"sub", "sub\\deep", "other"})
         ASSERT_TRUE(CreateDirectoryA(installation::In(install, f).c_str(), NULL));
-    ASSERT_TRUE(wintest::CopyFileTo(wintest::BuildPath("tests/uninstall/probe.dll"),
-                                    installation::In(install, "sub\\deep\\kvxext.dll")));
-    module = LoadLibraryA(installation::In(install, "sub\\deep\\kvxext.dll").c_str());
-    ASSERT_TRUE(module);
+    // Held without delete sharing: it can be neither moved nor deleted.
+    ASSERT_TRUE(wintest::WriteFileBytes(installation::In(install, "sub\\deep\\held.txt"), "held"));
+    Hold(installation::In(install, "sub\\deep\\held.txt"), FILE_SHARE_READ);
     const std::string pendingBefore = installation::PendingRenames();
 
     wintest::Process p = installation::StartProgram(install, " /s");
@@ -183,7 +228,7 @@ TEST_F(UninstallFiles, FoldersKeptByScheduledFilesAreScheduledAfterThem)
     ASSERT_EQ(wintest::WaitProcess(p), 3010);
     ASSERT_TRUE(installation::WaitScriptDone(install));
 
-    const std::string renamed = installation::In(install, "sub\\deep\\kvxext.dll.0.tmp");
+    const std::string renamed = installation::In(install, "sub\\deep\\held.txt");
     ASSERT_TRUE(wintest::FileExists(renamed));
     EXPECT_FALSE(wintest::FileExists(installation::In(install, "other")));
     std::string pending = installation::PendingRenames();
@@ -245,7 +290,10 @@ TEST_F(UninstallFiles, ModuleInUseAloneNeedsNoRestartMessage)
     ASSERT_EQ(wintest::WaitProcess(p), 3010) << "the renamed module waits for the restart";
     ASSERT_TRUE(installation::WaitScriptDone(install));
     EXPECT_FALSE(wintest::FileExists(installation::In(install, "kvxext.dll")));
-    EXPECT_TRUE(wintest::FileExists(installation::In(install, "kvxext.dll.0.tmp")));
+    if (wintest::Is9xUnderTest())
+        EXPECT_TRUE(wintest::FileExists(installation::In(install, "kvxext.dll.0.tmp")));
+    else
+        EXPECT_TRUE(wintest::FileExists(installation::TheAsideFolder() + "\\1_kvxext.dll"));
 }
 
 TEST_F(UninstallFiles, ListLinesThatLeaveTheFolderTouchNothingOutside)

@@ -642,6 +642,67 @@ TEST_F(UninstallLog, TheLastLinesSayWhatStays)
     }
 }
 
+std::string JoinedLines(const std::vector<std::string>& lines)
+{
+    std::string all;
+    for (const std::string& l : lines) all += l + "\n";
+    return all;
+}
+
+// Each file left for the restart is logged with its road: on NT a file
+// that can be moved goes into the run's own folder, which goes at the
+// restart after it; a held one keeps its path, and the installation folder
+// with it. The 9x family renames beside the file.
+TEST_F(UninstallLog, FilesLeftForTheRestartAreLoggedWithTheirRoad)
+{
+    installation::Installation i =
+        installation::MakeInstallation("restartlog", "kvxext.dll\r\nheld.txt\r\nQuonzel.exe\r\nuninstall.exe\r\n");
+    roots.push_back(i.root);
+    const std::string dll = installation::In(i, "kvxext.dll"), held = installation::In(i, "held.txt");
+    ASSERT_TRUE(wintest::CopyFileTo(wintest::BuildPath("tests/uninstall/probe.dll"), dll));
+    ASSERT_TRUE(wintest::WriteFileBytes(held, "held"));
+    HMODULE module = LoadLibraryA(dll.c_str());
+    ASSERT_TRUE(module);
+    HANDLE h = CreateFileA(held.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    const std::string log = i.root + "\\restart.log";
+    wintest::Process p = installation::StartProgram(i, " /s /log=\"" + log + "\"");
+    EXPECT_EQ(installation::EndWithoutBox(p), "");
+    EXPECT_EQ(wintest::WaitProcess(p), 3010);
+    EXPECT_TRUE(installation::WaitScriptDone(i));
+    const std::string aside = installation::TheAsideFolder();
+    CloseHandle(h);
+    FreeLibrary(module);
+    for (const std::string& a : installation::AsideFolders()) wintest::RemoveTree(a);
+
+    std::vector<std::string> lines = LogLines(log);
+    std::vector<std::string> expected;
+    if (wintest::Is9xUnderTest()) {
+        expected = {"in use, deleted at the restart: " + dll + " under the name " + dll + ".0.tmp",
+                    "in use and not renamed, deleted at the restart: " + held,
+                    "left to the self-removal script: " + i.program + "; its folder stays"};
+    } else {
+        ASSERT_NE(aside, "");
+        expected = {"folder made, only administrators may change it: " + aside,
+                    "in use, moved out of its folder and deleted at the restart: " + dll + " as " + aside +
+                        "\\1_kvxext.dll",
+                    "in use and cannot be moved, deleted at the restart by its own path: " + held,
+                    "folder deleted at the restart: " + i.folder,
+                    "folder deleted at the restart: " + aside,
+                    // Each name is tried once: the held file's try took 2.
+                    "left to the self-removal script: " + aside +
+                        "\\3_uninstall.exe; its folder goes at the restart, the installation folder stays"};
+    }
+    // In this order, each once.
+    size_t at = 0;
+    for (const std::string& e : expected) {
+        auto found = std::find(lines.begin() + at, lines.end(), e);
+        ASSERT_NE(found, lines.end()) << e << "\nin:\n" << JoinedLines(lines);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), e), 1) << e;
+        at = (size_t)(found - lines.begin()) + 1;
+    }
+}
+
 // A command line not understood does nothing and says so: its log goes to a
 // new file in the temporary folder (the name given may be the part read
 // wrong), naming the first word not understood, and the exit code is 1639.
