@@ -317,10 +317,12 @@ app_pid=
 # What uninstall must leave: checked all, each failure reported.
 problems=()
 problem() { say "  PROBLEM: $*"; problems+=("$*"); }
-# The self-removal script removes the program and the folder after the
-# program has ended (it waits 2 s for that), and itself last of all.
+# The self-removal script (a name of its own per run) removes the program
+# and the run's own folder after the program has ended (it waits 2 s for
+# that), and itself last of all.
 removal_done() {
-  [ ! -e "$folder" ] && [ -z "$(find "$drive/users" -iname Uninstall_Kvx.Bat 2>/dev/null)" ]
+  [ ! -e "$folder" ] && [ -z "$(find "$drive/users" -iname 'Uninstall_Kvx*.Bat' 2>/dev/null)" ] &&
+    [ -z "$(find "$drive" -maxdepth 1 -iname 'QuonzelUninstall.*' 2>/dev/null)" ]
 }
 wait_for 20 removal_done || true
 if [ -e "$folder" ]; then
