@@ -1039,6 +1039,79 @@ void LogOntoTheListTheProgramOrAListedFile()
 
 // ---- After the program's end ----
 
+// The restart list's sources (each "\\??\\<path>"), in order.
+std::vector<std::string> PendingSources()
+{
+    const std::string pending = installation::PendingRenames();
+    std::vector<std::string> sources;
+    size_t begin = 0;
+    for (size_t end; (end = pending.find('|', begin)) != std::string::npos; begin = end + 1)
+        if (pending.compare(begin, 4, "\\??\\") == 0) sources.push_back(pending.substr(begin, end - begin));
+    return sources;
+}
+
+// Those added since a run began, whose sources before were before.
+std::vector<std::string> PendingSourcesSince(const std::vector<std::string>& before)
+{
+    std::vector<std::string> sources = PendingSources();
+    EXPECT_GE(sources.size(), before.size());
+    if (sources.size() >= before.size()) sources.erase(sources.begin(), sources.begin() + before.size());
+    return sources;
+}
+
+// A module in use left for the restart; then one installation folder
+// swapped for a link to an outside folder holding files of the names the
+// restart might act on, and the next version's file put into the other
+// before the restart. The restart (wineboot -r carries out the pending
+// renames) deletes the run's own folders and nothing else.
+void RestartScheduleSteeredAfterTheRun()
+{
+    installation::Installation steered = installation::MakeInstallation("restartsteered", "");
+    installation::Installation next = installation::MakeInstallation("restartnext", "");
+    std::vector<std::string> asides;
+    std::vector<HMODULE> modules;
+    for (const installation::Installation* i : {&steered, &next}) {
+        ASSERT_TRUE(wintest::WriteFileBytes(installation::In(*i, "Uninstall.lst"),
+                                            "Quonzel.exe\r\nkvxext.dll\r\nuninstall.exe\r\n"));
+        ASSERT_TRUE(wintest::CopyFileTo(wintest::BuildPath("tests/uninstall/probe.dll"), installation::In(*i, "kvxext.dll")));
+        HMODULE m = LoadLibraryA(installation::In(*i, "kvxext.dll").c_str());
+        ASSERT_TRUE(m);
+        modules.push_back(m);
+        const std::vector<std::string> asidesBefore = installation::AsideFolders();
+        const std::vector<std::string> before = PendingSources();
+        wintest::Process p = installation::StartProgram(*i, " /s");
+        ASSERT_EQ(wintest::WaitProcess(p), 3010);
+        ASSERT_TRUE(installation::WaitScriptDone(*i));
+        std::string aside;
+        for (const std::string& a : installation::AsideFolders())
+            if (std::find(asidesBefore.begin(), asidesBefore.end(), a) == asidesBefore.end()) aside = a;
+        ASSERT_NE(aside, "") << "the run's own folder waits for the restart";
+        asides.push_back(aside);
+        EXPECT_TRUE(wintest::FileExists(aside + "\\1_kvxext.dll"));
+        EXPECT_FALSE(wintest::FileExists(i->folder)) << "nothing keeps the installation folder";
+        EXPECT_EQ(PendingSourcesSince(before),
+                  std::vector<std::string>({"\\??\\" + aside + "\\1_kvxext.dll", "\\??\\" + aside}));
+    }
+    // At a restart nothing is loaded any more.
+    for (HMODULE m : modules) FreeLibrary(m);
+    const std::string outside = steered.root + "\\Outside";
+    ASSERT_TRUE(CreateDirectoryA(outside.c_str(), NULL));
+    const char* const names[] = {"kvxext.dll", "kvxext.dll.0.tmp", "1_kvxext.dll"};
+    for (const char* n : names) ASSERT_TRUE(wintest::WriteFileBytes(outside + "\\" + n, "outside"));
+    ASSERT_TRUE(MakeUnixLink(steered.folder, outside));
+    ASSERT_TRUE(CreateDirectoryA(next.folder.c_str(), NULL));
+    ASSERT_TRUE(wintest::WriteFileBytes(installation::In(next, "kvxext.dll"), "next version"));
+
+    EXPECT_EQ(wintest::RunProcess("wineboot.exe -r", "", {}, 60000), 0);
+    for (const std::string& a : asides)
+        EXPECT_TRUE(wintest::WaitUntil([&] { return !wintest::FileExists(a); }, 15000)) << a << " stays";
+    for (const char* n : names) EXPECT_EQ(wintest::ReadFileBytes(outside + "\\" + n), "outside") << n;
+    EXPECT_EQ(wintest::ReadFileBytes(installation::In(next, "kvxext.dll")), "next version");
+    RemoveUnixLinks({steered.folder});
+    wintest::RemoveTree(steered.root);
+    wintest::RemoveTree(next.root);
+}
+
 // A deployment tool uninstalls and at once copies the next version's files
 // into the same folder: nothing after the run's end may take them.
 void NextVersionCopiedInAtOnce()
@@ -1431,6 +1504,10 @@ const HostileCase kCases[] = {
      "nothing; that run has no log", LogOntoTheListTheProgramOrAListedFile},
     {"OtherNamesOfTheProgramAndTheList", "the running program or the list is renamed and scheduled under "
      "another name", "nothing: program and folder are gone", OtherNamesOfTheProgramAndTheList},
+    {"RestartScheduleSteeredAfterTheRun", "a module in use scheduled by its path in the installation folder: that "
+     "folder swapped for a link after the run makes the restart delete outside files, a next version installed "
+     "before the restart loses its file", "nothing; the restart empties the run's own folder alone",
+     RestartScheduleSteeredAfterTheRun},
     {"NextVersionCopiedInAtOnce", "the next version's uninstall.exe, copied into the folder as the run ends, is "
      "deleted by what acts after it", "nothing: the new program stays", NextVersionCopiedInAtOnce},
     {"ProgramOrFolderReplacedByALink", "the running program or its folder renamed away and a link put at its path: "
