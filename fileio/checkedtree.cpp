@@ -443,6 +443,22 @@ EntryCheck CheckEntry(CheckedTree* t, HANDLE folder, const WCHAR* folderReal, co
     return kEntryOwn;
 }
 
+// The checked folder that holds the entry path names, with its real name;
+// path is cut to that folder and name set to the entry's own name. NULL,
+// with the status, when the folder is gone or leads elsewhere.
+HANDLE EntryFolder(CheckedTree* t, WCHAR* path, WCHAR** name, const WCHAR** folderReal, NtStatus* status)
+{
+    *name = path;
+    for (WCHAR* p = path; *p; ++p)
+        if (*p == L'\\') *name = p + 1;
+    if (*name == path) {
+        *folderReal = t->RootReal;
+        return t->Root;
+    }
+    (*name)[-1] = 0;
+    return FolderHandle(t, path, folderReal, status);
+}
+
 CheckedEnd EndOfCheck(EntryCheck check)
 {
     switch (check) {
@@ -601,20 +617,11 @@ CheckedEnd RemoveChecked(CheckedTree* t, const char* relative)
         if (end == kCheckedRemoved) DropFolder(t, path);
         return end == kCheckedInUse ? kCheckedLeft : end;
     }
-    WCHAR* name = path;
-    for (WCHAR* p = path; *p; ++p)
-        if (*p == L'\\') name = p + 1;
+    WCHAR* name;
     const WCHAR* folderReal = NULL;
     NtStatus status = 0;
-    HANDLE folder;
-    if (name == path) {
-        folder = t->Root;
-        folderReal = t->RootReal;
-    } else {
-        name[-1] = 0;
-        folder = FolderHandle(t, path, &folderReal, &status);
-        if (!folder) return IsGoneStatus(status) ? kCheckedAbsent : kCheckedRefused;
-    }
+    HANDLE folder = EntryFolder(t, path, &name, &folderReal, &status);
+    if (!folder) return IsGoneStatus(status) ? kCheckedAbsent : kCheckedRefused;
     static WCHAR expected[kRealSize];
     lstrcpynW(expected, folderReal, kRealSize);
     HANDLE h;
@@ -700,17 +707,11 @@ CheckedEnd MoveCheckedInto(CheckedTree* t, const char* relative, HANDLE target, 
     if (!SplitName(relative, path, kRealSize)) return kCheckedRefused;
     size_t newLength = (size_t)lstrlenW(newName);
     if (newLength == 0 || newLength >= MAX_PATH) return kCheckedRefused;
-    WCHAR* name = path;
-    for (WCHAR* p = path; *p; ++p)
-        if (*p == L'\\') name = p + 1;
-    const WCHAR* folderReal = t->RootReal;
+    WCHAR* name;
+    const WCHAR* folderReal = NULL;
     NtStatus status = 0;
-    HANDLE folder = t->Root;
-    if (name != path) {
-        name[-1] = 0;
-        folder = FolderHandle(t, path, &folderReal, &status);
-        if (!folder) return IsGoneStatus(status) ? kCheckedAbsent : kCheckedRefused;
-    }
+    HANDLE folder = EntryFolder(t, path, &name, &folderReal, &status);
+    if (!folder) return IsGoneStatus(status) ? kCheckedAbsent : kCheckedRefused;
     static WCHAR expected[kRealSize];
     lstrcpynW(expected, folderReal, kRealSize);
     HANDLE h;
