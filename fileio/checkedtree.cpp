@@ -459,6 +459,23 @@ HANDLE EntryFolder(CheckedTree* t, WCHAR* path, WCHAR** name, const WCHAR** fold
     return FolderHandle(t, path, folderReal, status);
 }
 
+// The entry path names (path cut to its folder on the way), opened relative
+// to its checked folder with access, its real name checked; *folder, *name
+// and *expected stay for another look at it. A folder that is gone or leads
+// elsewhere ends the entry alike.
+EntryCheck CheckListedEntry(CheckedTree* t, WCHAR* path, ACCESS_MASK access, HANDLE* folder, WCHAR** name,
+                            const WCHAR** expected, HANDLE* h, NtStatus* status)
+{
+    static WCHAR folderName[kRealSize];
+    const WCHAR* folderReal = NULL;
+    *status = 0;
+    *folder = EntryFolder(t, path, name, &folderReal, status);
+    if (!*folder) return IsGoneStatus(*status) ? kEntryAbsent : kEntryElsewhere;
+    lstrcpynW(folderName, folderReal, kRealSize);
+    *expected = folderName;
+    return CheckEntry(t, *folder, folderName, *name, access, h, status);
+}
+
 CheckedEnd EndOfCheck(EntryCheck check)
 {
     switch (check) {
@@ -617,15 +634,11 @@ CheckedEnd RemoveChecked(CheckedTree* t, const char* relative)
         if (end == kCheckedRemoved) DropFolder(t, path);
         return end == kCheckedInUse ? kCheckedLeft : end;
     }
+    HANDLE folder, h;
     WCHAR* name;
-    const WCHAR* folderReal = NULL;
-    NtStatus status = 0;
-    HANDLE folder = EntryFolder(t, path, &name, &folderReal, &status);
-    if (!folder) return IsGoneStatus(status) ? kCheckedAbsent : kCheckedRefused;
-    static WCHAR expected[kRealSize];
-    lstrcpynW(expected, folderReal, kRealSize);
-    HANDLE h;
-    EntryCheck check = CheckEntry(t, folder, expected, name, kEntryAccess, &h, &status);
+    const WCHAR* expected;
+    NtStatus status;
+    EntryCheck check = CheckListedEntry(t, path, kEntryAccess, &folder, &name, &expected, &h, &status);
     if (check == kEntryHeld && status == kSharingViolation) {
         // Held by others without delete sharing: looked at only, so that
         // the rename and the restart act on the real entry alone.
@@ -707,15 +720,11 @@ CheckedEnd MoveCheckedInto(CheckedTree* t, const char* relative, HANDLE target, 
     if (!SplitName(relative, path, kRealSize)) return kCheckedRefused;
     size_t newLength = (size_t)lstrlenW(newName);
     if (newLength == 0 || newLength >= MAX_PATH) return kCheckedRefused;
+    HANDLE folder, h;
     WCHAR* name;
-    const WCHAR* folderReal = NULL;
-    NtStatus status = 0;
-    HANDLE folder = EntryFolder(t, path, &name, &folderReal, &status);
-    if (!folder) return IsGoneStatus(status) ? kCheckedAbsent : kCheckedRefused;
-    static WCHAR expected[kRealSize];
-    lstrcpynW(expected, folderReal, kRealSize);
-    HANDLE h;
-    EntryCheck check = CheckEntry(t, folder, expected, name, kEntryAccess, &h, &status);
+    const WCHAR* expected;
+    NtStatus status;
+    EntryCheck check = CheckListedEntry(t, path, kEntryAccess, &folder, &name, &expected, &h, &status);
     if (check == kEntryHeld && status == kSharingViolation) return kCheckedInUse;
     if (check != kEntryOwn) return EndOfCheck(check);
     static RenameInformation rename;

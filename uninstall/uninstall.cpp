@@ -84,6 +84,20 @@ void RememberKeptFolders(Removal& r, const char* file)
     }
 }
 
+// The file deleted at the next restart, its folders kept until then and
+// counted; false, counted and logged, when the restart list did not take it.
+bool ScheduleKeepingFolders(Removal& r, const char* file)
+{
+    if (!ScheduleDeletion(file)) {
+        ++r.Counts.Failed;
+        LogAction("left, can neither be removed nor scheduled", file);
+        return false;
+    }
+    ++r.Counts.AtRestart;
+    RememberKeptFolders(r, file);
+    return true;
+}
+
 void ScheduleKeptFolder(const char* full)
 {
     if (ScheduleDeletion(full)) LogAction("folder deleted at the restart", full);
@@ -134,17 +148,11 @@ void PutAsideInUse(Removal& r, const char* full, unsigned char& state)
         CopyText(temporary, kPathSize, full);
         r.Counts.RestartNeeded = true;
     }
-    if (!ScheduleDeletion(temporary)) {
-        ++r.Counts.Failed;
-        LogAction("left, can neither be removed nor scheduled", temporary);
-        return;
-    }
-    ++r.Counts.AtRestart;
+    if (!ScheduleKeepingFolders(r, temporary)) return;
     if (moved)
         LogAction("in use, deleted at the restart", full, " under the name ", temporary);
     else
         LogAction("in use and not renamed, deleted at the restart", full);
-    RememberKeptFolders(r, temporary);
 }
 
 // A file held without delete sharing can be neither moved nor deleted:
@@ -153,14 +161,8 @@ void PutAsideInUse(Removal& r, const char* full, unsigned char& state)
 void ScheduleHeldInPlace(Removal& r, const char* full)
 {
     r.Counts.RestartNeeded = true;
-    if (!ScheduleDeletion(full)) {
-        ++r.Counts.Failed;
-        LogAction("left, can neither be removed nor scheduled", full);
-        return;
-    }
-    ++r.Counts.AtRestart;
-    LogAction("in use and cannot be moved, deleted at the restart by its own path", full);
-    RememberKeptFolders(r, full);
+    if (ScheduleKeepingFolders(r, full))
+        LogAction("in use and cannot be moved, deleted at the restart by its own path", full);
 }
 
 // In use (NT): moved through its checked handle into the run's own folder,
